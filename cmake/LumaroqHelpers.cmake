@@ -1,0 +1,50 @@
+# Project-wide helpers: precompiled Qt headers and test registration.
+
+# One precompiled header set for every Qt target; building it once per target is cheap next to
+# parsing QtCore in every translation unit.
+function(lumaroq_pch target)
+    target_precompile_headers(${target} PRIVATE
+        <QtCore/QByteArray>
+        <QtCore/QHash>
+        <QtCore/QList>
+        <QtCore/QMap>
+        <QtCore/QObject>
+        <QtCore/QPointer>
+        <QtCore/QString>
+        <QtCore/QStringList>
+        <QtCore/QTimer>
+        <QtCore/QUrl>
+        <QtCore/QVariant>
+        <nlohmann/json.hpp>
+        <qcoro/qcorotask.h>
+        <chrono>
+        <functional>
+        <memory>
+        <optional>
+        <utility>
+        <variant>
+    )
+endfunction()
+
+# lumaroq_add_tests(<target> [SESSION] [XVFB])
+# Registers every test of a GoogleTest executable with CTest. SESSION runs the executable inside its
+# own D-Bus session with an unlocked keyring; XVFB adds a private X server.
+function(lumaroq_add_tests target)
+    cmake_parse_arguments(ARG "SESSION;XVFB" "" "" ${ARGN})
+    target_link_libraries(${target} PRIVATE lumaroq_testing)
+    set(wrapper)
+    if(ARG_SESSION OR ARG_XVFB)
+        set(wrapper "${PROJECT_SOURCE_DIR}/scripts/with-session.sh")
+        if(ARG_XVFB)
+            list(APPEND wrapper --xvfb)
+        endif()
+        set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${wrapper}")
+    endif()
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES
+            TIMEOUT 120
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMAROQ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    )
+endfunction()

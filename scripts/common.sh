@@ -1,0 +1,43 @@
+# Shared by run.sh and test.sh: install what is missing, then configure and build.
+# Sourced, not run: expects ROOT to be the repository root.
+
+# Debian 12 packages the build, the tests and the stand-in service need.
+LUMAROQ_PACKAGES=(
+    cmake ninja-build g++ pkg-config ccache
+    qt6-base-dev libgl-dev qcoro-qt6-dev nlohmann-json3-dev libcpp-httplib-dev qtkeychain-qt6-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    dbus gnome-keyring xvfb xauth
+)
+
+lumaroq_as_root() {
+    if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+lumaroq_install() {
+    local missing=()
+    local p
+    for p in "${LUMAROQ_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        lumaroq_as_root apt-get update -qq
+        lumaroq_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+    if [ -f "$ROOT/js/package-lock.json" ]; then
+        # npm ci only when the lock file changed since the last install.
+        local stamp="$ROOT/js/node_modules/.lumaroq-lock"
+        if [ ! -f "$stamp" ] || ! cmp -s "$ROOT/js/package-lock.json" "$stamp"; then
+            (cd "$ROOT/js" && npm ci --no-audit --no-fund)
+            cp "$ROOT/js/package-lock.json" "$stamp"
+        fi
+    fi
+}
+
+lumaroq_build() {
+    local build_dir="$1"
+    shift
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    cmake -S "$ROOT" -B "$build_dir" -G Ninja "$@"
+    cmake --build "$build_dir"
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// A result that several callers await: the task runs once, every awaiter gets a copy of its value
+// or its failure. Copies of a VexarinSharedFuture share one result; awaiting a finished one does
+// not suspend. Used for the one refresh in flight, results loaded once, and bounded waits.
+template<typename T>
+class VexarinSharedFuture {
+    struct State {
+        std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value {};
+        std::exception_ptr error;
+        bool done = false;
+        std::vector<std::function<void()>> waiters;
+
+        void finish()
+        {
+            done = true;
+            auto waiting = std::move(waiters);
+            waiters.clear();
+            for (auto &resume : waiting)
+                resume();
+        }
+    };
+
+public:
+    VexarinSharedFuture() = default;
+
+    // Starts the task at once and keeps its result.
+    static VexarinSharedFuture start(QCoro::Task<T> task)
+    {
+        VexarinSharedFuture future;
+        future.m_state = std::make_shared<State>();
+        drive(std::move(task), future.m_state);
+        return future;
+    }
+
+    bool isValid() const { return m_state != nullptr; }
+    bool isDone() const { return m_state && m_state->done; }
+    // Two futures are the same when they share one result.
+    bool operator==(const VexarinSharedFuture &other) const { return m_state == other.m_state; }
+
+    auto operator co_await() const
+    {
+        struct Awaiter {
+            std::shared_ptr<State> state;
+            bool await_ready() const noexcept { return state->done; }
+            void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back([h] { h.resume(); }); }
+            T await_resume() const
+            {
+                if (state->error)
+                    std::rethrow_exception(state->error);
+                if constexpr (!std::is_void_v<T>)
+                    return *state->value;
+            }
+        };
+        return Awaiter {m_state};
+    }
+
+    // Waits at most `limit`: true when the result is there (read it by awaiting again), false when
+    // the time ran out first. Running out ends the wait only; the task goes on.
+    QCoro::Task<bool> waitFor(std::chrono::milliseconds limit) const
+    {
+        struct Awaiter {
+            std::shared_ptr<State> state;
+            std::chrono::milliseconds limit;
+            std::shared_ptr<bool> resumed = std::make_shared<bool>(false);
+            bool await_ready() const noexcept { return state->done; }
+            void await_suspend(std::coroutine_handle<> h)
+            {
+                auto once = resumed;
+                state->waiters.push_back([h, once] {
+                    if (*once)
+                        return;
+                    *once = true;
+                    h.resume();
+                });
+                QTimer::singleShot(limit, [h, once] {
+                    if (*once)
+                        return;
+                    *once = true;
+                    h.resume();
+                });
+            }
+            bool await_resume() const noexcept { return state->done; }
+        };
+        co_return co_await Awaiter {m_state, limit};
+    }
+
+private:
+    static QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<State> state)
+    {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                state->value = true;
+            } else {
+                state->value.emplace(co_await std::move(task));
+            }
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+        state->finish();
+    }
+
+    std::shared_ptr<State> m_state;
+};

@@ -1,0 +1,69 @@
+#include "vexarin_kit/api/vexarin_json.h"
+
+#include <gtest/gtest.h>
+
+TEST(LenientJsonTest, WholeNumberFields)
+{
+    struct Case { const char *why; const char *json; qint64 expected; };
+    const Case cases[] = {
+        {"a whole number", "42", 42},
+        {"a fraction rounds half away from zero", "2.5", 3},
+        {"also below zero", "-2.5", -3},
+        {"just below a half rounds down", "2.49", 2},
+        {"a text holding a whole number is read", "\"7\"", 7},
+        {"with blanks around it", "\" -7 \"", -7},
+        {"a text holding a fraction is not", "\"7.5\"", 0},
+        {"a text that is no number", "\"seven\"", 0},
+        {"a flag is no number", "true", 0},
+        {"null", "null", 0},
+        {"a 64-bit id stays exact", "9007199254740993", 9007199254740993LL},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(json::integer(Json::parse(c.json)), c.expected);
+    }
+}
+
+TEST(LenientJsonTest, RealTextAndFlagFields)
+{
+    EXPECT_DOUBLE_EQ(json::real(Json::parse("\"2.75\"")), 2.75);
+    EXPECT_DOUBLE_EQ(json::real(Json::parse("3")), 3.0);
+    EXPECT_DOUBLE_EQ(json::real(Json::parse("\"x\"")), 0.0);
+
+    struct TextCase { const char *json; std::optional<QString> expected; };
+    const TextCase texts[] = {
+        {"\"abc\"", QStringLiteral("abc")},
+        {"12", QStringLiteral("12")},
+        {"1.5", QStringLiteral("1.5")},
+        {"true", QStringLiteral("true")},
+        {"null", std::nullopt},
+        {"{}", std::nullopt},
+        {"[1]", std::nullopt},
+    };
+    for (const auto &c : texts) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(json::optText(Json::parse(c.json)), c.expected);
+        EXPECT_EQ(json::text(Json::parse(c.json)), c.expected.value_or(QString()));
+    }
+
+    struct FlagCase { const char *json; bool expected; };
+    const FlagCase flags[] = {
+        {"true", true}, {"1", true}, {"\"1\"", true}, {"\"true\"", true}, {"1.0", true},
+        {"false", false}, {"0", false}, {"2", false}, {"\"yes\"", false}, {"\"TRUE\"", false}, {"null", false},
+    };
+    for (const auto &c : flags) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(json::flag(Json::parse(c.json)), c.expected);
+    }
+}
+
+TEST(LenientJsonTest, MembersAndUnwrap)
+{
+    const Json body = Json::parse(R"({"data": {"id": 5}, "n": null})");
+    EXPECT_EQ(json::member(json::unwrap(body), "id"), Json(5));
+    EXPECT_TRUE(json::member(body, "missing").is_null());
+    EXPECT_TRUE(json::member(Json::parse("[1]"), "id").is_null());
+    EXPECT_TRUE(json::unwrap(Json::parse(R"({"data": null})")).is_null());
+    EXPECT_EQ(json::unwrap(Json::parse(R"({"other": 1})")), Json::parse(R"({"other": 1})"));
+    EXPECT_EQ(json::unwrap(Json::parse("[1, 2]")), Json::parse("[1, 2]"));
+}
