@@ -1,5 +1,7 @@
 #include "vexarin_kit/api/vexarin_json.h"
 
+#include "vexarin_kit/format/vexarin_dates.h"
+
 #include <cmath>
 #include <limits>
 
@@ -138,6 +140,13 @@ bool flag(const Json &j)
         return s == "1" || s == "true";
     }
     return false;
+}
+
+std::optional<QDateTime> date(const Json &j)
+{
+    if (!j.is_string())
+        return std::nullopt;
+    return VexarinDates::parse(qs(j.get_ref<const std::string &>()));
 }
 
 } // namespace json

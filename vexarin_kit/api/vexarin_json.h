@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -41,6 +42,9 @@ std::optional<double> optReal(const Json &j);
 
 // A flag: true for true, 1, "1" and "true"; everything else is false.
 bool flag(const Json &j);
+
+// A date field: read from texts only (VexarinDates); anything else is none.
+std::optional<QDateTime> date(const Json &j);
 
 // The text form of any value: a text as it is, numbers and flags as written in JSON, null as
 // "null", objects and lists as compact JSON.

@@ -67,3 +67,11 @@ TEST(LenientJsonTest, MembersAndUnwrap)
     EXPECT_EQ(json::unwrap(Json::parse(R"({"other": 1})")), Json::parse(R"({"other": 1})"));
     EXPECT_EQ(json::unwrap(Json::parse("[1, 2]")), Json::parse("[1, 2]"));
 }
+
+TEST(LenientJsonTest, DatesComeFromTextsOnly)
+{
+    EXPECT_TRUE(json::date(Json("2025-03-01T10:00:00Z")).has_value());
+    EXPECT_FALSE(json::date(Json(1740823200)).has_value());
+    EXPECT_FALSE(json::date(Json("soon")).has_value());
+    EXPECT_FALSE(json::date(Json()).has_value());
+}
