@@ -326,23 +326,28 @@ QCoro::Task<Json> VexarinApiClient::json(QString method, QString path, Call call
 
 QCoro::Task<Json> VexarinApiClient::get(QString path, VexarinQuery query, bool auth)
 {
-    co_return co_await json(QStringLiteral("GET"), std::move(path), {.query = std::move(query), .auth = auth});
+    // Arguments are bound to names first: g++ 12 destroys aggregate temporaries of a co_await
+    // expression twice.
+    VexarinCall call {.query = std::move(query), .auth = auth};
+    co_return co_await json(QStringLiteral("GET"), std::move(path), std::move(call));
 }
 
 QCoro::Task<Json> VexarinApiClient::post(QString path, VexarinBody body, bool auth, VexarinCredentialPtr credential)
 {
-    co_return co_await json(QStringLiteral("POST"), std::move(path),
-                            {.body = std::move(body), .auth = auth, .credential = std::move(credential)});
+    VexarinCall call {.body = std::move(body), .auth = auth, .credential = std::move(credential)};
+    co_return co_await json(QStringLiteral("POST"), std::move(path), std::move(call));
 }
 
 QCoro::Task<Json> VexarinApiClient::put(QString path, Json body)
 {
-    co_return co_await json(QStringLiteral("PUT"), std::move(path), {.body = std::move(body)});
+    VexarinCall call {.body = std::move(body)};
+    co_return co_await json(QStringLiteral("PUT"), std::move(path), std::move(call));
 }
 
 QCoro::Task<Json> VexarinApiClient::patch(QString path, Json body)
 {
-    co_return co_await json(QStringLiteral("PATCH"), std::move(path), {.body = std::move(body)});
+    VexarinCall call {.body = std::move(body)};
+    co_return co_await json(QStringLiteral("PATCH"), std::move(path), std::move(call));
 }
 
 QCoro::Task<Json> VexarinApiClient::del(QString path)

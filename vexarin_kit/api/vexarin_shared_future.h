@@ -96,7 +96,9 @@ public:
             }
             bool await_resume() const noexcept { return state->done; }
         };
-        co_return co_await Awaiter {m_state, limit};
+        // Bound to a name: g++ 12 destroys an aggregate temporary in a co_await expression twice.
+        Awaiter awaiter {m_state, limit};
+        co_return co_await awaiter;
     }
 
 private:
