@@ -12,7 +12,7 @@ using lumaroq::test::await;
 
 namespace {
 
-struct ClientFixture : ::testing::Test {
+struct VexarinApiClientTest : ::testing::Test {
     FakeTransport transport;
     FakeCredentialSource source;
     int refreshCalls = 0;
@@ -62,7 +62,7 @@ VexarinApiException failureOf(F &&run)
 
 } // namespace
 
-TEST(VexarinApiClientTest, ResolvesPathsAgainstTheBase)
+TEST_F(VexarinApiClientTest, ResolvesPathsAgainstTheBase)
 {
     FakeCredentialSource source;
     FakeTransport transport;
@@ -96,7 +96,7 @@ TEST(VexarinApiClientTest, ResolvesPathsAgainstTheBase)
     }
 }
 
-TEST(VexarinApiClientTest, TrustsOnlyTheBaseOrigin)
+TEST_F(VexarinApiClientTest, TrustsOnlyTheBaseOrigin)
 {
     FakeCredentialSource source;
     FakeTransport transport;
@@ -116,7 +116,7 @@ TEST(VexarinApiClientTest, TrustsOnlyTheBaseOrigin)
     }
 }
 
-TEST(VexarinApiClientTest, RefusesBaseUrlsThatAreNotAbsoluteOrNotSafe)
+TEST_F(VexarinApiClientTest, RefusesBaseUrlsThatAreNotAbsoluteOrNotSafe)
 {
     FakeCredentialSource source;
     FakeTransport transport;
@@ -139,7 +139,7 @@ TEST(VexarinApiClientTest, RefusesBaseUrlsThatAreNotAbsoluteOrNotSafe)
         EXPECT_NO_THROW(VexarinApiClient(QString::fromUtf8(loopback), source, transport.transport())) << loopback;
 }
 
-TEST_F(ClientFixture, SendsHeadersInOrderAndTheCredentialOnlyWhereTrusted)
+TEST_F(VexarinApiClientTest, SendsHeadersInOrderAndTheCredentialOnlyWhereTrusted)
 {
     source.current = credentialFor("tok");
     auto api = client(QStringLiteral("https://svc.example/api"),
@@ -178,7 +178,7 @@ TEST_F(ClientFixture, SendsHeadersInOrderAndTheCredentialOnlyWhereTrusted)
     EXPECT_TRUE(r[4].header("Content-Type").isEmpty()) << "bytes get no content type from the client";
 }
 
-TEST_F(ClientFixture, LeavesOutAnEmptyLanguage)
+TEST_F(VexarinApiClientTest, LeavesOutAnEmptyLanguage)
 {
     auto api = client(QStringLiteral("https://svc.example/api"),
                       {.language = [] { return std::optional<QString>(QString()); }});
@@ -188,7 +188,7 @@ TEST_F(ClientFixture, LeavesOutAnEmptyLanguage)
     EXPECT_EQ(transport.requests().at(0).headers, expected);
 }
 
-TEST_F(ClientFixture, DecodesBodies)
+TEST_F(VexarinApiClientTest, DecodesBodies)
 {
     auto api = client();
     const QMap<QString, QString> text {{"content-type", "text/plain"}};
@@ -216,7 +216,7 @@ TEST_F(ClientFixture, DecodesBodies)
     EXPECT_TRUE(await(api.getBytes(QStringLiteral("/bytes"))).isEmpty());
 }
 
-TEST_F(ClientFixture, MapsTransportFailures)
+TEST_F(VexarinApiClientTest, MapsTransportFailures)
 {
     auto api = client(QStringLiteral("https://svc.example/api"), {.timeout = 50ms});
     transport.then([](const VexarinRequest &) -> VexarinResponse { throw VexarinTransportException("connection refused"); });
@@ -249,7 +249,7 @@ TEST_F(ClientFixture, MapsTransportFailures)
     lumaroq::test::spin(350ms);
 }
 
-TEST_F(ClientFixture, HttpStatusesFailWithTheirBody)
+TEST_F(VexarinApiClientTest, HttpStatusesFailWithTheirBody)
 {
     auto api = client();
     transport.respondJson(404, R"({"message": "No such conversation"})");
@@ -262,7 +262,7 @@ TEST_F(ClientFixture, HttpStatusesFailWithTheirBody)
     EXPECT_TRUE(source.rejected.empty());
 }
 
-TEST_F(ClientFixture, SharesOneRefreshBetweenCallsAndRetriesBoth)
+TEST_F(VexarinApiClientTest, SharesOneRefreshBetweenCallsAndRetriesBoth)
 {
     const auto old = credentialFor("old");
     const auto fresh = credentialFor("fresh");
@@ -286,7 +286,7 @@ TEST_F(ClientFixture, SharesOneRefreshBetweenCallsAndRetriesBoth)
     EXPECT_TRUE(source.rejected.empty());
 }
 
-TEST_F(ClientFixture, ASecond401RejectsTheNewCredentialWithoutAnotherRefresh)
+TEST_F(VexarinApiClientTest, ASecond401RejectsTheNewCredentialWithoutAnotherRefresh)
 {
     const auto old = credentialFor("old");
     const auto fresh = credentialFor("fresh");
@@ -302,7 +302,7 @@ TEST_F(ClientFixture, ASecond401RejectsTheNewCredentialWithoutAnotherRefresh)
     EXPECT_EQ(source.rejected[0], fresh);
 }
 
-TEST_F(ClientFixture, RefreshOutcomesDecideRetryAndRejection)
+TEST_F(VexarinApiClientTest, RefreshOutcomesDecideRetryAndRejection)
 {
     struct Case {
         const char *why;
@@ -344,7 +344,7 @@ TEST_F(ClientFixture, RefreshOutcomesDecideRetryAndRejection)
     }
 }
 
-TEST_F(ClientFixture, WithoutRefreshA401RejectsOnceInARow)
+TEST_F(VexarinApiClientTest, WithoutRefreshA401RejectsOnceInARow)
 {
     source.current = credentialFor("device");
     auto api = client();
@@ -355,7 +355,7 @@ TEST_F(ClientFixture, WithoutRefreshA401RejectsOnceInARow)
     EXPECT_EQ(source.rejected.size(), 1u);
 }
 
-TEST_F(ClientFixture, UntrustedOr401WithoutCredentialFailsAtOnce)
+TEST_F(VexarinApiClientTest, UntrustedOr401WithoutCredentialFailsAtOnce)
 {
     source.current = credentialFor("tok");
     auto api = client(QStringLiteral("https://svc.example/api"), {.refresh = refreshTo(credentialFor("new"))});
@@ -368,7 +368,7 @@ TEST_F(ClientFixture, UntrustedOr401WithoutCredentialFailsAtOnce)
     EXPECT_EQ(transport.requests().size(), 2u);
 }
 
-TEST_F(ClientFixture, ACallThatSentAnAlreadyRefreshedCredentialRetriesWithTheAdoptedOne)
+TEST_F(VexarinApiClientTest, ACallThatSentAnAlreadyRefreshedCredentialRetriesWithTheAdoptedOne)
 {
     const auto old = credentialFor("old");
     const auto fresh = credentialFor("fresh");
@@ -396,7 +396,7 @@ TEST_F(ClientFixture, ACallThatSentAnAlreadyRefreshedCredentialRetriesWithTheAdo
     EXPECT_TRUE(source.rejected.empty());
 }
 
-TEST_F(ClientFixture, AFinishedRefreshDoesNotEmptyTheSlotOfANewerOne)
+TEST_F(VexarinApiClientTest, AFinishedRefreshDoesNotEmptyTheSlotOfANewerOne)
 {
     // A refresh for A is slow; meanwhile the account switches to B, whose 401 starts B's refresh.
     // When A's refresh ends, B's must stay in flight so that further 401s for B join it rather than

@@ -1,0 +1,286 @@
+#include "devservice/dev_service.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace devservice {
+
+namespace {
+
+bool sameName(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string pathOf(const std::string &target)
+{
+    return target.substr(0, target.find('?'));
+}
+
+// The error body the service sends for a request it has no answer for.
+std::string notFoundBody(const httplib::Request &request)
+{
+    std::string path;
+    for (char c : request.path) {
+        if (c == '"' || c == '\\')
+            path += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20)
+            path += c;
+    }
+    return R"({"error":{"code":"not_found","message":"No route for )" + request.method + " " + path + R"(","errors":{}}})";
+}
+
+} // namespace
+
+std::string RecordedRequest::header(const std::string &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (sameName(key, name))
+            return value;
+    }
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const std::string &name) const
+{
+    return std::any_of(headers.begin(), headers.end(), [&](const auto &h) { return sameName(h.first, name); });
+}
+
+ScriptedResponse ScriptedResponse::json(int status, std::string body)
+{
+    ScriptedResponse r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
+ScriptedResponse ScriptedResponse::stream(std::vector<Piece> pieces, std::string contentType)
+{
+    ScriptedResponse r;
+    r.streamed = true;
+    r.pieces = std::move(pieces);
+    r.contentType = std::move(contentType);
+    return r;
+}
+
+std::string sseEvent(const std::string &event, const std::string &data)
+{
+    std::string out = "event: " + event + "\n";
+    size_t start = 0;
+    while (true) {
+        const size_t end = data.find('\n', start);
+        out += "data: " + data.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return out + "\n";
+}
+
+DevService::DevService()
+    : m_server(std::make_unique<httplib::Server>())
+{
+    // Stopping waits for idle kept-alive connections to time out; keep that wait short.
+    m_server->set_keep_alive_timeout(1);
+    m_server->set_error_handler([](const httplib::Request &request, httplib::Response &response) {
+        if (response.status == 404 && response.body.empty())
+            response.set_content(notFoundBody(request), "application/json");
+    });
+}
+
+size_t DevService::record(const httplib::Request &request)
+{
+    RecordedRequest record;
+    record.method = request.method;
+    record.path = request.path;
+    record.target = request.target;
+    for (const auto &[name, value] : request.headers) {
+        // The server library files the peer's addresses among the headers; they never were any.
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+            continue;
+        record.headers.emplace_back(name, value);
+    }
+    record.body = request.body;
+    for (const auto &[name, file] : request.files)
+        record.files.push_back({file.name, file.filename, file.content_type, file.content});
+    size_t index = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        index = m_requests.size();
+        m_requests.push_back(std::move(record));
+    }
+    log(request.method + " " + request.target);
+    return index;
+}
+
+DevService::Handler DevService::wrap(Handler handler)
+{
+    // Handlers, unlike a pre-routing hook, see the body: record and answer from the script here.
+    return [this, handler = std::move(handler)](const httplib::Request &request, httplib::Response &response) {
+        const size_t index = record(request);
+        if (answerScripted(request, response, index))
+            return;
+        if (handler) {
+            handler(request, response);
+        } else {
+            response.status = 404;
+            response.set_content(notFoundBody(request), "application/json");
+        }
+    };
+}
+
+void DevService::add(const std::string &method, const std::string &pattern, Handler handler)
+{
+    if (method == "GET")
+        m_server->Get(pattern, std::move(handler));
+    else if (method == "POST")
+        m_server->Post(pattern, std::move(handler));
+    else if (method == "PUT")
+        m_server->Put(pattern, std::move(handler));
+    else if (method == "PATCH")
+        m_server->Patch(pattern, std::move(handler));
+    else if (method == "DELETE")
+        m_server->Delete(pattern, std::move(handler));
+}
+
+DevService::~DevService()
+{
+    stop();
+}
+
+void DevService::route(const std::string &method, const std::string &pattern, Handler handler)
+{
+    add(method, pattern, wrap(std::move(handler)));
+}
+
+bool DevService::start(const std::string &host, int port)
+{
+    // Last, so that they only catch what no route matched: scripted answers and the 404.
+    for (const char *method : {"GET", "POST", "PUT", "PATCH", "DELETE"})
+        add(method, ".*", wrap(nullptr));
+    if (port == 0)
+        m_port = m_server->bind_to_any_port(host);
+    else
+        m_port = m_server->bind_to_port(host, port) ? port : -1;
+    if (m_port <= 0)
+        return false;
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    return true;
+}
+
+void DevService::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stopped.notify_all();
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+std::string DevService::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+void DevService::queue(const std::string &method, const std::string &path, ScriptedResponse response)
+{
+    std::lock_guard lock(m_mutex);
+    m_scripted[{method, path}].push_back(std::move(response));
+}
+
+std::vector<RecordedRequest> DevService::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+size_t DevService::requestCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests.size();
+}
+
+void DevService::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+void DevService::setLog(Log log)
+{
+    std::lock_guard lock(m_mutex);
+    m_log = std::move(log);
+}
+
+void DevService::log(const std::string &line) const
+{
+    Log log;
+    {
+        std::lock_guard lock(m_mutex);
+        log = m_log;
+    }
+    if (log)
+        log(line);
+}
+
+bool DevService::pause(std::chrono::milliseconds duration)
+{
+    if (duration.count() <= 0)
+        return !m_stopping;
+    std::unique_lock lock(m_mutex);
+    return !m_stopped.wait_for(lock, duration, [this] { return m_stopping.load(); });
+}
+
+void DevService::markClientGone(size_t recordIndex)
+{
+    std::lock_guard lock(m_mutex);
+    if (recordIndex < m_requests.size())
+        m_requests[recordIndex].clientWentAway = true;
+}
+
+bool DevService::answerScripted(const httplib::Request &request, httplib::Response &response, size_t recordIndex)
+{
+    ScriptedResponse scripted;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_scripted.find({request.method, pathOf(request.path)});
+        if (it == m_scripted.end() || it->second.empty())
+            return false;
+        scripted = std::move(it->second.front());
+        it->second.pop_front();
+    }
+    if (!pause(scripted.delay))
+        return true;
+    response.status = scripted.status;
+    for (const auto &[name, value] : scripted.headers)
+        response.set_header(name, value);
+    if (!scripted.streamed) {
+        response.set_content(scripted.body, scripted.contentType);
+        return true;
+    }
+    auto pieces = std::make_shared<std::vector<Piece>>(std::move(scripted.pieces));
+    response.set_chunked_content_provider(
+        scripted.contentType, [this, pieces, recordIndex](size_t, httplib::DataSink &sink) {
+            for (const auto &piece : *pieces) {
+                if (!pause(piece.pause))
+                    return false;
+                if (!sink.is_writable() || !sink.write(piece.data.data(), piece.data.size())) {
+                    markClientGone(recordIndex);
+                    return false;
+                }
+            }
+            sink.done();
+            return true;
+        });
+    return true;
+}
+
+} // namespace devservice

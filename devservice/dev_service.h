@@ -1,0 +1,134 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace devservice {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// One part of a multipart body as it arrived.
+struct RecordedFile {
+    std::string name;
+    std::string filename;
+    std::string contentType;
+    std::string content;
+};
+
+// A request as it arrived, kept in arrival order.
+struct RecordedRequest {
+    std::string method;
+    std::string path;   // decoded, without the query
+    std::string target; // as on the wire: encoded path and query
+    Headers headers;    // names as sent (order of a name's values kept; names sorted)
+    std::string body;
+    std::vector<RecordedFile> files;
+    bool clientWentAway = false; // a streamed answer whose reader left before its end
+
+    std::string header(const std::string &name) const; // case-insensitive; empty when absent
+    bool hasHeader(const std::string &name) const;
+};
+
+// One piece of a streamed body, written after a pause.
+struct Piece {
+    std::string data;
+    std::chrono::milliseconds pause {0};
+};
+
+// What a scripted route answers once.
+struct ScriptedResponse {
+    int status = 200;
+    Headers headers;
+    std::string contentType = "application/json";
+    std::string body;
+    std::chrono::milliseconds delay {0}; // before the head is sent
+    bool streamed = false;               // when set, `pieces` are written one by one (chunked)
+    std::vector<Piece> pieces;
+
+    static ScriptedResponse json(int status, std::string body);
+    // A body of server-sent events written piece by piece.
+    static ScriptedResponse stream(std::vector<Piece> pieces, std::string contentType = "text/event-stream");
+};
+
+// One server-sent event in its wire form.
+std::string sseEvent(const std::string &event, const std::string &data);
+
+// The local stand-in of the service: an HTTP server on loopback, on its own threads, with routes
+// that later areas add and responses that tests script per route. Every request is recorded.
+class DevService {
+public:
+    using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
+    using Log = std::function<void(const std::string &)>;
+
+    DevService();
+    ~DevService();
+    DevService(const DevService &) = delete;
+    DevService &operator=(const DevService &) = delete;
+
+    // Registers a route (a regular expression over the decoded path); before start only.
+    void route(const std::string &method, const std::string &pattern, Handler handler);
+
+    // Listens on the host and port (0: a free one) and serves on its own thread. Returns false when
+    // it cannot listen.
+    bool start(const std::string &host = "127.0.0.1", int port = 0);
+    // Stops serving; streams in progress end. Safe to call twice.
+    void stop();
+
+    int port() const { return m_port; }
+    std::string baseUrl() const; // "http://127.0.0.1:<port>"
+
+    // Answers the next request for method and path (exact, without query) with this response,
+    // before any route; several queued for one route are used in order.
+    void queue(const std::string &method, const std::string &path, ScriptedResponse response);
+
+    std::vector<RecordedRequest> requests() const;
+    size_t requestCount() const;
+    void clearRequests();
+
+    // Where the service writes what it would otherwise mail or show (codes, links, each request).
+    void setLog(Log log);
+    void log(const std::string &line) const;
+
+    // State shared by routes runs under this lock.
+    std::mutex &stateMutex() { return m_stateMutex; }
+
+private:
+    void add(const std::string &method, const std::string &pattern, Handler handler);
+    Handler wrap(Handler handler);
+    size_t record(const httplib::Request &request);
+    bool answerScripted(const httplib::Request &request, httplib::Response &response, size_t recordIndex);
+    // Sleeps unless the service stops meanwhile; false when it stops.
+    bool pause(std::chrono::milliseconds duration);
+    void markClientGone(size_t recordIndex);
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::atomic<bool> m_stopping {false};
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_stopped;
+    std::map<std::pair<std::string, std::string>, std::deque<ScriptedResponse>> m_scripted;
+    std::vector<RecordedRequest> m_requests;
+    Log m_log;
+
+    std::mutex m_stateMutex;
+};
+
+} // namespace devservice
