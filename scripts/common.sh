@@ -4,7 +4,7 @@
 # Debian 12 packages the build, the tests and the stand-in service need.
 LUMAROQ_PACKAGES=(
     cmake ninja-build g++ pkg-config ccache
-    qt6-base-dev libgl-dev qcoro-qt6-dev nlohmann-json3-dev libcpp-httplib-dev qtkeychain-qt6-dev
+    qt6-base-dev libgl-dev qcoro-qt6-dev nlohmann-json3-dev libcpp-httplib-dev qtkeychain-qt6-dev libsecret-1-0
     libgtest-dev libgmock-dev libbenchmark-dev
     dbus gnome-keyring xvfb xauth
 )
