@@ -82,14 +82,14 @@ QString textForm(const Json &j)
 
 std::optional<QString> optText(const Json &j)
 {
-    if (j.is_string() || j.is_number() || j.is_boolean())
-        return textForm(j);
-    return std::nullopt;
+    if (j.is_null())
+        return std::nullopt;
+    return textForm(j);
 }
 
-QString text(const Json &j)
+QString text(const Json &j, const QString &fallback)
 {
-    return optText(j).value_or(QString());
+    return j.is_null() ? fallback : textForm(j);
 }
 
 std::optional<qint64> optInteger(const Json &j)

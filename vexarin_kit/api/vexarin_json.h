@@ -23,10 +23,10 @@ const Json &member(const Json &j, std::string_view key);
 // {"data": …} gives what is under "data" (even null); anything else is given back unchanged.
 const Json &unwrap(const Json &j);
 
-// A text field: a text as it is, a number or a flag in its text form (ids may come as numbers);
-// anything else is the empty text.
-QString text(const Json &j);
-// The same, but missing (null, an object or a list) gives none.
+// A text field: a text as it is (not trimmed); a number, a flag, a list or an object in its text
+// form (ids may come as numbers); a missing member (null) gives the fallback.
+QString text(const Json &j, const QString &fallback = {});
+// The same, but a missing member gives none.
 std::optional<QString> optText(const Json &j);
 // Ids are text fields; the name says what the field is.
 inline QString id(const Json &j) { return text(j); }

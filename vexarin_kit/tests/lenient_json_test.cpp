@@ -37,13 +37,14 @@ TEST(LenientJsonTest, RealTextAndFlagFields)
         {"1.5", QStringLiteral("1.5")},
         {"true", QStringLiteral("true")},
         {"null", std::nullopt},
-        {"{}", std::nullopt},
-        {"[1]", std::nullopt},
+        {"{}", QStringLiteral("{}")},
+        {"[1,\"a\"]", QStringLiteral("[1,\"a\"]")},
     };
     for (const auto &c : texts) {
         SCOPED_TRACE(c.json);
         EXPECT_EQ(json::optText(Json::parse(c.json)), c.expected);
         EXPECT_EQ(json::text(Json::parse(c.json)), c.expected.value_or(QString()));
+        EXPECT_EQ(json::text(Json::parse(c.json), "fallback"), c.expected.value_or("fallback"));
     }
 
     struct FlagCase { const char *json; bool expected; };
