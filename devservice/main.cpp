@@ -44,6 +44,8 @@ int main(int argc, char **argv)
 
     devservice::DevService service;
     service.setLog([](const std::string &line) { std::cout << line << std::endl; });
+    // Routes of each area of the service are installed here.
+
     if (!service.start(host, port)) {
         std::cerr << "devservice: cannot listen on " << host << ":" << port << "\n";
         return 1;

@@ -60,4 +60,21 @@ QCoro::Task<bool> TermsGate::run(AssistantTermsRequired requirement, quint64 ser
     co_return accepted;
 }
 
+QCoro::Task<bool> termsAccepted(TermsGate &gate, VexarinCredentialSource &source, VexarinApiException failure,
+                                VexarinCredentialPtr attempted)
+{
+    const auto requirement = AssistantTermsRequired::of(failure);
+    if (!requirement)
+        co_return false;
+    const auto current = source.credential();
+    if (!current || !attempted)
+        co_return false;
+    if (current != attempted)
+        co_return true;
+    if (!co_await gate.resolve(*requirement))
+        co_return false;
+    const auto after = source.credential();
+    co_return after && after != attempted;
+}
+
 } // namespace lumaroq

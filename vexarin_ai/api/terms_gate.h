@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vexarin_kit/api/vexarin_api_exception.h"
+#include "vexarin_kit/api/vexarin_credential_source.h"
 #include "vexarin_kit/api/vexarin_shared_future.h"
 
 #include <QString>
@@ -44,5 +45,11 @@ private:
     std::optional<std::pair<quint64, VexarinSharedFuture<bool>>> m_pending; // the page shown now
     quint64 m_serial = 0;
 };
+
+// Whether a request refused with `failure` may be sent once more: true when the failure is a terms
+// refusal and either the credential has changed since the attempt (another prompt, a refresh or a
+// new sign-in replaced it) or the user has now accepted and acceptance replaced the credential.
+QCoro::Task<bool> termsAccepted(TermsGate &gate, VexarinCredentialSource &source, VexarinApiException failure,
+                                VexarinCredentialPtr attempted);
 
 } // namespace lumaroq

@@ -47,6 +47,33 @@ public:
         return future;
     }
 
+    // A future that a caller completes itself, once (a promise and its future in one).
+    static VexarinSharedFuture pending()
+    {
+        VexarinSharedFuture future;
+        future.m_state = std::make_shared<State>();
+        return future;
+    }
+    // Completes a pending future; later calls change nothing.
+    template<typename... V>
+    void complete(V &&...value) const
+    {
+        if (!m_state || m_state->done)
+            return;
+        if constexpr (std::is_void_v<T>)
+            m_state->value = true;
+        else
+            m_state->value.emplace(std::forward<V>(value)...);
+        m_state->finish();
+    }
+    void fail(std::exception_ptr error) const
+    {
+        if (!m_state || m_state->done)
+            return;
+        m_state->error = std::move(error);
+        m_state->finish();
+    }
+
     bool isValid() const { return m_state != nullptr; }
     bool isDone() const { return m_state && m_state->done; }
     // Two futures are the same when they share one result.
