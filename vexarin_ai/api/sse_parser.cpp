@@ -87,7 +87,7 @@ Json SseEvent::json() const
     return value.is_discarded() ? Json() : value;
 }
 
-void SseParser::decode(QByteArrayView bytes)
+bool SseParser::decode(QByteArrayView bytes)
 {
     m_decoded.resize(0);
     auto s = reinterpret_cast<const uchar *>(bytes.data());
@@ -100,11 +100,11 @@ void SseParser::decode(QByteArrayView bytes)
         const auto p = reinterpret_cast<const uchar *>(m_partial.constData());
         if (m_partial.size() < length) {
             if (!prefixCanContinue(p, int(m_partial.size())))
-                throw SseDecodeError();
-            return;
+                return false;
+            return true;
         }
         if (!appendSequence(p, length, m_decoded))
-            throw SseDecodeError();
+            return false;
         m_partial.clear();
     }
     m_decoded.reserve(m_decoded.size() + (n - i));
@@ -119,22 +119,25 @@ void SseParser::decode(QByteArrayView bytes)
             break;
         const int length = sequenceLength(s[i]);
         if (length == 0)
-            throw SseDecodeError();
+            return false;
         if (i + length > n) {
             if (!prefixCanContinue(s + i, int(n - i)))
-                throw SseDecodeError();
+                return false;
             m_partial = QByteArray(reinterpret_cast<const char *>(s + i), n - i);
             break;
         }
         if (!appendSequence(s + i, length, m_decoded))
-            throw SseDecodeError();
+            return false;
         i += length;
     }
+    return true;
 }
 
 std::vector<SseEvent> SseParser::addBytes(QByteArrayView bytes)
 {
-    decode(bytes);
+    if (m_decodeError)
+        throw SseDecodeError();
+    m_decodeError = !decode(bytes);
     // The decoded buffer is reused by the next chunk; `add` copies what it keeps.
     return add(m_decoded);
 }
@@ -181,7 +184,7 @@ std::vector<SseEvent> SseParser::add(QStringView text)
 
 std::vector<SseEvent> SseParser::close()
 {
-    if (!m_partial.isEmpty())
+    if (m_decodeError || !m_partial.isEmpty())
         throw SseDecodeError();
     std::vector<SseEvent> out;
     if (!m_line.isEmpty()) {

@@ -35,15 +35,18 @@ public:
 // completes them.
 class SseParser {
 public:
-    // Feeds one chunk of the body.
+    // Feeds one chunk of the body. A malformed sequence ends the input: the events before it are
+    // given back, hasDecodeError() turns true, and the next call (or close) throws SseDecodeError.
     std::vector<SseEvent> addBytes(QByteArrayView bytes);
+    bool hasDecodeError() const { return m_decodeError; }
     // Feeds decoded text.
     std::vector<SseEvent> add(QStringView text);
     // Ends the body: a pending line and event are delivered; a character cut off at the end throws.
     std::vector<SseEvent> close();
 
 private:
-    void decode(QByteArrayView bytes);
+    // Decodes as far as the bytes are well-formed; false when it stopped at a malformed sequence.
+    bool decode(QByteArrayView bytes);
     void endLine(QStringView line, std::vector<SseEvent> &out);
     void dispatch(std::vector<SseEvent> &out);
 
@@ -55,6 +58,7 @@ private:
     std::optional<QString> m_eventType;
     QString m_lastType;
     bool m_afterCarriageReturn = false;
+    bool m_decodeError = false;
 };
 
 } // namespace lumaroq

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QTimer>
+#include <QtGlobal>
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <chrono>
 #include <coroutine>
 #include <exception>
@@ -23,14 +25,21 @@ class VexarinSharedFuture {
         std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value {};
         std::exception_ptr error;
         bool done = false;
-        std::vector<std::function<void()>> waiters;
+        std::vector<std::pair<quint64, std::function<void()>>> waiters;
+        quint64 nextWaiter = 1;
 
+        quint64 add(std::function<void()> callback)
+        {
+            const quint64 id = nextWaiter++;
+            waiters.emplace_back(id, std::move(callback));
+            return id;
+        }
         void finish()
         {
             done = true;
             auto waiting = std::move(waiters);
             waiters.clear();
-            for (auto &resume : waiting)
+            for (auto &[id, resume] : waiting)
                 resume();
         }
     };
@@ -74,6 +83,26 @@ public:
         m_state->finish();
     }
 
+    // Calls back once the result is there (at once when it already is). The id lets a caller that
+    // stops caring drop the callback, so that long waits do not pile callbacks up.
+    quint64 whenDone(std::function<void()> callback) const
+    {
+        if (!m_state)
+            return 0;
+        if (m_state->done) {
+            callback();
+            return 0;
+        }
+        return m_state->add(std::move(callback));
+    }
+    void dropCallback(quint64 id) const
+    {
+        if (!m_state || id == 0)
+            return;
+        auto &w = m_state->waiters;
+        w.erase(std::remove_if(w.begin(), w.end(), [id](const auto &entry) { return entry.first == id; }), w.end());
+    }
+
     bool isValid() const { return m_state != nullptr; }
     bool isDone() const { return m_state && m_state->done; }
     // Two futures are the same when they share one result.
@@ -84,7 +113,7 @@ public:
         struct Awaiter {
             std::shared_ptr<State> state;
             bool await_ready() const noexcept { return state->done; }
-            void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back([h] { h.resume(); }); }
+            void await_suspend(std::coroutine_handle<> h) { state->add([h] { h.resume(); }); }
             T await_resume() const
             {
                 if (state->error)
@@ -108,7 +137,7 @@ public:
             void await_suspend(std::coroutine_handle<> h)
             {
                 auto once = resumed;
-                state->waiters.push_back([h, once] {
+                state->add([h, once] {
                     if (*once)
                         return;
                     *once = true;

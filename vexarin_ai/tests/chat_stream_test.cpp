@@ -1,0 +1,304 @@
+#include "vexarin_ai/api/chat_stream.h"
+
+#include "devservice/dev_service.h"
+#include "testing/async_test.h"
+#include "vexarin_ai/api/http_transport.h"
+#include "vexarin_ai/api/sse_parser.h"
+
+#include <QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+using namespace lumaroq;
+using namespace std::chrono_literals;
+using devservice::Piece;
+using devservice::ScriptedResponse;
+using devservice::sseEvent;
+using lumaroq::test::await;
+
+namespace {
+
+class Credentials : public VexarinCredentialSource {
+public:
+    VexarinCredentialPtr current;
+    std::vector<VexarinCredentialPtr> rejected;
+    VexarinCredentialPtr credential() const override { return current; }
+    QCoro::Task<> credentialRejected(VexarinCredentialPtr c) override
+    {
+        rejected.push_back(c);
+        if (current == c)
+            current = nullptr;
+        co_return;
+    }
+    QCoro::Task<> credentialRefreshed(VexarinCredentialPtr old, VexarinCredentialPtr fresh) override
+    {
+        if (current == old)
+            current = fresh;
+        co_return;
+    }
+};
+
+VexarinCredentialPtr token(const char *t)
+{
+    return makeVexarinCredential({QString::fromLatin1(t), QStringLiteral("acct"), QStringLiteral("r"), {}});
+}
+
+// A readable trace of what a stream delivered.
+QString describe(const ChatEvent &event)
+{
+    return std::visit(
+        [](const auto &e) -> QString {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, ChatTaskEvent>)
+                return "task:" + e.taskId;
+            else if constexpr (std::is_same_v<T, ChatDeltaEvent>)
+                return "delta:" + e.text;
+            else if constexpr (std::is_same_v<T, ChatPendingEvent>)
+                return "pending:" + e.taskId;
+            else if constexpr (std::is_same_v<T, ChatReceiptEvent>)
+                return "receipt:" + QString::number(e.receipt.steps);
+            else if constexpr (std::is_same_v<T, ChatErrorEvent>)
+                return "error:" + e.code;
+            else if constexpr (std::is_same_v<T, ChatMessageEvent>)
+                return "message:" + e.message.content;
+            else
+                return "done";
+        },
+        event);
+}
+
+// Reads up to `limit` events into `out`, then drops the stream.
+QCoro::Task<> collect(ChatStream stream, std::shared_ptr<QStringList> out, int limit = 1000)
+{
+    auto it = co_await stream.begin();
+    while (it != stream.end()) {
+        out->append(describe(*it));
+        if (out->size() >= limit)
+            co_return;
+        co_await ++it;
+    }
+}
+
+struct ChatStreamTest : ::testing::Test {
+    devservice::DevService service;
+    QNetworkAccessManager http;
+    Credentials source;
+    int refreshes = 0;
+    int prompts = 0;
+    std::unique_ptr<VexarinApiClient> client;
+    TermsGate terms {[this](AssistantTermsRequired) -> QCoro::Task<bool> {
+        ++prompts;
+        source.current = token("after-terms");
+        co_return true;
+    }};
+    const std::string path = "/api/assistant/conversations/c1/messages";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start());
+        source.current = token("t1");
+        client = std::make_unique<VexarinApiClient>(
+            QString::fromStdString(service.baseUrl() + "/api"), source, httpTransport(http),
+            VexarinClientOptions {.language = [] { return std::optional<QString>(QStringLiteral("et")); },
+                                  .refresh = [this](VexarinCredentialPtr) -> QCoro::Task<VexarinCredentialPtr> {
+                                      ++refreshes;
+                                      co_return token("t2");
+                                  }});
+    }
+
+    ChatStream open(AbortSignal abort = {}, ChatStreamOptions options = {})
+    {
+        Json body = Json::object();
+        body["content"] = "Hello";
+        return openChatStream(client.get(), &http, &terms, QStringLiteral("/assistant/conversations/c1/messages"),
+                              body, abort, options);
+    }
+
+    QStringList read(ChatStream stream, int limit = 1000)
+    {
+        auto out = std::make_shared<QStringList>();
+        await(collect(std::move(stream), out, limit));
+        return *out;
+    }
+};
+
+const QStringList fullTurn {"task:t-9", "delta:Hé", "delta:llo", "receipt:2", "message:Héllo", "done"};
+
+std::string fullTurnBody()
+{
+    return sseEvent("task", R"({"task_id":"t-9","message_id":"m-1"})") + ": keep-alive\r\n\r\n"
+        + "event: delta\r\ndata: {\"text\":\"H\xc3\xa9\"}\r\n\r\n" + sseEvent("delta", R"({"text":"llo"})")
+        + sseEvent("unknown", "{}") + sseEvent("receipt", R"({"steps":2})")
+        + sseEvent("message", "{\"message\":{\"content\":\"H\xc3\xa9llo\"}}") + "event: done\ndata: {}";
+}
+
+} // namespace
+
+TEST_F(ChatStreamTest, DeliversEventsWhateverTheChunkBoundaries)
+{
+    const std::string body = fullTurnBody();
+    // Whole, then cut one byte at a time (inside CR LF pairs and inside "é"), then in uneven pieces.
+    std::vector<std::vector<Piece>> scripts {{{body}}};
+    std::vector<Piece> bytes;
+    for (char c : body)
+        bytes.push_back({std::string(1, c)});
+    scripts.push_back(bytes);
+    std::vector<Piece> uneven;
+    for (size_t i = 0; i < body.size(); i += 7)
+        uneven.push_back({body.substr(i, 7), i % 5 == 0 ? 2ms : 0ms});
+    scripts.push_back(uneven);
+
+    for (const auto &script : scripts) {
+        service.queue("POST", path, ScriptedResponse::stream(script));
+        EXPECT_EQ(read(open()), fullTurn);
+    }
+
+    const auto sent = service.requests().at(0);
+    EXPECT_EQ(sent.target, "/api/assistant/conversations/c1/messages");
+    EXPECT_EQ(sent.body, R"({"content":"Hello"})");
+    EXPECT_EQ(sent.header("Accept"), "text/event-stream");
+    EXPECT_EQ(sent.header("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(sent.header("Accept-Language"), "et");
+    EXPECT_EQ(sent.header("Authorization"), "Bearer t1");
+    EXPECT_FALSE(sent.hasHeader("Cookie"));
+}
+
+TEST_F(ChatStreamTest, SendsNothingUntilRead)
+{
+    service.queue("POST", path, ScriptedResponse::stream({{sseEvent("done", "{}")}}));
+    auto stream = open();
+    test::spin(100ms);
+    EXPECT_EQ(service.requestCount(), 0u);
+    EXPECT_EQ(read(std::move(stream)), QStringList {"done"});
+    EXPECT_EQ(service.requestCount(), 1u);
+}
+
+TEST_F(ChatStreamTest, RefreshesOnceThenRejects)
+{
+    const char *unauthorized = R"({"error":{"code":"unauthenticated","message":"Unauthenticated."}})";
+    service.queue("POST", path, ScriptedResponse::json(401, unauthorized));
+    service.queue("POST", path, ScriptedResponse::stream({{sseEvent("done", "{}")}}));
+    EXPECT_EQ(read(open()), QStringList {"done"});
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(service.requests().at(1).header("Authorization"), "Bearer t2");
+
+    service.clearRequests();
+    service.queue("POST", path, ScriptedResponse::json(401, unauthorized));
+    service.queue("POST", path, ScriptedResponse::json(401, unauthorized));
+    try {
+        read(open());
+        ADD_FAILURE() << "no failure";
+    } catch (const VexarinApiException &e) {
+        EXPECT_EQ(e.statusCode, 401);
+        EXPECT_EQ(e.code, "unauthenticated");
+        EXPECT_EQ(e.method, "POST");
+    }
+    EXPECT_EQ(refreshes, 2);
+    ASSERT_EQ(source.rejected.size(), 1u);
+    EXPECT_EQ(source.rejected[0]->accessToken, "t2") << "the refreshed credential is the one rejected";
+    EXPECT_EQ(service.requestCount(), 2u);
+}
+
+TEST_F(ChatStreamTest, RetriesOnceAfterTheTermsAreAccepted)
+{
+    const char *termsRequired = R"({"error":{"code":"terms_required","message":"Accept the terms","continue_token":"ct"}})";
+    service.queue("POST", path, ScriptedResponse::json(409, termsRequired));
+    service.queue("POST", path, ScriptedResponse::stream({{sseEvent("delta", R"({"text":"ok"})")}}));
+    EXPECT_EQ(read(open()), QStringList {"delta:ok"});
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(service.requests().at(1).header("Authorization"), "Bearer after-terms");
+
+    service.queue("POST", path, ScriptedResponse::json(409, termsRequired));
+    service.queue("POST", path, ScriptedResponse::json(409, termsRequired));
+    try {
+        read(open());
+        ADD_FAILURE() << "no failure";
+    } catch (const VexarinApiException &e) {
+        EXPECT_EQ(e.statusCode, 409);
+        EXPECT_EQ(e.code, "terms_required");
+    }
+    EXPECT_EQ(prompts, 2) << "one prompt per stream";
+}
+
+TEST_F(ChatStreamTest, BoundsOnlyTheWaitForTheHead)
+{
+    auto slowHead = ScriptedResponse::stream({{sseEvent("done", "{}")}});
+    slowHead.delay = 400ms;
+    service.queue("POST", path, slowHead);
+    try {
+        read(open({}, {.headTimeout = 100ms}));
+        ADD_FAILURE() << "no failure";
+    } catch (const VexarinApiException &e) {
+        EXPECT_EQ(e.failure, VexarinApiFailure::timeout);
+        EXPECT_FALSE(e.statusCode.has_value());
+    }
+
+    // A quick head, then an answer that takes far longer than the head's limit.
+    std::vector<Piece> slowBody;
+    for (int i = 0; i < 10; ++i)
+        slowBody.push_back({sseEvent("delta", R"({"text":"x"})"), 60ms});
+    service.queue("POST", path, ScriptedResponse::stream(slowBody));
+    EXPECT_EQ(read(open({}, {.headTimeout = 100ms})).size(), 10);
+}
+
+TEST_F(ChatStreamTest, AbortEndsTheRequestAtAnyStage)
+{
+    const AbortSignal before = AbortSignal::create();
+    before.abort();
+    EXPECT_THROW(read(open(before)), VexarinApiException);
+    EXPECT_EQ(service.requestCount(), 0u);
+
+    std::vector<Piece> pieces {{sseEvent("delta", R"({"text":"a"})")}};
+    for (int i = 0; i < 40; ++i)
+        pieces.push_back({sseEvent("delta", R"({"text":"b"})"), 50ms});
+    service.queue("POST", path, ScriptedResponse::stream(pieces));
+    const AbortSignal during = AbortSignal::create();
+    auto out = std::make_shared<QStringList>();
+    auto reading = collect(open(during), out);
+    ASSERT_TRUE(test::spinUntil([&] { return out->size() >= 2; }));
+    during.abort();
+    try {
+        await(std::move(reading));
+        ADD_FAILURE() << "no failure";
+    } catch (const VexarinApiException &e) {
+        EXPECT_EQ(e.failure, VexarinApiFailure::offline);
+    }
+    EXPECT_LT(out->size(), 10) << "the events until the abort stand, no more";
+    EXPECT_TRUE(test::spinUntil([&] { return service.requests().back().clientWentAway; }));
+}
+
+TEST_F(ChatStreamTest, AReaderThatStopsClosesTheBody)
+{
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 60; ++i)
+        pieces.push_back({sseEvent("delta", "{\"text\":\"" + std::to_string(i) + "\"}"), 20ms});
+    service.queue("POST", path, ScriptedResponse::stream(pieces));
+    EXPECT_EQ(read(open(), 3), (QStringList {"delta:0", "delta:1", "delta:2"}));
+    EXPECT_TRUE(test::spinUntil([&] { return service.requests().back().clientWentAway; }));
+}
+
+TEST_F(ChatStreamTest, RefusesABodyThatIsNotUtf8)
+{
+    service.queue("POST", path, ScriptedResponse::stream({{sseEvent("delta", R"({"text":"ok"})")}, {"data: \xff\xfe\n\n"}}));
+    auto out = std::make_shared<QStringList>();
+    EXPECT_THROW(await(collect(open(), out)), SseDecodeError);
+    EXPECT_EQ(*out, QStringList {"delta:ok"});
+}
+
+TEST_F(ChatStreamTest, FailsOfflineWithoutAService)
+{
+    service.stop();
+    QNetworkAccessManager fresh;
+    Json body = Json::object();
+    try {
+        auto out = std::make_shared<QStringList>();
+        await(collect(openChatStream(client.get(), &fresh, &terms, QStringLiteral("/assistant/messages/m/regenerate"),
+                                     body, {}),
+                      out));
+        ADD_FAILURE() << "no failure";
+    } catch (const VexarinApiException &e) {
+        EXPECT_EQ(e.failure, VexarinApiFailure::offline);
+        EXPECT_EQ(e.method, "POST");
+        EXPECT_TRUE(e.fieldErrors.isEmpty());
+    }
+}
