@@ -6,6 +6,7 @@ LUMAROQ_PACKAGES=(
     cmake ninja-build g++ pkg-config ccache
     qt6-base-dev libgl-dev qcoro-qt6-dev nlohmann-json3-dev libcpp-httplib-dev qtkeychain-qt6-dev libsecret-1-0
     libgtest-dev libgmock-dev libbenchmark-dev
+    libmd4c-dev libmd4c-html0-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
     dbus gnome-keyring xvfb xauth
 )
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lumaroq::markdown {
+
+// Character rules shared by the block parser, the inline parser and the syntaxes (UTF-8 throughout).
+
+inline bool isAsciiPunct(unsigned char c)
+{
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+}
+inline bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+inline bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+inline bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isAlnum(char c) { return isDigit(c) || isAlpha(c); }
+// Where an extended autolink may begin: after white space, "*", "_", "~" or "(".
+inline bool isAutolinkBoundary(char c)
+{
+    return isAsciiSpace(c) || c == '*' || c == '_' || c == '~' || c == '(';
+}
+
+// The code point at pos and its length in bytes; a malformed byte reads as U+FFFD of length 1.
+char32_t decodeAt(std::string_view s, size_t pos, size_t *length);
+// The code point that ends just before pos (U+000A at the start of the text, which counts as white space).
+char32_t decodeBefore(std::string_view s, size_t pos);
+void appendUtf8(std::string &out, char32_t cp);
+
+bool isUnicodeWhitespace(char32_t cp);
+bool isUnicodePunctuation(char32_t cp);
+// White space as the "\s" of the answer syntaxes' patterns (ASCII white space and the Unicode space separators).
+bool isPatternSpace(char32_t cp);
+
+// Resolves backslash escapes and character references (link destinations, titles, info strings).
+std::string unescape(std::string_view s);
+// Reads a character reference at s[pos] == '&'; on success appends its text and returns its length, else 0.
+size_t readEntity(std::string_view s, size_t pos, std::string &out);
+// Link label matching key: white space collapsed, trimmed, Unicode case folded.
+std::string normalizeLabel(std::string_view label);
+
+} // namespace lumaroq::markdown
