@@ -1,0 +1,45 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace devservice {
+
+class DevService;
+
+// The assistant's in-memory state. Records are kept in their wire form, in creation order; every
+// access runs under the service's state lock.
+struct AssistantStore {
+    using Json = nlohmann::ordered_json;
+
+    long long nextId = 1;
+    Json me;
+    Json settings;
+    Json models;
+    std::vector<Json> projects;      // with their "files"
+    std::vector<Json> conversations; // with their "messages"
+    std::vector<Json> memories;
+    std::vector<Json> recipes;
+    std::vector<Json> connections;
+    std::vector<Json> devices;
+    std::vector<Json> tasks;         // a recipe run waits for the approval of its one step
+    std::vector<Json> attachments;   // {"id", "conversation_id", "name", "size"}
+    struct File {
+        std::string id;
+        std::string contentType;
+        std::string bytes;
+    };
+    std::vector<File> files;
+
+    std::string newId(const std::string &prefix = {}) { return prefix + std::to_string(nextId++); }
+};
+
+// Installs the assistant endpoints under /api/assistant on a fresh store with a little canned data
+// (the account summary, the models, recipes, connections, one generated file and one conversation
+// with a first exchange). Every request needs a bearer token. Call before the service starts.
+std::shared_ptr<AssistantStore> installAssistantRoutes(DevService &service);
+
+} // namespace devservice
