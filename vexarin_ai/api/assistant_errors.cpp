@@ -113,24 +113,13 @@ VexarinApiException AssistantErrors::normalize(const VexarinApiException &failur
         return failure;
 
     VexarinApiException normalized = failure;
-    const Json &errors = json::member(error, "errors");
-    if (errors.is_object()) {
-        for (const auto &[key, value] : errors.items()) {
-            QStringList texts;
-            if (value.is_array()) {
-                for (const auto &element : value)
-                    texts << json::textForm(element);
-            } else if (!value.is_null()) {
-                texts << json::textForm(value);
-            }
-            const QString field = json::qs(key);
-            auto it = std::find_if(normalized.fieldErrors.begin(), normalized.fieldErrors.end(),
-                                   [&](const auto &entry) { return entry.first == field; });
-            if (it != normalized.fieldErrors.end())
-                it->second = texts;
-            else
-                normalized.fieldErrors.append({field, texts});
-        }
+    for (const auto &[field, texts] : vexarinFieldErrorsOf(json::member(error, "errors"))) {
+        auto it = std::find_if(normalized.fieldErrors.begin(), normalized.fieldErrors.end(),
+                               [&field](const auto &entry) { return entry.first == field; });
+        if (it != normalized.fieldErrors.end())
+            it->second = texts;
+        else
+            normalized.fieldErrors.append({field, texts});
     }
     if (auto code = nonBlankText(json::member(error, "code")))
         normalized.code = code;

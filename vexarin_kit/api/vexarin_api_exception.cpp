@@ -13,6 +13,24 @@ std::optional<QString> nonBlankText(const Json &value)
 
 } // namespace
 
+VexarinFieldErrors vexarinFieldErrorsOf(const Json &errors)
+{
+    VexarinFieldErrors fields;
+    if (!errors.is_object())
+        return fields;
+    for (const auto &[key, value] : errors.items()) {
+        QStringList texts;
+        if (value.is_array()) {
+            for (const auto &element : value)
+                texts << json::textForm(element);
+        } else if (!value.is_null()) {
+            texts << json::textForm(value);
+        }
+        fields.append({json::qs(key), texts});
+    }
+    return fields;
+}
+
 QString toString(VexarinApiFailure failure)
 {
     switch (failure) {
@@ -82,19 +100,7 @@ VexarinApiException VexarinApiException::fromResponse(const VexarinResponse &res
     e.retryAfter = parseRetryAfter(response.header(QStringLiteral("retry-after")));
 
     const Json &b = e.body.is_object() ? e.body : Json();
-    const Json &errors = json::member(b, "errors");
-    if (errors.is_object()) {
-        for (const auto &[key, value] : errors.items()) {
-            QStringList texts;
-            if (value.is_array()) {
-                for (const auto &element : value)
-                    texts << json::textForm(element);
-            } else if (!value.is_null()) {
-                texts << json::textForm(value);
-            }
-            e.fieldErrors.append({json::qs(key), texts});
-        }
-    }
+    e.fieldErrors = vexarinFieldErrorsOf(json::member(b, "errors"));
     for (const char *key : {"code", "error_code", "error"}) {
         if (auto c = nonBlankText(json::member(b, key))) {
             e.code = c;

@@ -21,6 +21,10 @@ QString toString(VexarinApiFailure failure);
 // Field name to its texts, in the order the service gave them.
 using VexarinFieldErrors = QList<QPair<QString, QStringList>>;
 
+// Reads an "errors" map of the service: a list gives the texts of its elements, a missing value no
+// texts, any other value its one text form. Anything but a map gives no field errors.
+VexarinFieldErrors vexarinFieldErrorsOf(const Json &errors);
+
 // The one failure of every service call: no network, no answer in time, an HTTP error status, or a
 // body that claims to be JSON and is not.
 class VexarinApiException : public std::exception {
