@@ -124,7 +124,8 @@ TEST(MarkdownParserTest, PathologicalInputsStayLinear)
         const double t10 = std::min(secondsToParse(parser, large), secondsToParse(parser, large));
         std::cout << "[ linear ] " << c.why << ": " << large.size() << " bytes in " << t10 * 1000 << " ms (x"
                   << (t10 / std::max(t1, 1e-6)) << " for 10 times the input)\n";
-        EXPECT_LT(t10, 2.0);
+        // A loose bound: the tests also run unoptimised, under sanitizers, on two cores.
+        EXPECT_LT(t10, 20.0);
         // Quadratic work would take a hundred times as long; allocation and caches alone stay well below half that.
         EXPECT_LT(t10, 50 * t1 + 0.05);
     }

@@ -239,7 +239,7 @@ MarkdownDocument MarkdownParser::parse(std::string_view text, const MarkdownDocu
 MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDocument *previous, size_t reuse) const
 {
     std::string cleaned;
-    if (std::memchr(input.data(), '\0', input.size())) {
+    if (!input.empty() && std::memchr(input.data(), '\0', input.size())) {
         // NUL is not allowed in the text; it reads as the replacement character.
         cleaned.reserve(input.size());
         for (char c : input) {
