@@ -1,5 +1,6 @@
 // The stand-in service as a program: serves on loopback until interrupted, logging every request
 // and whatever the service would mail or show.
+#include "devservice/account_routes.h"
 #include "devservice/assistant_routes.h"
 #include "devservice/dev_service.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
     devservice::DevService service;
     service.setLog([](const std::string &line) { std::cout << line << std::endl; });
     // Routes of each area of the service are installed here.
+    devservice::installAccountRoutes(service, devservice::AccountConfig {});
     devservice::installAssistantRoutes(service);
 
     if (!service.start(host, port)) {

@@ -1,0 +1,227 @@
+#include "vexarin_auth/state/vexarin_auth_controller.h"
+
+#include "devservice/account_routes.h"
+#include "platform/secure_storage/in_memory_secure_storage.h"
+#include "testing/async_test.h"
+#include "vexarin_kit/session/vexarin_secure_store.h"
+#include "vexarin_kit/tests/qnam_test_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+
+#include <mutex>
+
+using lumaroq::test::await;
+using R = VexarinAuthFailureReason;
+
+namespace {
+
+// The account library against the in-process stand-in service, over real HTTP.
+struct ServiceFixture {
+    explicit ServiceFixture(devservice::AccountConfig config)
+    {
+        service.setLog([this](const std::string &line) {
+            std::lock_guard lock(logMutex);
+            log.push_back(line);
+        });
+        devservice::installAccountRoutes(service, std::move(config));
+        EXPECT_TRUE(service.start());
+        const QString base = QString::fromStdString(service.baseUrl());
+        client = std::make_unique<VexarinApiClient>(base + QStringLiteral("/api"), session, qnamTestTransport(manager));
+        VexarinAuthConfig auth {.site = base + u'/', .authPath = QStringLiteral("api/vexarin/auth"),
+                                .deviceName = QStringLiteral("mobile")};
+        controller.reset(VexarinAuthController::create([](const VexarinAuthSigned &s) { return s.userId(); }, *client,
+                                                       auth, session, store));
+        detach = controller->attachServerLogout();
+    }
+    ~ServiceFixture() { service.stop(); }
+
+    // The last code the service mailed.
+    QString mailedCode()
+    {
+        std::lock_guard lock(logMutex);
+        static const QRegularExpression code(QStringLiteral("code is (\\d{6})"));
+        for (auto it = log.rbegin(); it != log.rend(); ++it) {
+            if (const auto m = code.match(QString::fromStdString(*it)); m.hasMatch())
+                return m.captured(1);
+        }
+        return {};
+    }
+    bool logMentions(const std::string &text)
+    {
+        std::lock_guard lock(logMutex);
+        return std::any_of(log.begin(), log.end(), [&](const std::string &l) { return l.find(text) != std::string::npos; });
+    }
+    Json bodyOf(const std::string &path)
+    {
+        for (const auto &r : service.requests()) {
+            if (r.path == "/api/vexarin/auth/" + path)
+                return Json::parse(r.body);
+        }
+        return Json();
+    }
+
+    devservice::DevService service;
+    std::mutex logMutex;
+    std::vector<std::string> log;
+    QNetworkAccessManager manager;
+    std::shared_ptr<VexarinKeyValueStore> store =
+        std::make_shared<VexarinSecureStore>(std::make_shared<lumaroq::InMemorySecureStorage>());
+    VexarinSession session {VexarinSession::Options {.store = store}};
+    std::unique_ptr<VexarinApiClient> client;
+    std::unique_ptr<VexarinAuthController> controller;
+    std::function<void()> detach;
+};
+
+devservice::AccountConfig withAda(bool twoFactor, bool termsAccepted)
+{
+    devservice::AccountConfig config;
+    config.accounts.push_back({.email = "ada@example.org", .password = "correct horse", .name = "Ada",
+                               .termsAccepted = termsAccepted, .twoFactor = twoFactor, .recoveryCodes = {"rc-1"}});
+    return config;
+}
+
+const VexarinAuthFailure *failureOf(const VexarinAuthOutcomePtr &o)
+{
+    return o ? o->as<VexarinAuthFailure>() : nullptr;
+}
+
+} // namespace
+
+TEST(VexarinAuthControllerServiceTest, SignInWithTwoFactorAndTerms)
+{
+    ServiceFixture f(withAda(true, false));
+    const auto wrong = await(f.controller->signIn(QStringLiteral("ada@example.org"), QStringLiteral("wrong")));
+    ASSERT_TRUE(failureOf(wrong));
+    EXPECT_EQ(failureOf(wrong)->reason, R::invalidCredentials);
+
+    const auto challenge = await(f.controller->signIn(QStringLiteral(" ada@example.org "), QStringLiteral("correct horse")));
+    const auto *twoFactor = challenge->as<VexarinAuthTwoFactorRequired>();
+    ASSERT_TRUE(twoFactor) << challenge->toString().toStdString();
+    EXPECT_TRUE(twoFactor->canResend());
+    const Json login = f.bodyOf("login");
+    EXPECT_EQ(login["device_name"], "mobile");
+    EXPECT_EQ(login["verification"], "code");
+    EXPECT_EQ(login["device_id"].get<std::string>().size(), 36u);
+
+    const auto bad = await(f.controller->verifyCode(twoFactor->challengeToken, QStringLiteral("000000")));
+    ASSERT_TRUE(failureOf(bad));
+    EXPECT_EQ(failureOf(bad)->reason, R::invalidCode);
+    EXPECT_EQ(failureOf(bad)->attemptsLeft, 4);
+
+    const QString spaced = f.mailedCode().insert(3, u' ');
+    const auto terms = await(f.controller->verifyCode(twoFactor->challengeToken, spaced));
+    const auto *termsStep = terms->as<VexarinAuthTermsRequired>();
+    ASSERT_TRUE(termsStep) << terms->toString().toStdString();
+    EXPECT_EQ(termsStep->product, QStringLiteral("Vexarin"));
+    EXPECT_FALSE(f.session.credential());
+
+    const auto signedIn = await(f.controller->acceptTerms(termsStep->continueToken));
+    ASSERT_TRUE(signedIn->as<VexarinAuthSigned>()) << signedIn->toString().toStdString();
+    ASSERT_TRUE(f.session.credential());
+    EXPECT_EQ(f.session.credential()->accountId, QStringLiteral("1"));
+    EXPECT_FALSE(f.controller->busy());
+    EXPECT_FALSE(f.logMentions("correct horse"));
+
+    // The refresh token rotates: the spent one is refused afterwards.
+    const auto first = f.session.credential();
+    const auto refreshed = await(f.controller->api()->refreshResult(first));
+    ASSERT_TRUE(std::holds_alternative<VexarinRefreshed>(refreshed));
+    EXPECT_EQ(std::get<VexarinRefreshed>(refreshed).credential->accountId, QStringLiteral("1"));
+    EXPECT_TRUE(std::holds_alternative<VexarinRefreshRejected>(await(f.controller->api()->refreshResult(first))));
+
+    // Signing out logs the credential out at the service.
+    auto out = f.controller->signOut();
+    await([](auto o) -> QCoro::Task<> { co_await o; }(out));
+    EXPECT_FALSE(f.session.credential());
+    EXPECT_EQ(f.bodyOf("logout")["refresh_token"], json::str(*first->refreshToken));
+}
+
+TEST(VexarinAuthControllerServiceTest, RecoveryCodeWorksOnce)
+{
+    ServiceFixture f(withAda(true, true));
+    auto challenge = await(f.controller->signIn(QStringLiteral("ada@example.org"), QStringLiteral("correct horse")));
+    ASSERT_TRUE(challenge->as<VexarinAuthTwoFactorRequired>());
+    const QString token = challenge->as<VexarinAuthTwoFactorRequired>()->challengeToken;
+    EXPECT_TRUE(await(f.controller->verifyRecoveryCode(token, QStringLiteral(" rc-1 ")))->as<VexarinAuthSigned>());
+
+    challenge = await(f.controller->signIn(QStringLiteral("ada@example.org"), QStringLiteral("correct horse")));
+    ASSERT_TRUE(challenge->as<VexarinAuthTwoFactorRequired>());
+    const auto again = await(f.controller->verifyRecoveryCode(
+        challenge->as<VexarinAuthTwoFactorRequired>()->challengeToken, QStringLiteral("rc-1")));
+    ASSERT_TRUE(failureOf(again));
+    EXPECT_EQ(failureOf(again)->reason, R::invalidCode);
+}
+
+TEST(VexarinAuthControllerServiceTest, RegistrationVerificationAndDeletion)
+{
+    ServiceFixture f(devservice::AccountConfig {});
+    await(f.controller->loadConfig());
+    ASSERT_TRUE(f.controller->serverConfig());
+    EXPECT_EQ(f.controller->serverConfig()->registration, VexarinRegistrationMode::open);
+
+    const auto weak = await(f.controller->registerAccount(true, QStringLiteral("b@example.org"), QStringLiteral("Bo"),
+                                                          QStringLiteral("short")));
+    ASSERT_TRUE(failureOf(weak));
+    EXPECT_EQ(failureOf(weak)->reason, R::weakPassword);
+    EXPECT_TRUE(failureOf(weak)->fieldError(QStringLiteral("password")));
+
+    const auto verify = await(f.controller->registerAccount(true, QStringLiteral("b@example.org"), QStringLiteral("Bo"),
+                                                            QStringLiteral("long enough")));
+    const auto *step = verify->as<VexarinAuthVerifyEmail>();
+    ASSERT_TRUE(step) << verify->toString().toStdString();
+    EXPECT_EQ(step->mode, u"code");
+    ASSERT_TRUE(step->verifyToken);
+    const auto signedIn = await(f.controller->verifyEmailCode(f.mailedCode(), *step->verifyToken));
+    ASSERT_TRUE(signedIn->as<VexarinAuthSigned>()) << signedIn->toString().toStdString();
+    ASSERT_TRUE(f.session.credential());
+
+    const auto exists = await(f.controller->registerAccount(true, QStringLiteral("b@example.org"), QStringLiteral("Bo"),
+                                                            QStringLiteral("long enough")));
+    ASSERT_TRUE(failureOf(exists));
+    EXPECT_EQ(failureOf(exists)->reason, R::exists);
+
+    const auto wrongPassword = await(f.controller->deleteAccount(false, QStringLiteral("nope")));
+    ASSERT_TRUE(failureOf(wrongPassword));
+    EXPECT_TRUE(f.session.credential());
+    const auto deleted = await(f.controller->deleteAccount(false, QStringLiteral("long enough")));
+    EXPECT_TRUE(deleted->as<VexarinAuthDone>());
+    EXPECT_FALSE(f.session.credential());
+    const auto gone = await(f.controller->signIn(QStringLiteral("b@example.org"), QStringLiteral("long enough")));
+    ASSERT_TRUE(failureOf(gone));
+    EXPECT_EQ(failureOf(gone)->reason, R::invalidCredentials);
+    EXPECT_FALSE(f.logMentions("long enough"));
+}
+
+TEST(VexarinAuthControllerServiceTest, ResetAndClosedRegistration)
+{
+    auto config = withAda(false, true);
+    config.registration = "closed";
+    ServiceFixture f(config);
+    const auto closed = await(f.controller->registerAccount(true, QStringLiteral("c@example.org"), QStringLiteral("C"),
+                                                            QStringLiteral("long enough")));
+    ASSERT_TRUE(failureOf(closed));
+    EXPECT_EQ(failureOf(closed)->reason, R::unavailable);
+
+    EXPECT_TRUE(await(f.controller->forgotPassword(QStringLiteral("ada@example.org")))->as<VexarinAuthDone>());
+    QString token;
+    {
+        std::lock_guard lock(f.logMutex);
+        static const QRegularExpression link(QStringLiteral("token=([0-9a-f]+)"));
+        for (const auto &line : f.log) {
+            if (const auto m = link.match(QString::fromStdString(line)); m.hasMatch())
+                token = m.captured(1);
+        }
+    }
+    ASSERT_FALSE(token.isEmpty());
+    const auto reset = await(f.controller->resetPassword(QStringLiteral("ada@example.org"), QStringLiteral("new password"), token));
+    EXPECT_TRUE(reset->as<VexarinAuthSigned>()) << reset->toString().toStdString();
+    const auto spent = await(f.controller->resetPassword(QStringLiteral("ada@example.org"), QStringLiteral("other one"), token));
+    ASSERT_TRUE(failureOf(spent));
+    EXPECT_EQ(failureOf(spent)->reason, R::expired);
+    const auto changed = await(f.controller->setPassword(QStringLiteral("new password"), QStringLiteral("third password")));
+    EXPECT_TRUE(changed->as<VexarinAuthDone>()) << changed->toString().toStdString();
+    EXPECT_FALSE(f.logMentions("new password"));
+}
