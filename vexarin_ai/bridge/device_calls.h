@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/bridge/bridge_server_spec.h"
+#include "vexarin_ai/bridge/bridge_servers.h"
 #include "vexarin_ai/bridge/device_call.h"
 #include "vexarin_ai/bridge/device_link_state.h"
 #include "vexarin_ai/bridge/mcp_session.h"

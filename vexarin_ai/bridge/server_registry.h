@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vexarin_ai/bridge/bridge_paths.h"
-#include "vexarin_ai/bridge/bridge_server_spec.h"
+#include "vexarin_ai/bridge/bridge_servers.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "vexarin_ai/bridge/bridge_server_spec.h"
+#include "vexarin_ai/bridge/bridge_servers.h"
 
 #include "vexarin_ai/bridge/server_registry.h"
 
