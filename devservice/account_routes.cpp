@@ -226,6 +226,23 @@ bool checkCode(std::map<std::string, Challenge> &challenges, std::map<std::strin
 
 using Route = std::function<void(State &, const httplib::Request &, httplib::Response &)>;
 
+// A new password must match its confirmation and be long enough; otherwise the refusal is written.
+bool acceptsNewPassword(const State &s, const Json &body, httplib::Response &res)
+{
+    const std::string password = text(body, "password");
+    if (password != text(body, "password_confirmation")) {
+        reply(res, 422, "validation", Json::object(), "Check the form.",
+              fieldError("password", "The passwords do not match."));
+        return false;
+    }
+    if (static_cast<int>(password.size()) < s.config.passwordMinLength) {
+        reply(res, 422, "weak_password", Json::object(), "The password is too short.",
+              fieldError("password", "The password is too short."));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void installAccountRoutes(DevService &service, AccountConfig config)
@@ -438,16 +455,8 @@ void installAccountRoutes(DevService &service, AccountConfig config)
             return;
         }
         const std::string password = text(body, "password");
-        if (password != text(body, "password_confirmation")) {
-            reply(res, 422, "validation", Json::object(), "Check the form.",
-                  fieldError("password", "The passwords do not match."));
+        if (!acceptsNewPassword(s, body, res))
             return;
-        }
-        if (static_cast<int>(password.size()) < s.config.passwordMinLength) {
-            reply(res, 422, "weak_password", Json::object(), "The password is too short.",
-                  fieldError("password", "The password is too short."));
-            return;
-        }
         s.resets.erase(it);
         account->second.password = password;
         // The mail proved the address.
@@ -467,16 +476,8 @@ void installAccountRoutes(DevService &service, AccountConfig config)
             return;
         }
         const std::string password = text(body, "password");
-        if (password != text(body, "password_confirmation")) {
-            reply(res, 422, "validation", Json::object(), "Check the form.",
-                  fieldError("password", "The passwords do not match."));
+        if (!acceptsNewPassword(s, body, res))
             return;
-        }
-        if (static_cast<int>(password.size()) < s.config.passwordMinLength) {
-            reply(res, 422, "weak_password", Json::object(), "The password is too short.",
-                  fieldError("password", "The password is too short."));
-            return;
-        }
         account->password = password;
         reply(res, 200, "ok", {{"user", userOf(*account)}});
     });

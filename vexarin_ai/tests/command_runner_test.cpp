@@ -1,6 +1,7 @@
 #include "vexarin_ai/bridge/command_runner.h"
 
 #include "testing/async_test.h"
+#include "testing/process_probe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,16 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A killed process that nobody has reaped yet is gone for this purpose.
-bool alive(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype state = text.lastIndexOf(')') + 2;
-    return state < text.size() && text[state] != 'Z';
-}
 
 qint64 pidIn(const QString &file)
 {
@@ -128,7 +119,7 @@ TEST_F(CommandRunnerTest, AnOverrunEndsTheWholeTreeAndKeepsTheOutput)
     EXPECT_EQ(outcome.output, "started\n");
     const qint64 child = pidIn(pidFile);
     ASSERT_GT(child, 0);
-    EXPECT_TRUE(test::spinUntil([&] { return !alive(child); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(child); }, 5s));
     EXPECT_EQ(runner.runningCount(), 0);
 }
 
@@ -145,7 +136,7 @@ TEST_F(CommandRunnerTest, KillAllEndsEveryRunningCommand)
     EXPECT_FALSE(a.timedOut);
     EXPECT_EQ(a.exitCode, 137);
     EXPECT_EQ(b.exitCode, 137);
-    EXPECT_TRUE(test::spinUntil([&] { return !alive(pidIn(cwd + "/a.pid")) && !alive(pidIn(cwd + "/b.pid")); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pidIn(cwd + "/a.pid")) && !test::processAlive(pidIn(cwd + "/b.pid")); }, 5s));
 
     // The runner works again afterwards.
     EXPECT_EQ(test::await(runner.run("echo again", cwd)).output, "again\n");

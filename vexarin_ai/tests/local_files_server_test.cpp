@@ -1,6 +1,7 @@
 #include "vexarin_ai/bridge/local_files_server.h"
 
 #include "testing/async_test.h"
+#include "testing/process_probe.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,16 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A killed process that nobody has reaped yet is gone for this purpose.
-bool alive(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype state = text.lastIndexOf(')') + 2;
-    return state < text.size() && text[state] != 'Z';
-}
 
 QByteArray contentOf(const QString &path)
 {
@@ -408,7 +399,7 @@ TEST_F(LocalFilesServerTest, AnOverrunningCommandLeavesNoProcessBehind)
     for (const char *file : {"shell.pid", "child.pid"}) {
         const qint64 pid = contentOf(ws + "/" + file).trimmed().toLongLong();
         ASSERT_GT(pid, 0);
-        EXPECT_TRUE(test::spinUntil([&] { return !alive(pid); }, 5s)) << file;
+        EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid); }, 5s)) << file;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/bridge/mcp_exception.h"
 #include "testing/async_test.h"
+#include "testing/process_probe.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -74,18 +75,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-// A process that exists and is not merely waiting to be reaped.
-bool alive(qint64 pid)
-{
-    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close < 0 || close + 2 >= text.size() || text.at(close + 2) != 'Z';
-}
 
 // Ends test servers that a failed check left behind, so that no process outlives the test.
 struct LeftoverReaper {
@@ -94,7 +83,7 @@ struct LeftoverReaper {
     {
         for (qint64 pid : pids) {
             QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            if (alive(pid) && command.open(QIODevice::ReadOnly) && command.readAll().contains("test_mcp_server"))
+            if (test::processAlive(pid) && command.open(QIODevice::ReadOnly) && command.readAll().contains("test_mcp_server"))
                 ::kill(static_cast<pid_t>(pid), SIGKILL);
         }
     }
@@ -356,7 +345,7 @@ TEST(StdioMcpClientTest, AFailedInitializeEndsTheServer)
         EXPECT_FALSE(client->isRunning());
         ASSERT_EQ(server.pids(QStringLiteral("start")).size(), 1);
         const qint64 pid = server.pids(QStringLiteral("start")).first();
-        EXPECT_TRUE(test::spinUntil([&] { return !alive(pid); }, 5s));
+        EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid); }, 5s));
         EXPECT_EQ(server.count(QStringLiteral("notifications/initialized")), 0);
 
         // The next request tries again with a new process.
@@ -443,7 +432,7 @@ TEST(StdioMcpClientTest, StopFailsWaitingCallsAndEndsAServerThatLeavesAtOnce)
     auto client = server.client({}, {.stopGrace = 5s});
     test::await(client->start());
     const qint64 pid = server.pids(QStringLiteral("start")).value(0);
-    ASSERT_TRUE(alive(pid));
+    ASSERT_TRUE(test::processAlive(pid));
     auto waiting = client->callTool(QStringLiteral("slow"), {{"ms", 5000}});
 
     QElapsedTimer elapsed;
@@ -451,7 +440,7 @@ TEST(StdioMcpClientTest, StopFailsWaitingCallsAndEndsAServerThatLeavesAtOnce)
     test::await(client->stop());
     // The server ends when its input closes: no kill and no waiting out the grace.
     EXPECT_LT(elapsed.elapsed(), 2000);
-    EXPECT_FALSE(alive(pid));
+    EXPECT_FALSE(test::processAlive(pid));
     const auto failure = failureOf(std::move(waiting));
     EXPECT_EQ(failure.message, "The MCP server was stopped.");
     EXPECT_FALSE(failure.timedOut);
@@ -470,7 +459,7 @@ TEST(StdioMcpClientTest, StopFailsWaitingCallsAndEndsAServerThatLeavesAtOnce)
     EXPECT_EQ(failureOf(std::move(starting)).message, "The MCP server was stopped.");
     EXPECT_FALSE(silent->isRunning());
     const qint64 silentPid = silentServer.pids(QStringLiteral("start")).value(0);
-    EXPECT_TRUE(test::spinUntil([&] { return !alive(silentPid); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(silentPid); }, 5s));
 }
 
 TEST(StdioMcpClientTest, StopKillsTheTreeOfAServerThatIgnoresItsInput)
@@ -483,8 +472,8 @@ TEST(StdioMcpClientTest, StopKillsTheTreeOfAServerThatIgnoresItsInput)
     const qint64 pid = server.pids(QStringLiteral("start")).value(0);
     const qint64 child = server.pids(QStringLiteral("child")).value(0);
     const LeftoverReaper reaper {{pid, child}};
-    ASSERT_TRUE(alive(pid));
-    ASSERT_TRUE(alive(child));
+    ASSERT_TRUE(test::processAlive(pid));
+    ASSERT_TRUE(test::processAlive(child));
     // More than a pipe holds: the request stays unwritten, and closing the input must not wait for it.
     auto waiting = client->callTool(QStringLiteral("echo"), {{"text", std::string(4'000'000, 'y')}});
 
@@ -493,7 +482,7 @@ TEST(StdioMcpClientTest, StopKillsTheTreeOfAServerThatIgnoresItsInput)
     test::await(client->stop(), 10s);
     EXPECT_LT(elapsed.elapsed(), 3000);
     EXPECT_EQ(failureOf(std::move(waiting)).message, "The MCP server was stopped.");
-    EXPECT_TRUE(test::spinUntil([&] { return !alive(pid) && !alive(child); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid) && !test::processAlive(child); }, 5s));
 }
 
 TEST(StdioMcpClientTest, DroppingTheClientEndsTheServerTree)
@@ -509,5 +498,5 @@ TEST(StdioMcpClientTest, DroppingTheClientEndsTheServerTree)
 
     client.reset();
     EXPECT_EQ(failureOf(std::move(waiting)).message, "The MCP server was stopped.");
-    EXPECT_TRUE(test::spinUntil([&] { return !alive(pid) && !alive(child); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid) && !test::processAlive(child); }, 5s));
 }
