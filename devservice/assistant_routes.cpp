@@ -1,6 +1,7 @@
 #include "devservice/assistant_routes.h"
 
 #include "devservice/dev_service.h"
+#include "devservice/device_routes.h"
 
 #include <httplib.h>
 
@@ -220,6 +221,8 @@ public:
             return memories();
         if (is(seg, {"settings"}) && (m == "GET" || m == "PATCH"))
             return settings();
+        if (handleDeviceLink(s, req, res, seg))
+            return;
         if (!seg.empty() && seg[0] == "devices")
             return devices();
         fail(res, 404, "not_found", "No route for " + m + " " + req.path);
@@ -633,11 +636,15 @@ private:
             Json device = {{"id", s.newId("dev-")}, {"name", (*body)["name"]},
                            {"platform", body->value("platform", Json("windows"))}};
             s.devices.push_back(device);
-            return answer(res, 201, Json {{"device", device}, {"token", "devtok-" + randomHex(16)}});
+            const std::string token = "devtok-" + randomHex(16);
+            s.deviceTokens[device["id"].get<std::string>()] = token;
+            return answer(res, 201, Json {{"device", device}, {"token", token}});
         }
         if (m == "DELETE" && is(seg, {"devices", "*"})) {
             if (!erase(s.devices, seg[1]))
                 return notFound(res, "Device");
+            s.deviceTokens.erase(seg[1]);
+            std::erase_if(s.deviceCalls, [&](const Json &call) { return call["device_id"] == seg[1]; });
             return noContent(res);
         }
         notFound(res, "Route");
@@ -707,7 +714,7 @@ std::shared_ptr<AssistantStore> installAssistantRoutes(DevService &service)
         std::lock_guard guard(lock);
         Routes(*store, request, response).dispatch();
     };
-    for (const char *method : {"GET", "POST", "PATCH", "DELETE"})
+    for (const char *method : {"GET", "POST", "PUT", "PATCH", "DELETE"})
         service.route(method, "/api/assistant/.*", handler);
     return store;
 }

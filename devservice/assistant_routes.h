@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ struct AssistantStore {
     std::vector<Json> recipes;
     std::vector<Json> connections;
     std::vector<Json> devices;
+    std::map<std::string, std::string> deviceTokens; // device id to its token
+    // Tool calls queued for devices, in queue order: the wire form plus "device_id", "state"
+    // ("queued", "claimed" or "answered") and, once answered, "result".
+    std::vector<Json> deviceCalls;
+    std::map<std::string, Json> deviceServers; // device id to the last server list it sent
+    std::map<std::string, int> heartbeats;     // device id to heartbeats received
     std::vector<Json> tasks;         // a recipe run waits for the approval of its one step
     std::vector<Json> attachments;   // {"id", "conversation_id", "name", "size"}
     struct File {

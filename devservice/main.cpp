@@ -3,6 +3,7 @@
 #include "devservice/account_routes.h"
 #include "devservice/assistant_routes.h"
 #include "devservice/dev_service.h"
+#include "devservice/device_routes.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -48,7 +49,8 @@ int main(int argc, char **argv)
     service.setLog([](const std::string &line) { std::cout << line << std::endl; });
     // Routes of each area of the service are installed here.
     devservice::installAccountRoutes(service, devservice::AccountConfig {});
-    devservice::installAssistantRoutes(service);
+    const auto assistant = devservice::installAssistantRoutes(service);
+    devservice::installDeviceControlRoute(service, assistant);
 
     if (!service.start(host, port)) {
         std::cerr << "devservice: cannot listen on " << host << ":" << port << "\n";
