@@ -1,0 +1,49 @@
+#include "gallery/gallery_window.h"
+#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_kit/ui/vexarin_snack_bar_host.h"
+#include "vexarin_kit/visuals/vexarin_fonts.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLineEdit>
+#include <QTimer>
+
+// Shows every house control in one theme. --dark for the dark theme; --screenshot FILE grabs the
+// window once it is shown and exits.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use the dark theme."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save the window to FILE and exit."),
+                                        QStringLiteral("FILE"));
+    parser.addOption(dark);
+    parser.addOption(screenshot);
+    parser.process(app);
+
+    VexarinFonts::registerAll();
+    const lumaroq::AppTheme theme = parser.isSet(dark) ? lumaroq::AppTheme::dark() : lumaroq::AppTheme::light();
+    lumaroq::HouseStyle::install(theme);
+
+    lumaroq::GalleryWindow window(theme);
+    auto *snacks = new VexarinSnackBarHost(&window);
+    window.resize(1480, 900);
+    window.show();
+    // Without a window manager nothing activates the window, and an inactive window shows no focus.
+    QApplication::setActiveWindow(&window);
+    if (auto *focused = window.findChild<QLineEdit *>(QStringLiteral("gallery-focused")))
+        focused->setFocus();
+    VexarinSnackBarOptions options{.action = VexarinSnackBarAction{QStringLiteral("Undo"), [] {}},
+                                   .duration = std::chrono::milliseconds(0)};
+    snacks->showSnackBar(QStringLiteral("Conversation archived"), options);
+
+    if (parser.isSet(screenshot)) {
+        const QString file = parser.value(screenshot);
+        QTimer::singleShot(600, &window, [&window, file] {
+            const bool saved = window.grab().save(file);
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
+    return app.exec();
+}

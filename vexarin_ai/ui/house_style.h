@@ -1,0 +1,67 @@
+#pragma once
+
+#include "vexarin_ai/ui/app_theme.h"
+
+#include <QProxyStyle>
+#include <QStyleOption>
+
+namespace lumaroq {
+
+// Paints every standard control in the house shape with the colours of one AppTheme. Controls
+// pick their kind through dynamic properties:
+//   houseVariant on a QPushButton: "filled" (default), "outlined", "text" (a flat button too), "chip";
+//   houseRole on a QFrame: "card", "dialog", "sheet", "menu", "snackbar", "tile";
+//   houseError on a text field: true while its content is refused.
+class HouseStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    static constexpr const char *variantProperty = "houseVariant";
+    static constexpr const char *roleProperty = "houseRole";
+    static constexpr const char *errorProperty = "houseError";
+
+    explicit HouseStyle(AppTheme theme);
+
+    const AppTheme &theme() const { return m_theme; }
+
+    // Installs the style, its palette and its font on the application; later calls switch theme.
+    static HouseStyle *install(const AppTheme &theme);
+
+    void polish(QPalette &palette) override;
+    void polish(QWidget *widget) override;
+    void unpolish(QWidget *widget) override;
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override;
+
+    // The shape of a framed surface of the given role ("card", "dialog", …); a plain cut 14 when
+    // the role is unknown.
+    VexarinCutBorder shapeOf(const QString &role) const;
+    // Fills and strokes a surface of that role, with the card's shadow where it has one.
+    void paintSurface(QPainter *painter, const QRectF &rect, const QString &role) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void drawButton(const QStyleOptionButton *option, QPainter *painter, const QWidget *widget) const;
+    void drawField(const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
+    QString variantOf(const QStyleOption *option, const QWidget *widget) const;
+
+    AppTheme m_theme;
+};
+
+} // namespace lumaroq

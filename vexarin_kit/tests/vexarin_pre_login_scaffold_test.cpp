@@ -1,0 +1,132 @@
+#include "vexarin_kit/prelogin/vexarin_app_mark_header.h"
+#include "vexarin_kit/prelogin/vexarin_mark.h"
+#include "vexarin_kit/prelogin/vexarin_pre_login_scaffold.h"
+
+#include "testing/async_test.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The child's rectangle in the scaffold's coordinates once laid out at the given size.
+QRect laidOut(VexarinPreLoginScaffold &scaffold, QSize size)
+{
+    scaffold.resize(size);
+    scaffold.show();
+    lumaroq::test::spin(std::chrono::milliseconds(20));
+    QWidget *child = scaffold.child();
+    return QRect(child->mapTo(&scaffold, QPoint(0, 0)), child->size());
+}
+
+} // namespace
+
+TEST(VexarinPreLoginScaffoldTest, ContentIsAtMost420WideAndCentred)
+{
+    struct Case {
+        const char *why;
+        int windowWidth;
+        int width;
+        int left;
+    };
+    const Case cases[] = {
+        {"a wide window centres 420", 1000, 420, 290},
+        {"at 468 the limit is just reached", 468, 420, 24},
+        {"a narrow window keeps 24 on each side", 400, 352, 24},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        VexarinPreLoginScaffold scaffold(new QLabel(QStringLiteral("content")));
+        EXPECT_EQ(scaffold.maxWidth(), 420);
+        const QRect r = laidOut(scaffold, {c.windowWidth, 700});
+        EXPECT_EQ(r.width(), c.width);
+        EXPECT_EQ(r.left(), c.left);
+        EXPECT_EQ(r.top(), 72);
+    }
+}
+
+TEST(VexarinPreLoginScaffoldTest, TallContentScrollsWithSpaceAboveAndBelow)
+{
+    auto *tall = new QWidget;
+    tall->setMinimumHeight(1500);
+    VexarinPreLoginScaffold scaffold(tall);
+    laidOut(scaffold, {800, 600});
+    QScrollBar *bar = scaffold.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    // The scrolled page is the content plus 72 above and 96 below.
+    EXPECT_EQ(scaffold.scrollArea()->widget()->height(), 72 + 1500 + 96);
+    bar->setValue(bar->maximum());
+    lumaroq::test::spin(std::chrono::milliseconds(10));
+    const int bottom = tall->mapTo(scaffold.scrollArea()->viewport(), QPoint(0, tall->height())).y();
+    EXPECT_EQ(scaffold.scrollArea()->viewport()->height() - bottom, 96);
+}
+
+TEST(VexarinMarkTest, PlainPiecesFollowTheBrightnessAccentStaysBlue)
+{
+    VexarinMark mark(16);
+    EXPECT_EQ(mark.size(), QSize(16, 16));
+    const auto paletteOf = [](QColor window) {
+        QPalette p;
+        p.setColor(QPalette::Window, window);
+        return p;
+    };
+    mark.setPalette(paletteOf(QColor(0xF6F7F9)));
+    EXPECT_EQ(mark.emblemColor(), QColor(0xFF0F172A));
+    mark.setPalette(paletteOf(QColor(0x0B0C0E)));
+    EXPECT_EQ(mark.emblemColor(), QColor(Qt::white));
+    EXPECT_EQ(VexarinMark::accentColor().rgb(), QColor(0xFF0072CE).rgb());
+    EXPECT_NEAR(VexarinMark::accentColor().alphaF(), 0.8, 0.01);
+
+    // Drawn 16 wide and about 15.7 tall from the top, with gaps between the pieces.
+    QImage image(160, 160, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    VexarinMark::paint(&painter, QRectF(0, 0, 160, 160), Qt::white);
+    painter.end();
+    int lowest = 0, whitePixels = 0, bluePixels = 0;
+    for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 0)
+                continue;
+            lowest = y;
+            whitePixels += c == QColor(Qt::white);
+            bluePixels += c.blue() > 150 && c.red() < 40 && c.alpha() > 180;
+        }
+    }
+    EXPECT_LE(lowest, 158);
+    EXPECT_GT(whitePixels, 500);
+    EXPECT_GT(bluePixels, 500);
+}
+
+TEST(VexarinAppMarkHeaderTest, TileHoldsTheMarkWithTheTitleBelow)
+{
+    auto *mark = new QWidget;
+    mark->setFixedSize(40, 40);
+    VexarinAppMarkHeader header(mark, QColor(0xFF2470B4), QStringLiteral("Vexarin"), 56);
+    header.resize(300, header.sizeHint().height());
+    header.show();
+    lumaroq::test::spin(std::chrono::milliseconds(20));
+
+    EXPECT_EQ(header.tile()->size(), QSize(56, 56));
+    EXPECT_EQ(header.tile()->x(), (300 - 56) / 2);
+    EXPECT_EQ(mark->geometry(), QRect(8, 8, 40, 40)); // centred in the tile
+    EXPECT_EQ(header.titleLabel()->y(), 56 + 16);
+    EXPECT_EQ(header.titleLabel()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_EQ(header.titleLabel()->font().pixelSize(), 20);
+    EXPECT_EQ(header.titleLabel()->font().weight(), 600);
+
+    // The tile is the house shape with a cut of 14.
+    QImage tile(56, 56, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    header.tile()->render(&tile, {}, {}, QWidget::RenderFlags());
+    EXPECT_EQ(qAlpha(tile.pixel(2, 2)), 0);
+    EXPECT_EQ(tile.pixelColor(16, 1), QColor(0xFF2470B4));
+    EXPECT_EQ(tile.pixelColor(55, 0), QColor(0xFF2470B4));
+    EXPECT_EQ(qAlpha(tile.pixel(53, 53)), 0);
+}

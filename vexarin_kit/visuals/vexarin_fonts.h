@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The house fonts, shipped with the program as resources. The family names are the ones the font
+// files declare (Outfit's files call themselves "Outfit Thin"), so every user asks here for them.
+class VexarinFonts {
+public:
+    // Registers the embedded fonts with the application once; later calls do nothing. Needs a
+    // QGuiApplication. Returns false when a font could not be loaded; the system font stands in.
+    static bool registerAll();
+
+    // The families for display type and headlines, for all other text, and for code. Asking loads
+    // the fonts first when an application exists.
+    static QString display();
+    static QString text();
+    static QString mono();
+};
