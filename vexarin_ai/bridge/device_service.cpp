@@ -317,6 +317,27 @@ QCoro::Task<> DeviceService::saveSettings()
     }
 }
 
+QCoro::Task<> DeviceService::settingsChanged(bool applyRule)
+{
+    notify();
+    const QPointer<DeviceService> self(this);
+    auto saving = saveSettings();
+    co_await std::move(saving);
+    if (!self)
+        co_return;
+    if (applyRule) {
+        auto apply = applyRunRule();
+        co_await std::move(apply);
+    } else if (m_running) {
+        try {
+            auto sync = syncServers();
+            co_await std::move(sync);
+        } catch (...) {
+            // The failure is in lastError.
+        }
+    }
+}
+
 QCoro::Task<> DeviceService::pair()
 {
     if (m_busy || m_device)
@@ -449,14 +470,8 @@ QCoro::Task<> DeviceService::setServerEnabled(QString key, bool on)
         m_link.enabled.insert(key);
     else
         m_link.enabled.remove(key);
-    notify();
-    const QPointer<DeviceService> self(this);
-    auto saving = saveSettings();
-    co_await std::move(saving);
-    if (!self)
-        co_return;
-    auto apply = applyRunRule();
-    co_await std::move(apply);
+    auto changed = settingsChanged(true);
+    co_await std::move(changed);
 }
 
 QCoro::Task<> DeviceService::setDangerousAllowed(QString key, bool on)
@@ -467,18 +482,9 @@ QCoro::Task<> DeviceService::setDangerousAllowed(QString key, bool on)
         m_link.allowDangerous.insert(key);
     else
         m_link.allowDangerous.remove(key);
-    notify();
-    const QPointer<DeviceService> self(this);
-    auto saving = saveSettings();
-    co_await std::move(saving);
-    if (!self || !m_running)
-        co_return;
-    try {
-        auto sync = syncServers();
-        co_await std::move(sync);
-    } catch (...) {
-        // The failure is in lastError.
-    }
+    // Only the tool list sent to the service changes.
+    auto changed = settingsChanged(false);
+    co_await std::move(changed);
 }
 
 QCoro::Task<> DeviceService::setLocalFilesEnabled(bool on)
@@ -486,14 +492,8 @@ QCoro::Task<> DeviceService::setLocalFilesEnabled(bool on)
     if (m_link.localFilesEnabled == on)
         co_return;
     m_link.localFilesEnabled = on;
-    notify();
-    const QPointer<DeviceService> self(this);
-    auto saving = saveSettings();
-    co_await std::move(saving);
-    if (!self)
-        co_return;
-    auto apply = applyRunRule();
-    co_await std::move(apply);
+    auto changed = settingsChanged(true);
+    co_await std::move(changed);
 }
 
 QCoro::Task<> DeviceService::addWorkspace(QString path)
@@ -508,14 +508,8 @@ QCoro::Task<> DeviceService::addWorkspace(QString path)
     QStringList folders = m_link.workspaces;
     folders.append(folder);
     m_link.workspaces = folders;
-    notify();
-    const QPointer<DeviceService> self(this);
-    auto saving = saveSettings();
-    co_await std::move(saving);
-    if (!self)
-        co_return;
-    auto apply = applyRunRule();
-    co_await std::move(apply);
+    auto changed = settingsChanged(true);
+    co_await std::move(changed);
 }
 
 QCoro::Task<> DeviceService::removeWorkspace(QString path)
@@ -525,14 +519,8 @@ QCoro::Task<> DeviceService::removeWorkspace(QString path)
     if (folders.size() == m_link.workspaces.size())
         co_return;
     m_link.workspaces = folders;
-    notify();
-    const QPointer<DeviceService> self(this);
-    auto saving = saveSettings();
-    co_await std::move(saving);
-    if (!self)
-        co_return;
-    auto apply = applyRunRule();
-    co_await std::move(apply);
+    auto changed = settingsChanged(true);
+    co_await std::move(changed);
 }
 
 } // namespace lumaroq

@@ -140,6 +140,8 @@ private:
     bool shouldRun() const;
     QCoro::Task<> applyRunRule();
     QCoro::Task<> saveSettings();
+    // Notifies and saves; then applies the run rule, or else, while running, sends the server list.
+    QCoro::Task<> settingsChanged(bool applyRule);
     QCoro::Task<> clearPairing();
     QCoro::Task<> onTokenRejected();
 
