@@ -62,10 +62,12 @@ TEST(AssistantMarkdownTest, CodeBlocksFromTheTree)
         EXPECT_EQ(block.code, QString::fromUtf8(c.code));
         EXPECT_EQ(block.language, c.language);
     }
+    MarkdownArena arena;
+    MarkdownNode code = MarkdownNode::element("code");
+    arena.setAttribute(code, "class", "language-  ");
+    code.text = "x\n";
     MarkdownNode blankClass = MarkdownNode::element("pre");
-    blankClass.children.push_back(MarkdownNode::element("code"));
-    blankClass.children[0].setAttribute("class", "language-  ");
-    blankClass.children[0].text = "x\n";
+    arena.setChildren(blankClass, std::span<const MarkdownNode>(&code, 1));
     EXPECT_EQ(AssistantMarkdown::codeBlockOf(blankClass), (AssistantMarkdown::CodeBlockText{QStringLiteral("x"), {}}));
 }
 

@@ -39,7 +39,7 @@ TEST(MarkdownParserTest, StreamingReusesBlocksAndMatchesAFullParse)
         streamed = parser.parse(prefix, streamed);
         reused += streamed.reusedBlocks();
         const MarkdownDocument full = parser.parse(prefix);
-        ASSERT_EQ(test::treeText(streamed.tree()), test::treeText(full.tree())) << "after " << n << " bytes:\n" << prefix;
+        ASSERT_EQ(test::treeText(streamed.tree().root()), test::treeText(full.tree().root())) << "after " << n << " bytes:\n" << prefix;
         ASSERT_EQ(streamed.tree(), full.tree()) << "source lines differ after " << n << " bytes";
     }
     EXPECT_GT(reused, text.size() * 3) << "finished blocks are taken over";
@@ -47,6 +47,29 @@ TEST(MarkdownParserTest, StreamingReusesBlocksAndMatchesAFullParse)
     const MarkdownDocument other = parser.parse(std::string_view("Different\n\ntext"), streamed);
     EXPECT_EQ(other.reusedBlocks(), 0u);
     EXPECT_EQ(other.blocks().size(), 2u);
+}
+
+TEST(MarkdownParserTest, DefinitionsAfterTheirUseResolveAsIfGivenFirst)
+{
+    // Blocks are converted as they close; those that looked up a label defined further down are redone, and
+    // with footnotes so is everything after them, so that notes keep their numbers in order of reference.
+    struct Case { const char *why; const char *uses; const char *definitions; };
+    const Case cases[] = {
+        {"links only", "[x] first\n\nplain *text*\n\n> [y] third [x][]\n", "[x]: /one\n[y]: /two \"T\"\n"},
+        {"links and footnotes", "[^b] and [x] and [^a].\n\n- Again [^a] and [x][].\n\n[^c]\n",
+         "[x]: /u \"T\"\n\n[^a]: A.\n\n[^b]: B.\n\n[^c]: C.\n"},
+        {"a footnote label that is a link label first", "[^n] and [^n][]\n", "[^n]: note\n"},
+        {"a footnote counted once when an earlier block is redone", "[^a]: A.\n\n[^a] and [x].\n\n[^a] again.\n",
+         "[x]: /u\n"},
+    };
+    const MarkdownParser parser(MarkdownExtensionSet::githubFlavoured());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string late = std::string(c.uses) + "\n" + c.definitions;
+        const std::string early = std::string(c.definitions) + "\n" + c.uses;
+        EXPECT_EQ(MarkdownHtmlRenderer::render(parser.parse(std::string_view(late))),
+                  MarkdownHtmlRenderer::render(parser.parse(std::string_view(early))));
+    }
 }
 
 TEST(MarkdownParserTest, BlocksCarryTheirSourceLines)
@@ -57,7 +80,7 @@ TEST(MarkdownParserTest, BlocksCarryTheirSourceLines)
     for (const auto &b : doc.blocks())
         lines.emplace_back(b->firstLine, b->lastLine);
     EXPECT_EQ(lines, (std::vector<std::pair<int, int>>{{0, 0}, {2, 3}, {5, 6}, {8, 10}, {11, 13}}));
-    EXPECT_EQ(doc.blocks()[2]->children[1].firstLine, 6);
+    EXPECT_EQ(doc.blocks()[2]->children()[1].firstLine, 6);
 }
 
 TEST(MarkdownParserTest, LineEndingsAndNulCharacters)

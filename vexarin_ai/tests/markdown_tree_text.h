@@ -11,23 +11,24 @@ namespace lumaroq::test {
 inline std::string treeText(const MarkdownNode &n)
 {
     if (n.isText())
-        return "\xC2\xAB" + n.text + "\xC2\xBB";
-    std::string out = n.tag;
+        return std::string("\xC2\xAB").append(n.text).append("\xC2\xBB");
+    std::string out(n.tag);
     std::string attrs;
-    for (const auto &a : n.attributes) {
-        if (a.first != "tight")
-            attrs += (attrs.empty() ? "" : ",") + a.first + "=" + a.second;
+    for (const auto &a : n.attributes()) {
+        if (a.name != "tight")
+            attrs.append(attrs.empty() ? "" : ",").append(a.name).append("=").append(a.value);
     }
     if (!attrs.empty())
         out += "[" + attrs + "]";
     if (!n.text.empty())
-        out += "\xC2\xAB" + n.text + "\xC2\xBB";
-    if (!n.children.empty()) {
+        out.append("\xC2\xAB").append(n.text).append("\xC2\xBB");
+    const auto children = n.children();
+    if (!children.empty()) {
         out += "(";
-        for (size_t i = 0; i < n.children.size(); ++i) {
+        for (size_t i = 0; i < children.size(); ++i) {
             if (i)
                 out += ' ';
-            out += treeText(n.children[i]);
+            out += treeText(children[i]);
         }
         out += ")";
     }

@@ -64,9 +64,9 @@ AssistantMarkdown::CodeBlockText AssistantMarkdown::codeBlockOf(const MarkdownNo
     block.code = QString::fromStdString(pre.textContent());
     if (block.code.endsWith(QLatin1Char('\n')))
         block.code.chop(1);
-    if (!pre.children.empty() && !pre.children.front().isText()) {
-        if (const std::string *cls = pre.children.front().attribute("class")) {
-            const QString c = QString::fromStdString(*cls);
+    if (!pre.children().empty() && !pre.children().front().isText()) {
+        if (const std::string_view *cls = pre.children().front().attribute("class")) {
+            const QString c = QString::fromUtf8(cls->data(), qsizetype(cls->size()));
             if (c.startsWith(QLatin1String("language-"))) {
                 const QString language = c.mid(9).trimmed();
                 if (!language.isEmpty())

@@ -97,8 +97,8 @@ size_t CitationSyntax::match(MarkdownInlineScanner &scanner, size_t pos, Markdow
     for (const auto &k : kept)
         ns += (ns.empty() ? "" : ",") + k;
     out = MarkdownNode::element("cite");
-    out.text = std::string(s.substr(pos, end - pos));
-    out.setAttribute("ns", ns);
+    out.text = s.substr(pos, end - pos);
+    scanner.arena().setAttribute(out, "ns", scanner.arena().copy(ns));
     return end - pos;
 }
 

@@ -4,6 +4,10 @@
 #include "vexarin_ai/features/chat/markdown/markdown_text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace lumaroq::markdown {
 
@@ -42,8 +46,9 @@ int setextLevel(std::string_view s)
 
 } // namespace
 
-std::vector<std::string> splitTableRow(std::string_view row)
+void tableRowCells(std::string_view row, std::vector<std::string_view> &cells)
 {
+    cells.clear();
     size_t b = 0, e = row.size();
     while (b < e && isAsciiSpace(row[b]))
         ++b;
@@ -54,40 +59,36 @@ std::vector<std::string> splitTableRow(std::string_view row)
         row.remove_prefix(1);
     if (!row.empty() && row.back() == '|' && !(row.size() >= 2 && row[row.size() - 2] == '\\'))
         row.remove_suffix(1);
-    std::vector<std::string> cells;
-    std::string cell;
+    auto add = [&](std::string_view cell) {
+        while (!cell.empty() && isSpaceOrTab(cell.front()))
+            cell.remove_prefix(1);
+        while (!cell.empty() && isSpaceOrTab(cell.back()))
+            cell.remove_suffix(1);
+        cells.push_back(cell);
+    };
+    size_t start = 0;
     for (size_t i = 0; i < row.size(); ++i) {
         if (row[i] == '\\' && i + 1 < row.size() && row[i + 1] == '|') {
-            cell += '|';
             ++i;
         } else if (row[i] == '|') {
-            cells.push_back(cell);
-            cell.clear();
-        } else {
-            cell += row[i];
+            add(row.substr(start, i - start));
+            start = i + 1;
         }
     }
-    cells.push_back(cell);
-    for (auto &c : cells) {
-        size_t s = 0, t = c.size();
-        while (s < t && isSpaceOrTab(c[s]))
-            ++s;
-        while (t > s && isSpaceOrTab(c[t - 1]))
-            --t;
-        c = c.substr(s, t - s);
-    }
-    return cells;
+    add(row.substr(start));
 }
 
 namespace {
 
 // The column alignments of a table's delimiter row, or empty when the line is not one.
-std::string delimiterRow(std::string_view line)
+std::string delimiterRow(std::string_view line, std::vector<std::string_view> &cells)
 {
-    if (line.find('|') == std::string_view::npos)
+    // Only pipes, colons, dashes and white space: most lines fail at their first byte.
+    if (line.find_first_not_of("|:- \t\f\v") != std::string_view::npos || line.find('|') == std::string_view::npos)
         return {};
     std::string aligns;
-    for (const auto &cell : splitTableRow(line)) {
+    tableRowCells(line, cells);
+    for (const std::string_view cell : cells) {
         if (cell.empty())
             return {};
         size_t i = 0;
@@ -137,18 +138,28 @@ bool BlockParser::acceptsLines(BlockType type) const
 void BlockParser::parse(std::string_view text, int firstLine, BlockTree &out)
 {
     m_tree = &out;
-    out.arena.clear();
     out.references.clear();
-    out.arena.emplace_back();
-    out.document = &out.arena.back();
+    std::pmr::memory_resource &persistent = out.persistent;
+    out.document = new (persistent.allocate(sizeof(Block), alignof(Block))) Block(&persistent);
+    m_topMark = out.pool.mark();
     out.document->startLine = firstLine;
     m_tip = m_oldTip = m_lastMatched = out.document;
     m_lineNumber = firstLine;
+    m_lineStart = m_previousLineStart = 0;
+    // Without carriage returns a line ends at the next line feed, which memchr finds fastest.
+    const bool crs = !text.empty() && std::memchr(text.data(), '\r', text.size()) != nullptr;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = pos;
-        while (end < text.size() && !isLineEnd(text[end]))
-            ++end;
+        if (crs) {
+            while (end < text.size() && !isLineEnd(text[end]))
+                ++end;
+        } else {
+            const void *lf = std::memchr(text.data() + pos, '\n', text.size() - pos);
+            end = lf ? size_t(static_cast<const char *>(lf) - text.data()) : text.size();
+        }
+        m_previousLineStart = m_lineStart;
+        m_lineStart = pos;
         processLine(text.substr(pos, end - pos));
         ++m_lineNumber;
         if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
@@ -156,8 +167,16 @@ void BlockParser::parse(std::string_view text, int firstLine, BlockTree &out)
         else
             pos = end < text.size() ? end + 1 : end;
     }
+    out.endLine = m_lineNumber;
     while (m_tip)
         finalize(m_tip, m_lineNumber - 1);
+}
+
+Block *BlockParser::newBlock()
+{
+    std::pmr::memory_resource &pool = m_tree->pool;
+    void *memory = pool.allocate(sizeof(Block), alignof(Block));
+    return new (memory) Block(&pool);
 }
 
 Block *BlockParser::add(BlockType type, int offset)
@@ -165,11 +184,13 @@ Block *BlockParser::add(BlockType type, int offset)
     (void)offset;
     while (!canContain(m_tip->type, type))
         finalize(m_tip, m_lineNumber - 1);
-    m_tree->arena.emplace_back();
-    Block *b = &m_tree->arena.back();
+    if (m_tip == m_tree->document)
+        m_topMark = m_tree->pool.mark();
+    Block *b = newBlock();
     b->type = type;
     b->parent = m_tip;
     b->startLine = b->endLine = m_lineNumber;
+    b->startOffset = m_lineStart;
     m_tip->children.push_back(b);
     m_tip = b;
     return b;
@@ -287,7 +308,7 @@ void BlockParser::extractReferences(Block *p)
         rest.remove_prefix(n);
     }
     if (rest.size() != p->content.size())
-        p->content = std::string(rest);
+        p->content.erase(0, p->content.size() - rest.size());
 }
 
 void BlockParser::finalize(Block *block, int line)
@@ -303,9 +324,7 @@ void BlockParser::finalize(Block *block, int line)
         break;
     case BlockType::Paragraph: {
         extractReferences(block);
-        bool blank = true;
-        for (char c : block->content)
-            blank = blank && isAsciiSpace(c);
+        const bool blank = std::all_of(block->content.begin(), block->content.end(), isAsciiSpace);
         if (blank && above) {
             // A paragraph of definitions only leaves no block behind.
             // It is nearly always the last child: search from the back.
@@ -327,11 +346,11 @@ void BlockParser::finalize(Block *block, int line)
                 first.remove_prefix(1);
             while (!first.empty() && isAsciiSpace(first.back()))
                 first.remove_suffix(1);
-            block->info = unescape(first);
-            block->content = nl == std::string::npos ? std::string() : block->content.substr(nl + 1);
+            block->info = m_tree->pool.copy(unescape(first));
+            block->content.erase(0, nl == std::string::npos ? block->content.size() : nl + 1);
         } else {
             // Trailing blank lines are not part of indented code.
-            std::string &c = block->content;
+            std::pmr::string &c = block->content;
             size_t end = c.size();
             for (;;) {
                 size_t k = end;
@@ -358,7 +377,7 @@ void BlockParser::finalize(Block *block, int line)
         }
         break;
     case BlockType::HtmlBlock: {
-        std::string &c = block->content;
+        std::pmr::string &c = block->content;
         while (!c.empty() && (c.back() == '\n' || c.back() == ' ')) {
             const size_t nl = c.find_last_of('\n');
             if (c.back() == ' ' && (nl == std::string::npos || c.find_first_not_of(' ', nl + 1) != std::string::npos))
@@ -391,6 +410,14 @@ void BlockParser::finalize(Block *block, int line)
         break;
     }
     m_tip = above;
+    // A paragraph of definitions only has left its parent already.
+    if (above && above == m_tree->document && m_topLevelClosed && !above->children.empty()
+        && above->children.back() == block) {
+        // The listener holds on to what it still needs; the parser looks no further than the open block.
+        above->children.pop_back();
+        if (m_topLevelClosed(block))
+            m_tree->pool.rewind(m_topMark);
+    }
 }
 
 int BlockParser::continues(Block *c)
@@ -466,20 +493,22 @@ bool BlockParser::tryTable(Block *&container)
 {
     if (!m_tables || m_indented || container->type != BlockType::Paragraph)
         return false;
-    const std::string aligns = delimiterRow(m_line.substr(size_t(m_nextNonspace)));
+    const std::string aligns = delimiterRow(m_line.substr(size_t(m_nextNonspace)), m_cells);
     if (aligns.empty())
         return false;
-    std::string &content = container->content;
+    std::pmr::string &content = container->content;
     size_t end = content.size();
     if (end > 0 && content[end - 1] == '\n')
         --end;
     const size_t start = content.rfind('\n', end == 0 ? 0 : end - 1);
     const size_t headerStart = start == std::string::npos || start >= end ? 0 : start + 1;
-    const std::string header = content.substr(headerStart, end - headerStart);
-    if (splitTableRow(header).size() != aligns.size())
+    const std::string header(std::string_view(content).substr(headerStart, end - headerStart));
+    tableRowCells(header, m_cells);
+    if (m_cells.size() != aligns.size())
         return false;
     content.resize(headerStart);
     Block *paragraph = container;
+    Block *above = paragraph->parent;
     const int headerLine = m_lineNumber - 1;
     if (!content.empty()) {
         // The lines above the header stay a paragraph of their own.
@@ -487,15 +516,14 @@ bool BlockParser::tryTable(Block *&container)
         finalize(paragraph, m_lineNumber);
         m_lineNumber += 1;
     } else {
-        auto &siblings = paragraph->parent->children;
-        siblings.pop_back();
-        m_tip = paragraph->parent;
+        above->children.pop_back();
     }
-    m_tip = paragraph->parent;
+    m_tip = above;
     Block *table = add(BlockType::Table, m_offset);
     table->startLine = headerLine;
-    table->alignments = aligns;
-    table->rows.push_back(header);
+    table->startOffset = m_previousLineStart;
+    table->alignments = m_tree->pool.copy(aligns);
+    table->rows.push_back(m_tree->pool.copy(header));
     container = table;
     advanceOffset(int(m_line.size()) - m_offset, false);
     return true;
@@ -544,7 +572,7 @@ int BlockParser::tryStarts(Block *&container, int depth)
                     while (!t.empty() && isSpaceOrTab(t.back()))
                         t.remove_suffix(1);
                 }
-                h->content = std::string(t);
+                h->content.assign(t);
                 advanceOffset(int(m_line.size()) - m_offset, false);
                 container = h;
                 return 2;
@@ -582,13 +610,11 @@ int BlockParser::tryStarts(Block *&container, int depth)
             if (level) {
                 closeUnmatched();
                 extractReferences(container);
-                bool blank = true;
-                for (char ch : container->content)
-                    blank = blank && isAsciiSpace(ch);
+                const bool blank = std::all_of(container->content.begin(), container->content.end(), isAsciiSpace);
                 if (!blank) {
                     container->type = BlockType::Heading;
                     container->level = level;
-                    std::string &t = container->content;
+                    std::pmr::string &t = container->content;
                     while (!t.empty() && isAsciiSpace(t.back()))
                         t.pop_back();
                     advanceOffset(int(m_line.size()) - m_offset, false);
@@ -609,7 +635,7 @@ int BlockParser::tryStarts(Block *&container, int depth)
             if (k > 2 && k + 1 < rest.size() && rest[k] == ']' && rest[k + 1] == ':') {
                 closeUnmatched();
                 Block *def = add(BlockType::FootnoteDefinition, m_nextNonspace);
-                def->label = normalizeLabel(rest.substr(2, k - 2));
+                def->label = m_tree->pool.copy(normalizeLabel(rest.substr(2, k - 2)));
                 advanceNextNonspace();
                 advanceOffset(int(k + 2), false);
                 container = def;
@@ -637,9 +663,7 @@ int BlockParser::tryStarts(Block *&container, int depth)
             }
         }
         if (n > 0 && (n == rest.size() || isSpaceOrTab(rest[n]))) {
-            bool blankItem = true;
-            for (size_t k = n; k < rest.size(); ++k)
-                blankItem = blankItem && isSpaceOrTab(rest[k]);
+            const bool blankItem = std::all_of(rest.begin() + long(n), rest.end(), isSpaceOrTab);
             const bool interrupts = container->type == BlockType::Paragraph;
             if (!(interrupts && (blankItem || (ordered && startNumber != 1)))) {
                 const int markerOffset = m_indent;
@@ -717,9 +741,13 @@ void BlockParser::processLine(std::string_view line)
     while (!matchedLeaf) {
         findNextNonspace();
         if (!m_indented && m_nextNonspace < int(m_line.size())) {
-            const char c = m_line[size_t(m_nextNonspace)];
-            const bool special = std::string_view("#`~*+_=<>0123456789-[|:").find(c) != std::string_view::npos;
-            if (!special) {
+            static constexpr auto kStarts = [] {
+                std::array<bool, 256> starts{};
+                for (unsigned char s : std::string_view("#`~*+_=<>0123456789-[|:"))
+                    starts[s] = true;
+                return starts;
+            }();
+            if (!kStarts[static_cast<unsigned char>(m_line[size_t(m_nextNonspace)])]) {
                 advanceNextNonspace();
                 break;
             }
@@ -752,7 +780,7 @@ void BlockParser::processLine(std::string_view line)
             && htmlBlockEnds(container->htmlKind, m_line.substr(size_t(std::min<int>(m_offset, int(m_line.size()))))))
             finalize(container, m_lineNumber);
     } else if (t == BlockType::Table && !m_blank && m_offset < int(m_line.size())) {
-        container->rows.emplace_back(m_line.substr(size_t(m_offset)));
+        container->rows.push_back(m_line.substr(size_t(m_offset)));
     } else if (m_offset < int(m_line.size()) && !m_blank) {
         add(BlockType::Paragraph, m_offset);
         advanceNextNonspace();

@@ -3,7 +3,8 @@
 #include "vexarin_ai/features/chat/markdown/markdown_inline_parser.h"
 #include "vexarin_ai/features/chat/markdown/markdown_syntax.h"
 
-#include <deque>
+#include <functional>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,17 +16,26 @@ enum class BlockType {
     FootnoteDefinition
 };
 
-// One block while the block structure is built; inline content is parsed afterwards.
+// One block while the block structure is built; inline content is parsed afterwards. Its growing members take
+// their memory from the tree's pool, which is released as a whole.
 struct Block {
+    // Blocks live in the pool and are never destroyed one by one: every member takes its memory from the pool.
+    explicit Block(std::pmr::memory_resource *pool)
+        : children(pool), content(pool), rows(pool)
+    {
+    }
+
     BlockType type = BlockType::Document;
     Block *parent = nullptr;
-    std::vector<Block *> children;
+    std::pmr::vector<Block *> children;
     bool open = true;
     bool lastLineBlank = false;
     bool lastLineChecked = false;
     int startLine = 0;
     int endLine = 0;
-    std::string content;
+    // Where its first line starts in the parsed text.
+    size_t startOffset = 0;
+    std::pmr::string content;
     // Lists and items.
     bool ordered = false;
     char bullet = 0;
@@ -38,14 +48,15 @@ struct Block {
     char fenceChar = 0;
     int fenceLength = 0;
     int fenceOffset = 0;
-    std::string info;
+    std::string_view info; // in the pool
     int level = 0;
     int htmlKind = 0;
-    // Tables: the header and body rows as raw lines, the alignment of each column ('l', 'c', 'r' or 0).
-    std::vector<std::string> rows;
-    std::string alignments;
-    // Footnote definitions.
-    std::string label;
+    // Tables: the header and body rows as raw lines (slices of the text or copies in the pool), the alignment
+    // of each column ('l', 'c', 'r' or '-').
+    std::pmr::vector<std::string_view> rows;
+    std::string_view alignments;
+    // Footnote definitions (in the pool).
+    std::string_view label;
 };
 
 struct ReferenceDefinition {
@@ -55,13 +66,19 @@ struct ReferenceDefinition {
 };
 
 struct BlockTree {
-    std::deque<Block> arena;
+    // The blocks: those of a top-level block that is done with go back as soon as it is closed.
+    MarkdownArena pool;
+    // The document block, whose list of children outlives them.
+    MarkdownArena persistent;
     Block *document = nullptr;
     std::vector<ReferenceDefinition> references;
+    // The number after the last line parsed.
+    int endLine = 0;
 };
 
-// The raw cells of a table row: outer pipes dropped, "\\|" turned into "|", each cell trimmed.
-std::vector<std::string> splitTableRow(std::string_view row);
+// The raw cells of a table row: outer pipes dropped, split at the pipes not escaped with a backslash, each cell
+// trimmed (an escaped pipe stays as written).
+void tableRowCells(std::string_view row, std::vector<std::string_view> &cells);
 
 // The block phase of parsing: turns lines into the block structure (CommonMark's container algorithm).
 class BlockParser {
@@ -69,8 +86,12 @@ public:
     explicit BlockParser(const MarkdownExtensionSet &set);
     // Parses text whose first line has the given number.
     void parse(std::string_view text, int firstLine, BlockTree &out);
+    // Called with each top-level block once it is closed (finished blocks do not change any more), in order.
+    // When it returns true the block is done with: it leaves the tree and its memory is reused.
+    void setTopLevelListener(std::function<bool(const Block *)> listener) { m_topLevelClosed = std::move(listener); }
 
 private:
+    Block *newBlock();
     Block *add(BlockType type, int offset);
     void finalize(Block *block, int line);
     void closeUnmatched();
@@ -88,12 +109,17 @@ private:
     bool tryTable(Block *&container);
 
     const MarkdownExtensionSet &m_set;
+    std::function<bool(const Block *)> m_topLevelClosed;
+    // Where the pool stood before the open top-level block was added.
+    MarkdownArena::Mark m_topMark;
     BlockTree *m_tree = nullptr;
     Block *m_tip = nullptr;
     Block *m_oldTip = nullptr;
     Block *m_lastMatched = nullptr;
     std::string_view m_line;
     int m_lineNumber = 0;
+    size_t m_lineStart = 0;
+    size_t m_previousLineStart = 0;
     int m_offset = 0;
     int m_column = 0;
     int m_nextNonspace = 0;
@@ -103,6 +129,7 @@ private:
     bool m_blank = false;
     bool m_partiallyConsumedTab = false;
     bool m_allClosed = true;
+    std::vector<std::string_view> m_cells;
     bool m_tables = false;
     bool m_footnotes = false;
 };

@@ -52,7 +52,7 @@ public:
 
     void block(const MarkdownNode &n, bool tight)
     {
-        const std::string &t = n.tag;
+        const std::string_view t = n.tag;
         if (t == "p") {
             if (tight) {
                 inlines(n);
@@ -65,9 +65,9 @@ public:
             cr();
         } else if (t.size() == 2 && t[0] == 'h' && t[1] >= '1' && t[1] <= '6') {
             cr();
-            out += "<" + t + ">";
+            out.append("<").append(t).append(">");
             inlines(n);
-            out += "</" + t + ">";
+            out.append("</").append(t).append(">");
             cr();
         } else if (t == "hr") {
             cr();
@@ -75,9 +75,9 @@ public:
             cr();
         } else if (t == "pre") {
             cr();
-            const MarkdownNode *code = n.children.empty() ? nullptr : &n.children[0];
+            const MarkdownNode *code = n.children().empty() ? nullptr : &n.children()[0];
             out += "<pre><code";
-            if (const std::string *cls = code ? code->attribute("class") : nullptr) {
+            if (const std::string_view *cls = code ? code->attribute("class") : nullptr) {
                 out += " class=\"";
                 escapeHtml(out, *cls);
                 out += '"';
@@ -100,23 +100,23 @@ public:
             cr();
         } else if (t == "ul" || t == "ol") {
             cr();
-            out += "<" + t;
-            if (const std::string *start = n.attribute("start"))
-                out += " start=\"" + *start + "\"";
+            out.append("<").append(t);
+            if (const std::string_view *start = n.attribute("start"))
+                out.append(" start=\"").append(*start).append("\"");
             out += ">";
             cr();
             const bool itemsTight = n.attribute("tight") != nullptr;
-            for (const auto &item : n.children)
+            for (const auto &item : n.children())
                 listItem(item, itemsTight);
             cr();
-            out += "</" + t + ">";
+            out.append("</").append(t).append(">");
             cr();
         } else if (t == "table") {
             table(n);
         } else if (t == "footnotes") {
             cr();
             out += "<section class=\"footnotes\" data-footnotes>\n<ol>\n";
-            for (const auto &note : n.children)
+            for (const auto &note : n.children())
                 footnote(note);
             out += "</ol>\n</section>\n";
         } else if (t == "document") {
@@ -128,7 +128,7 @@ public:
 
     void blocks(const MarkdownNode &n, bool tight)
     {
-        for (const auto &c : n.children)
+        for (const auto &c : n.children())
             block(c, tight);
     }
 
@@ -136,7 +136,7 @@ public:
     {
         cr();
         out += "<li>";
-        if (const std::string *checked = item.attribute("checked"))
+        if (const std::string_view *checked = item.attribute("checked"))
             out += *checked == "true" ? "<input type=\"checkbox\" checked=\"\" disabled=\"\" /> "
                                        : "<input type=\"checkbox\" disabled=\"\" /> ";
         blocks(item, tight);
@@ -146,13 +146,13 @@ public:
 
     void footnote(const MarkdownNode &note)
     {
-        const std::string number = note.attribute("number") ? *note.attribute("number") : "0";
-        const std::string label = note.attribute("label") ? *note.attribute("label") : "";
+        const std::string number(note.attribute("number") ? *note.attribute("number") : "0");
+        const std::string label(note.attribute("label") ? *note.attribute("label") : "");
         out += "<li id=\"fn-";
         escapeHref(out, label);
         out += "\">";
         blocks(note, false);
-        const int uses = note.attribute("references") ? std::stoi(*note.attribute("references")) : 1;
+        const int uses = note.attribute("references") ? std::stoi(std::string(*note.attribute("references"))) : 1;
         std::string backrefs;
         for (int i = 1; i <= uses; ++i) {
             // The n-th reference to a note carries the suffix "-n" from its second one on.
@@ -175,42 +175,42 @@ public:
     {
         cr();
         out += "<table>\n";
-        for (const auto &section : n.children) {
-            out += "<" + section.tag + ">\n";
-            for (const auto &row : section.children) {
+        for (const auto &section : n.children()) {
+            out.append("<").append(section.tag).append(">\n");
+            for (const auto &row : section.children()) {
                 out += "<tr>\n";
-                for (const auto &cell : row.children) {
-                    out += "<" + cell.tag;
-                    if (const std::string *align = cell.attribute("align"))
-                        out += " align=\"" + *align + "\"";
+                for (const auto &cell : row.children()) {
+                    out.append("<").append(cell.tag);
+                    if (const std::string_view *align = cell.attribute("align"))
+                        out.append(" align=\"").append(*align).append("\"");
                     out += ">";
                     inlines(cell);
-                    out += "</" + cell.tag + ">\n";
+                    out.append("</").append(cell.tag).append(">\n");
                 }
                 out += "</tr>\n";
             }
-            out += "</" + section.tag + ">\n";
+            out.append("</").append(section.tag).append(">\n");
         }
         out += "</table>\n";
     }
 
     void inlines(const MarkdownNode &n)
     {
-        for (const auto &c : n.children)
+        for (const auto &c : n.children())
             inlineNode(c);
     }
 
     void inlineNode(const MarkdownNode &n)
     {
-        const std::string &t = n.tag;
+        const std::string_view t = n.tag;
         if (n.isText()) {
             escapeHtml(out, n.text);
         } else if (t == "br") {
             out += "<br />\n";
         } else if (t == "em" || t == "strong" || t == "del") {
-            out += "<" + t + ">";
+            out.append("<").append(t).append(">");
             inlines(n);
-            out += "</" + t + ">";
+            out.append("</").append(t).append(">");
         } else if (t == "code") {
             out += "<code>";
             escapeHtml(out, n.text);
@@ -219,7 +219,7 @@ public:
             out += "<a href=\"";
             escapeHref(out, n.attribute("href") ? *n.attribute("href") : "");
             out += '"';
-            if (const std::string *title = n.attribute("title")) {
+            if (const std::string_view *title = n.attribute("title")) {
                 out += " title=\"";
                 escapeHtml(out, *title);
                 out += '"';
@@ -233,7 +233,7 @@ public:
             out += "\" alt=\"";
             escapeHtml(out, n.textContent());
             out += '"';
-            if (const std::string *title = n.attribute("title")) {
+            if (const std::string_view *title = n.attribute("title")) {
                 out += " title=\"";
                 escapeHtml(out, *title);
                 out += '"';
@@ -242,9 +242,9 @@ public:
         } else if (t == "html-inline") {
             out += n.text;
         } else if (t == "footnote-ref") {
-            const std::string label = n.attribute("label") ? *n.attribute("label") : "";
-            const std::string number = n.attribute("number") ? *n.attribute("number") : "";
-            const std::string occurrence = n.attribute("occurrence") ? *n.attribute("occurrence") : "1";
+            const std::string label(n.attribute("label") ? *n.attribute("label") : "");
+            const std::string number(n.attribute("number") ? *n.attribute("number") : "");
+            const std::string occurrence(n.attribute("occurrence") ? *n.attribute("occurrence") : "1");
             out += "<sup class=\"footnote-ref\"><a href=\"#fn-";
             escapeHref(out, label);
             out += "\" id=\"fnref-";
@@ -265,7 +265,7 @@ public:
 std::string MarkdownHtmlRenderer::render(const MarkdownDocument &document)
 {
     Writer w;
-    w.block(document.tree(), false);
+    w.block(document.tree().root(), false);
     return w.out;
 }
 

@@ -91,11 +91,8 @@ bool InlineParser::handleAngleAutolink()
             while (k < s.size() && s[k] != '>' && s[k] != '<' && static_cast<unsigned char>(s[k]) > 0x20)
                 ++k;
             if (k < s.size() && s[k] == '>') {
-                MarkdownNode a = MarkdownNode::element("a");
-                const std::string url(s.substr(i, k - i));
-                a.setAttribute("href", url);
-                a.children.push_back(MarkdownNode::textNode(url));
-                appendChild(0, newItem(std::move(a)));
+                const std::string_view url = s.substr(i, k - i);
+                appendChild(0, newItem(linkNode(url, url)));
                 m_pos = k + 1;
                 return true;
             }
@@ -123,11 +120,8 @@ bool InlineParser::handleAngleAutolink()
     }
     if (k >= s.size() || s[k] != '>')
         return false;
-    const std::string address(s.substr(i, k - i));
-    MarkdownNode a = MarkdownNode::element("a");
-    a.setAttribute("href", "mailto:" + address);
-    a.children.push_back(MarkdownNode::textNode(address));
-    appendChild(0, newItem(std::move(a)));
+    const std::string_view address = s.substr(i, k - i);
+    appendChild(0, newItem(linkNode(m_arena->concat("mailto:", address), address)));
     m_pos = k + 1;
     return true;
 }
@@ -148,11 +142,8 @@ bool InlineParser::handleExtendedAutolink()
     end = trimAutolink(s, m_pos, end);
     if (end <= domainStart)
         return false;
-    const std::string text(s.substr(m_pos, end - m_pos));
-    MarkdownNode a = MarkdownNode::element("a");
-    a.setAttribute("href", www ? "http://" + text : text);
-    a.children.push_back(MarkdownNode::textNode(text));
-    appendChild(0, newItem(std::move(a)));
+    const std::string_view text = s.substr(m_pos, end - m_pos);
+    appendChild(0, newItem(linkNode(www ? m_arena->concat("http://", text) : text, text)));
     m_pos = end;
     return true;
 }
@@ -169,7 +160,7 @@ bool InlineParser::handleEmailAutolink()
         const Item &item = m_items[it];
         if (!item.node.isText() || (item.delimiterRun && item.node.text.find_first_not_of('_') != std::string::npos))
             break;
-        const std::string &t = item.node.text;
+        const std::string_view t = item.node.text;
         size_t k = t.size();
         while (k > 0 && localChar(t[k - 1]))
             --k;
@@ -186,7 +177,7 @@ bool InlineParser::handleEmailAutolink()
     std::string local;
     char before = '\n';
     if (partial >= 0) {
-        local = m_items[partial].node.text.substr(partialStart);
+        local = std::string(m_items[partial].node.text.substr(partialStart));
         before = m_items[partial].node.text[partialStart - 1];
     } else {
         const int first = whole.empty() ? m_items[0].last : m_items[whole.back()].prev;
@@ -213,7 +204,7 @@ bool InlineParser::handleEmailAutolink()
     if (dots == 0 || end == m_pos + 1 || s[end - 1] == '-' || s[end - 1] == '_')
         return false;
     if (partial >= 0)
-        m_items[partial].node.text.resize(partialStart);
+        m_items[partial].node.text = m_items[partial].node.text.substr(0, partialStart);
     for (int it : whole) {
         for (int d = m_lastDelimiter; d >= 0; d = m_delimiters[d].prev) {
             if (m_delimiters[d].item == it) {
@@ -223,11 +214,8 @@ bool InlineParser::handleEmailAutolink()
         }
         unlink(it);
     }
-    const std::string address = local + std::string(s.substr(m_pos, end - m_pos));
-    MarkdownNode a = MarkdownNode::element("a");
-    a.setAttribute("href", "mailto:" + address);
-    a.children.push_back(MarkdownNode::textNode(address));
-    appendChild(0, newItem(std::move(a)));
+    const std::string_view address = m_arena->concat(local, s.substr(m_pos, end - m_pos));
+    appendChild(0, newItem(linkNode(m_arena->concat("mailto:", address), address)));
     m_pos = end;
     return true;
 }

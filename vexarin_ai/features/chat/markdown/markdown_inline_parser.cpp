@@ -4,13 +4,13 @@
 #include "vexarin_ai/features/chat/markdown/markdown_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lumaroq::markdown {
 
 namespace {
 
 constexpr size_t kMaxLabel = 999;
-constexpr int kMaxNesting = 64;
 
 // Reads "[label]" at s[pos]; the length including both brackets, or 0.
 size_t scanLinkLabel(std::string_view s, size_t pos)
@@ -46,7 +46,8 @@ size_t skipSpnl(std::string_view s, size_t i)
     return i;
 }
 
-bool scanDestination(std::string_view s, size_t &i, std::string &dest)
+// Destinations and titles are read raw; unescape them where they are kept.
+bool scanDestination(std::string_view s, size_t &i, std::string_view &dest)
 {
     if (i < s.size() && s[i] == '<') {
         size_t j = i + 1;
@@ -57,7 +58,7 @@ bool scanDestination(std::string_view s, size_t &i, std::string &dest)
                 continue;
             }
             if (c == '>') {
-                dest = unescape(s.substr(i + 1, j - i - 1));
+                dest = s.substr(i + 1, j - i - 1);
                 i = j + 1;
                 return true;
             }
@@ -89,12 +90,12 @@ bool scanDestination(std::string_view s, size_t &i, std::string &dest)
     }
     if (depth != 0 || (j == i && (j >= s.size() || s[j] != ')')))
         return false;
-    dest = unescape(s.substr(i, j - i));
+    dest = s.substr(i, j - i);
     i = j;
     return true;
 }
 
-bool scanTitle(std::string_view s, size_t &i, std::string &title)
+bool scanTitle(std::string_view s, size_t &i, std::string_view &title)
 {
     if (i >= s.size())
         return false;
@@ -110,7 +111,7 @@ bool scanTitle(std::string_view s, size_t &i, std::string &title)
             continue;
         }
         if (c == close) {
-            title = unescape(s.substr(i + 1, j - i - 1));
+            title = s.substr(i + 1, j - i - 1);
             i = j + 1;
             return true;
         }
@@ -121,9 +122,18 @@ bool scanTitle(std::string_view s, size_t &i, std::string &title)
     return false;
 }
 
+// The text with escapes and references resolved: the same slice when it has neither.
+std::string_view unescaped(std::string_view s, MarkdownArena &arena)
+{
+    if (s.find_first_of("\\&") == std::string_view::npos)
+        return s;
+    return arena.copy(unescape(s));
+}
+
 } // namespace
 
-InlineParser::InlineParser(const InlineContext &context) : m_context(context)
+InlineParser::InlineParser(const InlineContext &context, MarkdownArena &arena)
+    : m_context(context), m_arena(&arena), m_scanner({}, arena)
 {
     for (unsigned char c : std::string_view("\n\\`*_[]!<&"))
         m_special[c] = true;
@@ -137,76 +147,25 @@ InlineParser::InlineParser(const InlineContext &context) : m_context(context)
             if (!syntax || syntax->builtin() != MarkdownInlineSyntax::Builtin::None)
                 continue;
             const auto starts = syntax->startCharacters();
-            if (starts.empty())
+            m_customs.push_back(Custom{syntax.get(), starts});
+            if (starts.empty()) {
                 std::fill(std::begin(m_special), std::end(m_special), true);
+                std::fill(std::begin(m_customStart), std::end(m_customStart), true);
+            }
             for (unsigned char c : starts)
-                m_special[c] = true;
+                m_special[c] = m_customStart[c] = true;
         }
     }
     if (m_strikethrough)
         m_special[static_cast<unsigned char>('~')] = true;
     if (m_autolinks)
         m_special[static_cast<unsigned char>('@')] = true;
+    std::copy(std::begin(m_special), std::end(m_special), std::begin(m_textStop));
+    if (m_autolinks)
+        m_textStop[static_cast<unsigned char>('w')] = m_textStop[static_cast<unsigned char>('h')] = true;
 }
 
-int InlineParser::newItem(MarkdownNode node)
-{
-    m_items.push_back(Item{std::move(node)});
-    return int(m_items.size() - 1);
-}
-
-void InlineParser::appendChild(int parent, int child)
-{
-    Item &c = m_items[child];
-    c.parent = parent;
-    c.next = -1;
-    c.prev = m_items[parent].last;
-    if (c.prev >= 0)
-        m_items[c.prev].next = child;
-    else
-        m_items[parent].first = child;
-    m_items[parent].last = child;
-}
-
-void InlineParser::insertAfter(int at, int item)
-{
-    Item &i = m_items[item];
-    const int parent = m_items[at].parent;
-    i.parent = parent;
-    i.prev = at;
-    i.next = m_items[at].next;
-    if (i.next >= 0)
-        m_items[i.next].prev = item;
-    else
-        m_items[parent].last = item;
-    m_items[at].next = item;
-}
-
-void InlineParser::unlink(int item)
-{
-    Item &i = m_items[item];
-    if (i.prev >= 0)
-        m_items[i.prev].next = i.next;
-    else if (i.parent >= 0)
-        m_items[i.parent].first = i.next;
-    if (i.next >= 0)
-        m_items[i.next].prev = i.prev;
-    else if (i.parent >= 0)
-        m_items[i.parent].last = i.prev;
-    i.parent = i.prev = i.next = -1;
-}
-
-void InlineParser::appendText(std::string_view text)
-{
-    const int last = m_items[0].last;
-    if (last >= 0 && m_items[last].node.isText() && !m_items[last].delimiterRun) {
-        m_items[last].node.text += text;
-        return;
-    }
-    appendChild(0, newItem(MarkdownNode::textNode(std::string(text))));
-}
-
-void InlineParser::parse(std::string_view subject, std::vector<MarkdownNode> &out)
+void InlineParser::parse(std::string_view subject, MarkdownNode &parent)
 {
     m_subject = subject;
     m_pos = 0;
@@ -216,81 +175,22 @@ void InlineParser::parse(std::string_view subject, std::vector<MarkdownNode> &ou
     m_lastDelimiter = -1;
     m_backtickRuns.clear();
     m_backticksScanned = false;
-    MarkdownInlineScanner scanner(subject);
-    m_scanner = &scanner;
+    m_scanner.reset(subject, *m_arena);
     newItem(MarkdownNode());
     while (m_pos < m_subject.size())
         parseOne();
     processEmphasis(-1);
-    build(out);
-    m_scanner = nullptr;
-}
-
-void InlineParser::build(std::vector<MarkdownNode> &out)
-{
-    // Iterative, as nesting can be as deep as the text is long; past kMaxNesting elements give way to their
-    // content, so that the tree stays shallow enough for recursive walks.
-    struct Frame {
-        int next;
-        MarkdownNode node;
-        int depth;
-        size_t target; // the frame whose node receives the children: itself, or an ancestor when unwrapped
-    };
-    std::vector<Frame> stack;
-    stack.push_back(Frame{m_items[0].first, MarkdownNode(), 0, 0});
-    auto put = [&](size_t target, MarkdownNode &&node) {
-        auto &children = stack[target].node.children;
-        if (node.isText()) {
-            if (node.text.empty())
-                return;
-            if (!children.empty() && children.back().isText()) {
-                children.back().text += node.text;
-                return;
-            }
-        }
-        children.push_back(std::move(node));
-    };
-    while (true) {
-        Frame &f = stack.back();
-        if (f.next < 0) {
-            if (stack.size() == 1)
-                break;
-            Frame done = std::move(stack.back());
-            stack.pop_back();
-            if (done.target == stack.size())
-                put(stack.back().target, std::move(done.node));
-            continue;
-        }
-        const int c = f.next;
-        f.next = m_items[c].next;
-        Item &it = m_items[c];
-        const size_t target = f.target;
-        if (it.node.isText() || it.first < 0) {
-            put(target, std::move(it.node));
-        } else if (f.depth >= kMaxNesting) {
-            stack.push_back(Frame{it.first, MarkdownNode(), f.depth, target});
-        } else {
-            const int depth = f.depth + 1;
-            stack.push_back(Frame{it.first, std::move(it.node), depth, stack.size()});
-        }
-    }
-    for (auto &node : stack[0].node.children)
-        out.push_back(std::move(node));
+    build(parent);
 }
 
 bool InlineParser::tryCustomSyntaxes()
 {
-    if (!m_context.set)
-        return false;
     const char c = m_subject[m_pos];
-    for (const auto &syntax : m_context.set->inlineSyntaxes) {
-        if (!syntax || syntax->builtin() != MarkdownInlineSyntax::Builtin::None)
-            continue;
-        const auto starts = syntax->startCharacters();
-        if (!starts.empty() && starts.find(c) == std::string_view::npos)
+    for (const Custom &custom : m_customs) {
+        if (!custom.starts.empty() && custom.starts.find(c) == std::string_view::npos)
             continue;
         MarkdownNode node;
-        const size_t n = syntax->match(*m_scanner, m_pos, node);
+        const size_t n = custom.syntax->match(m_scanner, m_pos, node);
         if (n == 0)
             continue;
         appendChild(0, newItem(std::move(node)));
@@ -303,7 +203,7 @@ bool InlineParser::tryCustomSyntaxes()
 bool InlineParser::parseOne()
 {
     const char c = m_subject[m_pos];
-    if (m_special[static_cast<unsigned char>(c)] && tryCustomSyntaxes())
+    if (m_customStart[static_cast<unsigned char>(c)] && tryCustomSyntaxes())
         return true;
     switch (c) {
     case '\n': handleNewline(); return true;
@@ -332,7 +232,7 @@ bool InlineParser::parseOne()
             const size_t end = scanInlineHtml(m_subject, m_pos);
             if (end) {
                 MarkdownNode html = MarkdownNode::element("html-inline");
-                html.text = std::string(m_subject.substr(m_pos, end - m_pos));
+                html.text = m_subject.substr(m_pos, end - m_pos);
                 appendChild(0, newItem(std::move(html)));
                 m_pos = end;
                 return true;
@@ -353,11 +253,16 @@ bool InlineParser::parseOne()
     }
     // Plain text up to the next byte that may start something.
     size_t end = m_pos + 1;
-    while (end < m_subject.size()) {
+    const size_t size = m_subject.size();
+    while (end < size) {
+        while (end < size && !m_textStop[static_cast<unsigned char>(m_subject[end])])
+            ++end;
+        if (end >= size)
+            break;
         const auto b = static_cast<unsigned char>(m_subject[end]);
         if (m_special[b])
             break;
-        if (m_autolinks && (b == 'w' || b == 'h') && isAutolinkBoundary(m_subject[end - 1])) {
+        if (isAutolinkBoundary(m_subject[end - 1])) {
             const std::string_view rest = m_subject.substr(end);
             if (rest.starts_with("www.") || rest.starts_with("http://") || rest.starts_with("https://"))
                 break;
@@ -375,17 +280,17 @@ void InlineParser::handleNewline()
     const int last = m_items[0].last;
     bool hard = false;
     if (last >= 0 && m_items[last].node.isText() && !m_items[last].delimiterRun) {
-        std::string &t = m_items[last].node.text;
+        std::string_view &t = m_items[last].node.text;
         size_t spaces = 0;
         while (spaces < t.size() && t[t.size() - 1 - spaces] == ' ')
             ++spaces;
         hard = spaces >= 2;
-        t.resize(t.size() - spaces);
+        t.remove_suffix(spaces);
     }
     if (hard)
         appendChild(0, newItem(MarkdownNode::element("br")));
     else
-        appendText("\n");
+        appendText(m_subject.substr(m_pos - 1, 1));
     while (m_pos < m_subject.size() && isSpaceOrTab(m_subject[m_pos]))
         ++m_pos;
 }
@@ -402,7 +307,7 @@ void InlineParser::handleBackslash()
         appendText(m_subject.substr(m_pos, 1));
         ++m_pos;
     } else {
-        appendText("\\");
+        appendText(m_subject.substr(m_pos - 1, 1));
     }
 }
 
@@ -428,28 +333,29 @@ void InlineParser::handleBackticks()
             size_t j = i;
             while (j < m_subject.size() && m_subject[j] == '`')
                 ++j;
-            m_backtickRuns[j - i].push_back(i);
+            m_backtickRuns.emplace_back(j - i, i);
             i = j;
         }
+        std::sort(m_backtickRuns.begin(), m_backtickRuns.end());
     }
-    const auto runs = m_backtickRuns.find(n);
-    if (runs != m_backtickRuns.end()) {
-        const auto it = std::upper_bound(runs->second.begin(), runs->second.end(), start);
-        if (it != runs->second.end()) {
-            std::string code(m_subject.substr(m_pos, *it - m_pos));
-            for (char &ch : code) {
-                if (ch == '\n')
-                    ch = ' ';
-            }
-            if (code.size() >= 2 && code.front() == ' ' && code.back() == ' '
-                && code.find_first_not_of(' ') != std::string::npos)
-                code = code.substr(1, code.size() - 2);
-            MarkdownNode node = MarkdownNode::element("code");
-            node.text = std::move(code);
-            appendChild(0, newItem(std::move(node)));
-            m_pos = *it + n;
-            return;
+    const auto it = std::lower_bound(m_backtickRuns.begin(), m_backtickRuns.end(), std::make_pair(n, start + 1));
+    if (it != m_backtickRuns.end() && it->first == n) {
+        const size_t close = it->second;
+        std::string_view code = m_subject.substr(m_pos, close - m_pos);
+        if (code.find('\n') != std::string_view::npos) {
+            char *buffer = m_arena->allocateText(code.size());
+            for (size_t i = 0; i < code.size(); ++i)
+                buffer[i] = code[i] == '\n' ? ' ' : code[i];
+            code = std::string_view(buffer, code.size());
         }
+        if (code.size() >= 2 && code.front() == ' ' && code.back() == ' '
+            && code.find_first_not_of(' ') != std::string_view::npos)
+            code = code.substr(1, code.size() - 2);
+        MarkdownNode node = MarkdownNode::element("code");
+        node.text = code;
+        appendChild(0, newItem(node));
+        m_pos = close + n;
+        return;
     }
     appendText(m_subject.substr(start, n));
 }
@@ -478,9 +384,9 @@ bool InlineParser::handleDelimiters(char c)
         canOpen = left && (!right || beforePunct);
         canClose = right && (!left || afterPunct);
     }
-    Item item{MarkdownNode::textNode(std::string(m_subject.substr(start, n)))};
+    Item item{MarkdownNode::textNode(m_subject.substr(start, n))};
     item.delimiterRun = true;
-    m_items.push_back(std::move(item));
+    m_items.push_back(item);
     const int index = int(m_items.size() - 1);
     appendChild(0, index);
     if (canOpen || canClose) {
@@ -553,8 +459,9 @@ void InlineParser::processEmphasis(int stackBottom)
             const int openerItem = op.item, closerItem = cl.item;
             op.count -= use;
             cl.count -= use;
-            m_items[openerItem].node.text.resize(size_t(op.count));
-            m_items[closerItem].node.text.erase(0, size_t(use));
+            std::string_view &openerText = m_items[openerItem].node.text;
+            openerText = openerText.substr(0, size_t(op.count));
+            m_items[closerItem].node.text.remove_prefix(size_t(use));
             const char *tag = cl.c == '~' ? "del" : use == 2 ? "strong" : "em";
             const int emph = newItem(MarkdownNode::element(tag));
             int tmp = m_items[openerItem].next;
@@ -593,9 +500,9 @@ void InlineParser::handleOpenBracket(bool image)
 {
     const size_t start = m_pos;
     m_pos += image ? 2 : 1;
-    Item item{MarkdownNode::textNode(std::string(m_subject.substr(start, m_pos - start)))};
+    Item item{MarkdownNode::textNode(m_subject.substr(start, m_pos - start))};
     item.delimiterRun = true;
-    m_items.push_back(std::move(item));
+    m_items.push_back(item);
     const int index = int(m_items.size() - 1);
     appendChild(0, index);
     if (!m_brackets.empty())
@@ -607,18 +514,19 @@ void InlineParser::handleCloseBracket()
 {
     const size_t closePos = m_pos;
     ++m_pos;
+    const std::string_view closing = m_subject.substr(closePos, 1);
     if (m_brackets.empty()) {
-        appendText("]");
+        appendText(closing);
         return;
     }
     const Bracket opener = m_brackets.back();
     if (!opener.active) {
         m_brackets.pop_back();
-        appendText("]");
+        appendText(closing);
         return;
     }
     bool matched = false;
-    std::string dest, title;
+    std::string_view dest, title;
     bool footnote = false;
     int footnoteNumber = 0, footnoteOccurrence = 0;
     std::string footnoteLabel;
@@ -633,10 +541,12 @@ void InlineParser::handleCloseBracket()
             if (i < m_subject.size() && m_subject[i] == ')') {
                 m_pos = i + 1;
                 matched = true;
+                dest = unescaped(dest, *m_arena);
+                title = unescaped(title, *m_arena);
             }
         }
         if (!matched)
-            title.clear();
+            title = {};
     }
     if (!matched) {
         const std::string_view inner = m_subject.substr(opener.index, closePos - opener.index);
@@ -670,8 +580,8 @@ void InlineParser::handleCloseBracket()
                     if (hasRefs) {
                         const auto it = m_context.references->find(key);
                         if (it != m_context.references->end()) {
-                            dest = it->second.destination;
-                            title = it->second.title;
+                            dest = m_arena->copy(it->second.destination);
+                            title = m_arena->copy(it->second.title);
                             matched = true;
                             m_pos += n;
                         }
@@ -683,22 +593,28 @@ void InlineParser::handleCloseBracket()
     if (!matched && !footnote) {
         m_brackets.pop_back();
         m_pos = closePos + 1;
-        appendText("]");
+        appendText(closing);
         return;
     }
     MarkdownNode node;
     if (footnote) {
+        ++m_footnoteRefsMade;
         node = MarkdownNode::element("footnote-ref");
-        node.setAttribute("label", footnoteLabel);
-        node.setAttribute("number", std::to_string(footnoteNumber));
-        node.setAttribute("occurrence", std::to_string(footnoteOccurrence));
+        MarkdownAttribute *attributes = m_arena->allocate<MarkdownAttribute>(3);
+        attributes[0] = MarkdownAttribute{"label", m_arena->copy(footnoteLabel)};
+        attributes[1] = MarkdownAttribute{"number", m_arena->copy(std::to_string(footnoteNumber))};
+        attributes[2] = MarkdownAttribute{"occurrence", m_arena->copy(std::to_string(footnoteOccurrence))};
+        node.attributeData = attributes;
+        node.attributeCount = 3;
     } else {
         node = MarkdownNode::element(opener.image ? "img" : "a");
-        node.setAttribute(opener.image ? "src" : "href", std::move(dest));
-        if (!title.empty())
-            node.setAttribute("title", std::move(title));
+        MarkdownAttribute *attributes = m_arena->allocate<MarkdownAttribute>(2);
+        attributes[0] = MarkdownAttribute{opener.image ? "src" : "href", dest};
+        attributes[1] = MarkdownAttribute{"title", title};
+        node.attributeData = attributes;
+        node.attributeCount = title.empty() ? 1 : 2;
     }
-    const int link = newItem(std::move(node));
+    const int link = newItem(node);
     int tmp = m_items[opener.item].next;
     while (tmp >= 0) {
         const int next = m_items[tmp].next;
@@ -725,7 +641,7 @@ void InlineParser::handleEntity()
     std::string text;
     const size_t n = readEntity(m_subject, m_pos, text);
     if (n == 0) {
-        appendText("&");
+        appendText(m_subject.substr(m_pos, 1));
         ++m_pos;
         return;
     }
@@ -742,7 +658,7 @@ size_t InlineParser::parseReference(std::string_view s, std::string *label, Link
     if (key.empty() || key[0] == '^')
         return 0;
     size_t i = skipSpnl(s, n + 1);
-    std::string dest, title;
+    std::string_view dest, title;
     const size_t destStart = i;
     if (!scanDestination(s, i, dest) || (i == destStart))
         return 0;
@@ -765,14 +681,14 @@ size_t InlineParser::parseReference(std::string_view s, std::string *label, Link
     if (!atLineEnd(i)) {
         if (!hasTitle)
             return 0;
-        title.clear();
+        title = {};
         i = beforeTitle;
         if (!atLineEnd(i))
             return 0;
     }
     *label = key;
-    reference->destination = std::move(dest);
-    reference->title = std::move(title);
+    reference->destination = unescape(dest);
+    reference->title = unescape(title);
     return i;
 }
 

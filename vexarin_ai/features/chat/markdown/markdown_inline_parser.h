@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vexarin_ai/features/chat/markdown/markdown_arena.h"
 #include "vexarin_ai/features/chat/markdown/markdown_node.h"
 #include "vexarin_ai/features/chat/markdown/markdown_syntax.h"
 
@@ -27,8 +28,8 @@ struct FootnoteUse {
 struct InlineContext {
     const MarkdownExtensionSet *set = nullptr;
     const std::unordered_map<std::string, LinkReference> *references = nullptr;
-    // Normalised labels of the footnote definitions.
-    const std::unordered_set<std::string> *footnotes = nullptr;
+    // Normalised labels of the footnote definitions (with the order of their definition).
+    const std::unordered_map<std::string, size_t> *footnotes = nullptr;
     // Footnotes numbered in the order of their first reference; the parser adds to it.
     std::unordered_map<std::string, FootnoteUse> *footnoteNumbers = nullptr;
     // Every label looked up while parsing ("^" in front for footnotes), so that a later change of the
@@ -39,9 +40,13 @@ struct InlineContext {
 // Parses the inline content of one block (CommonMark's delimiter and bracket algorithms, linear in the text).
 class InlineParser {
 public:
-    explicit InlineParser(const InlineContext &context);
+    // Nodes go into the arena; so must the subjects, as text nodes are slices of them where they can be.
+    InlineParser(const InlineContext &context, MarkdownArena &arena);
 
-    void parse(std::string_view subject, std::vector<MarkdownNode> &out);
+    // Parses subject (which lives in the arena) and makes the result the children of parent.
+    void parse(std::string_view subject, MarkdownNode &parent);
+    // How many footnote references the parses so far made.
+    size_t footnoteRefsMade() const { return m_footnoteRefsMade; }
 
     // Reads a link reference definition at the start of text: the consumed length, or 0 when there is none.
     static size_t parseReference(std::string_view text, std::string *label, LinkReference *reference);
@@ -49,6 +54,8 @@ public:
 private:
     struct Item {
         MarkdownNode node;
+        // Non-zero when node.text is a buffer of this size in the arena that the item may append to in place.
+        size_t capacity = 0;
         int parent = -1;
         int first = -1;
         int last = -1;
@@ -77,13 +84,34 @@ private:
         bool bracketAfter;
     };
 
+    struct Frame {
+        int next;
+        MarkdownNode node;
+        int depth;
+        size_t target; // the frame whose node receives the children: itself, or an ancestor when unwrapped
+        size_t start;  // where its children begin in m_scratch
+    };
+
+    struct Scratch {
+        MarkdownNode node;
+        size_t capacity;
+    };
+
     bool parseOne();
     void appendText(std::string_view text);
+    // Appends to a text that may be a slice of the subject or a buffer of the given capacity in the arena;
+    // amortised linear however many pieces are appended.
+    void appendTo(std::string_view &text, size_t &capacity, std::string_view more);
+    bool inSubject(std::string_view s) const
+    {
+        return s.data() >= m_subject.data() && s.data() + s.size() <= m_subject.data() + m_subject.size();
+    }
+    MarkdownNode linkNode(std::string_view href, std::string_view text);
     int newItem(MarkdownNode node);
     void appendChild(int parent, int child);
     void insertAfter(int at, int item);
     void unlink(int item);
-    void build(std::vector<MarkdownNode> &out);
+    void build(MarkdownNode &parent);
 
     void handleNewline();
     void handleBackslash();
@@ -101,20 +129,34 @@ private:
     bool startsAutolinkHere() const;
 
     const InlineContext &m_context;
+    MarkdownArena *m_arena;
     std::string_view m_subject;
     size_t m_pos = 0;
     std::vector<Item> m_items;
     std::vector<Delimiter> m_delimiters;
     int m_lastDelimiter = -1;
     std::vector<Bracket> m_brackets;
-    std::unordered_map<size_t, std::vector<size_t>> m_backtickRuns;
+    // Every backtick run of the subject as (length, position), sorted.
+    std::vector<std::pair<size_t, size_t>> m_backtickRuns;
     bool m_backticksScanned = false;
+    std::vector<Frame> m_frames;
+    std::vector<Scratch> m_scratch;
+    size_t m_footnoteRefsMade = 0;
     bool m_strikethrough = false;
     bool m_autolinks = false;
     bool m_footnotes = false;
     bool m_inlineHtml = false;
-    MarkdownInlineScanner *m_scanner = nullptr;
+    MarkdownInlineScanner m_scanner;
+    // The custom syntaxes of the set in their order, and the bytes at which any of them may match.
+    struct Custom {
+        const MarkdownInlineSyntax *syntax;
+        std::string_view starts;
+    };
+    std::vector<Custom> m_customs;
+    bool m_customStart[256] = {};
     bool m_special[256] = {};
+    // Where a run of plain text may end: the special bytes, and the first letters of extended autolinks.
+    bool m_textStop[256] = {};
 };
 
 } // namespace lumaroq::markdown

@@ -19,21 +19,15 @@ namespace {
 std::vector<size_t> lineStarts(std::string_view text)
 {
     std::vector<size_t> starts{0};
-    for (size_t i = 0; i < text.size(); ++i) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
         const char c = text[i];
-        if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            if (i + 1 < text.size())
-                starts.push_back(i + 1);
-        } else {
-            const void *next = std::memchr(text.data() + i, '\n', text.size() - i);
-            const void *cr = std::memchr(text.data() + i, '\r', text.size() - i);
-            size_t n = next ? size_t(static_cast<const char *>(next) - text.data()) : text.size();
-            if (cr)
-                n = std::min(n, size_t(static_cast<const char *>(cr) - text.data()));
-            i = n - 1;
-        }
+        if (c != '\n' && c != '\r')
+            continue;
+        if (c == '\r' && i + 1 < n && text[i + 1] == '\n')
+            ++i;
+        if (i + 1 < n)
+            starts.push_back(i + 1);
     }
     return starts;
 }
@@ -47,10 +41,56 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
+constexpr std::string_view kHeadings[] = {"h1", "h2", "h3", "h4", "h5", "h6"};
+constexpr size_t kCompactSlack = 256 * 1024;
+
+// The cells of a table row as text in the arena: outer pipes dropped, "\|" turned into "|", each cell trimmed.
+void tableCells(std::string_view row, MarkdownArena &arena, std::vector<std::string_view> &cells)
+{
+    cells.clear();
+    row = trimmed(row);
+    if (!row.empty() && row[0] == '|')
+        row.remove_prefix(1);
+    if (!row.empty() && row.back() == '|' && !(row.size() >= 2 && row[row.size() - 2] == '\\'))
+        row.remove_suffix(1);
+    row = arena.copy(row);
+    auto add = [&](size_t begin, size_t end, bool escaped) {
+        std::string_view cell = row.substr(begin, end - begin);
+        while (!cell.empty() && markdown::isSpaceOrTab(cell.front()))
+            cell.remove_prefix(1);
+        while (!cell.empty() && markdown::isSpaceOrTab(cell.back()))
+            cell.remove_suffix(1);
+        if (escaped) {
+            std::string plain;
+            for (size_t i = 0; i < cell.size(); ++i) {
+                if (cell[i] == '\\' && i + 1 < cell.size() && cell[i + 1] == '|')
+                    continue;
+                plain += cell[i];
+            }
+            cell = arena.copy(plain);
+        }
+        cells.push_back(cell);
+    };
+    size_t begin = 0;
+    bool escaped = false;
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (row[i] == '\\' && i + 1 < row.size() && row[i + 1] == '|') {
+            escaped = true;
+            ++i;
+        } else if (row[i] == '|') {
+            add(begin, i, escaped);
+            begin = i + 1;
+            escaped = false;
+        }
+    }
+    add(begin, row.size(), escaped);
+}
+
 class Converter {
 public:
-    Converter(const MarkdownExtensionSet &set, markdown::InlineContext context)
-        : m_set(set), m_context(context), m_parser(m_context), m_tasks(set.has(MarkdownBlockSyntax::TaskListItem))
+    Converter(const MarkdownExtensionSet &set, markdown::InlineContext context, MarkdownArena &arena)
+        : m_set(set), m_context(context), m_arena(arena), m_parser(m_context, arena),
+          m_tasks(set.has(MarkdownBlockSyntax::TaskListItem))
     {
     }
 
@@ -62,43 +102,49 @@ public:
         switch (b->type) {
         case BlockType::Paragraph:
             n.tag = "p";
-            inlines(trimmed(b->content), n.children);
+            inlines(trimmed(b->content), n);
             break;
         case BlockType::Heading:
-            n.tag = "h" + std::to_string(b->level);
-            inlines(trimmed(b->content), n.children);
+            n.tag = kHeadings[std::clamp(b->level, 1, 6) - 1];
+            inlines(trimmed(b->content), n);
             break;
         case BlockType::ThematicBreak:
             n.tag = "hr";
             break;
         case BlockType::CodeBlock: {
             n.tag = "pre";
-            MarkdownNode code = MarkdownNode::element("code");
+            MarkdownNode *code = m_arena.allocate<MarkdownNode>(1);
+            *code = MarkdownNode::element("code");
             const std::string_view info = b->info;
             const size_t word = info.find_first_of(" \t\n");
             if (!info.empty())
-                code.setAttribute("class", "language-" + std::string(info.substr(0, word)));
-            code.text = b->content;
-            n.children.push_back(std::move(code));
+                m_arena.setAttribute(*code, "class", m_arena.concat("language-", info.substr(0, word)));
+            code->text = m_arena.copy(b->content);
+            n.childData = code;
+            n.childCount = 1;
             break;
         }
         case BlockType::HtmlBlock:
             n.tag = "html";
-            n.text = b->content;
+            n.text = m_arena.copy(b->content);
             break;
         case BlockType::BlockQuote:
             n.tag = "blockquote";
             children(b, n, false);
             break;
-        case BlockType::List:
+        case BlockType::List: {
             n.tag = b->ordered ? "ol" : "ul";
             if (b->ordered && b->start != 1)
-                n.setAttribute("start", std::to_string(b->start));
+                m_arena.setAttribute(n, "start", m_arena.copy(std::to_string(b->start)));
             if (b->tight)
-                n.setAttribute("tight", "true");
-            for (const Block *item : b->children)
-                n.children.push_back(convert(item, b->tight));
+                m_arena.setAttribute(n, "tight", "true");
+            MarkdownNode *items = m_arena.allocate<MarkdownNode>(b->children.size());
+            for (size_t i = 0; i < b->children.size(); ++i)
+                items[i] = convert(b->children[i], b->tight);
+            n.childData = items;
+            n.childCount = uint32_t(b->children.size());
             break;
+        }
         case BlockType::Item:
             n.tag = "li";
             children(b, n, tight);
@@ -108,7 +154,7 @@ public:
             break;
         case BlockType::FootnoteDefinition:
             n.tag = "footnote";
-            n.setAttribute("label", b->label);
+            m_arena.setAttribute(n, "label", m_arena.copy(b->label));
             children(b, n, false);
             break;
         case BlockType::Document:
@@ -120,92 +166,122 @@ public:
     }
 
     void setLookedUp(std::vector<std::string> *lookedUp) { m_context.lookedUp = lookedUp; }
+    size_t footnoteRefsMade() const { return m_parser.footnoteRefsMade(); }
 
 private:
-    // One parser for every block: its buffers keep their capacity from block to block.
-    void inlines(std::string_view text, std::vector<MarkdownNode> &out) { m_parser.parse(text, out); }
+    // One parser for every block: its buffers keep their capacity from block to block. The text is copied
+    // into the arena first, so that text nodes can be slices of it.
+    void inlines(std::string_view text, MarkdownNode &n) { m_parser.parse(m_arena.copy(text), n); }
 
     void children(const Block *b, MarkdownNode &n, bool tight)
     {
-        for (size_t i = 0; i < b->children.size(); ++i) {
+        const size_t count = b->children.size();
+        if (count == 0)
+            return;
+        MarkdownNode *out = m_arena.allocate<MarkdownNode>(count);
+        for (size_t i = 0; i < count; ++i) {
             const Block *child = b->children[i];
             if (i == 0 && m_tasks && b->type == BlockType::Item && child->type == BlockType::Paragraph) {
                 const std::string_view c = child->content;
                 if (c.size() >= 4 && c[0] == '[' && (c[1] == ' ' || c[1] == 'x' || c[1] == 'X') && c[2] == ']'
                     && (c[3] == ' ' || c[3] == '\t')) {
-                    n.setAttribute("checked", c[1] == ' ' ? "false" : "true");
+                    m_arena.setAttribute(n, "checked", c[1] == ' ' ? "false" : "true");
                     MarkdownNode p = MarkdownNode::element("p");
                     p.firstLine = child->startLine;
                     p.lastLine = child->endLine;
-                    inlines(trimmed(c.substr(4)), p.children);
-                    n.children.push_back(std::move(p));
+                    inlines(trimmed(c.substr(4)), p);
+                    out[i] = p;
                     continue;
                 }
             }
-            n.children.push_back(convert(child, tight));
+            out[i] = convert(child, tight);
         }
-        (void)tight;
+        n.childData = out;
+        n.childCount = uint32_t(count);
     }
 
     void table(const Block *b, MarkdownNode &n)
     {
         n.tag = "table";
         const size_t columns = b->alignments.size();
-        auto row = [&](const std::string &raw, const char *cellTag, int line) {
+        auto row = [&](std::string_view raw, std::string_view cellTag, int line) {
             MarkdownNode tr = MarkdownNode::element("tr");
             tr.firstLine = tr.lastLine = line;
-            std::vector<std::string> cells = markdown::splitTableRow(raw);
+            tableCells(raw, m_arena, m_cells);
+            MarkdownNode *cells = m_arena.allocate<MarkdownNode>(columns);
             for (size_t i = 0; i < columns; ++i) {
                 MarkdownNode cell = MarkdownNode::element(cellTag);
                 const char a = b->alignments[i];
                 if (a != '-')
-                    cell.setAttribute("align", a == 'l' ? "left" : a == 'c' ? "center" : "right");
-                if (i < cells.size())
-                    inlines(cells[i], cell.children);
-                tr.children.push_back(std::move(cell));
+                    m_arena.setAttribute(cell, "align", a == 'l' ? "left" : a == 'c' ? "center" : "right");
+                if (i < m_cells.size() && !m_cells[i].empty())
+                    m_parser.parse(m_cells[i], cell);
+                cells[i] = cell;
             }
+            tr.childData = columns ? cells : nullptr;
+            tr.childCount = uint32_t(columns);
             return tr;
         };
+        const bool hasBody = b->rows.size() > 1;
+        MarkdownNode *sections = m_arena.allocate<MarkdownNode>(hasBody ? 2 : 1);
         MarkdownNode head = MarkdownNode::element("thead");
-        head.children.push_back(row(b->rows[0], "th", b->startLine));
-        n.children.push_back(std::move(head));
-        if (b->rows.size() > 1) {
+        MarkdownNode *headRow = m_arena.allocate<MarkdownNode>(1);
+        *headRow = row(b->rows[0], "th", b->startLine);
+        head.childData = headRow;
+        head.childCount = 1;
+        sections[0] = head;
+        if (hasBody) {
             MarkdownNode body = MarkdownNode::element("tbody");
+            MarkdownNode *rows = m_arena.allocate<MarkdownNode>(b->rows.size() - 1);
             for (size_t r = 1; r < b->rows.size(); ++r)
-                body.children.push_back(row(b->rows[r], "td", b->startLine + int(r) + 1));
-            n.children.push_back(std::move(body));
+                rows[r - 1] = row(b->rows[r], "td", b->startLine + int(r) + 1);
+            body.childData = rows;
+            body.childCount = uint32_t(b->rows.size() - 1);
+            sections[1] = body;
         }
+        n.childData = sections;
+        n.childCount = hasBody ? 2 : 1;
     }
 
     const MarkdownExtensionSet &m_set;
     markdown::InlineContext m_context;
+    MarkdownArena &m_arena;
     markdown::InlineParser m_parser;
     bool m_tasks;
+    std::vector<std::string_view> m_cells;
 };
 
 void collectFootnoteRefs(const MarkdownNode &n, std::vector<std::string> &out)
 {
     if (n.tag == "footnote-ref") {
         if (const auto *label = n.attribute("label"))
-            out.push_back(*label);
+            out.emplace_back(*label);
     }
-    for (const auto &c : n.children)
+    for (const auto &c : n.children())
         collectFootnoteRefs(c, out);
 }
 
 } // namespace
 
-MarkdownNode MarkdownDocument::tree() const
+MarkdownTree MarkdownDocument::tree() const
 {
-    MarkdownNode root = MarkdownNode::element("document");
-    for (const auto &b : m_blocks)
-        root.children.push_back(*b);
+    MarkdownTree tree;
+    tree.m_arenas = m_arenas;
+    tree.m_own = std::make_shared<MarkdownArena>();
+    MarkdownArena &arena = *tree.m_own;
+    tree.m_root = MarkdownNode::element("document");
+    const size_t count = m_blocks.size() + (m_footnotes.empty() ? 0 : 1);
+    MarkdownNode *children = count ? arena.allocate<MarkdownNode>(count) : nullptr;
+    for (size_t i = 0; i < m_blocks.size(); ++i)
+        children[i] = *m_blocks[i];
     if (!m_footnotes.empty()) {
         MarkdownNode section = MarkdownNode::element("footnotes");
-        section.children = m_footnotes;
-        root.children.push_back(std::move(section));
+        arena.setChildren(section, m_footnotes);
+        children[m_blocks.size()] = section;
     }
-    return root;
+    tree.m_root.childData = children;
+    tree.m_root.childCount = uint32_t(count);
+    return tree;
 }
 
 MarkdownParser::MarkdownParser(MarkdownExtensionSet set) : m_set(std::move(set)) {}
@@ -229,7 +305,7 @@ MarkdownDocument MarkdownParser::parse(std::string_view text, const MarkdownDocu
     // The open tail is the last top-level block; when the old text ends inside a line that started a block,
     // the block before it is open again too (the finished line may no longer interrupt it).
     size_t reuse = previous.m_tops.size() - 1;
-    const int lastLine = int(lineStarts(old).size()) - 1;
+    const int lastLine = previous.m_lastLine;
     const bool endsInLine = !old.empty() && old.back() != '\n' && old.back() != '\r';
     if (endsInLine && previous.m_tops[reuse].startLine >= lastLine)
         --reuse;
@@ -251,40 +327,150 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
         input = cleaned;
     }
     MarkdownDocument doc;
-    doc.m_text = std::string(input);
+    auto arena = std::make_shared<MarkdownArena>();
+    doc.m_source = std::make_shared<const std::string>(input);
+    doc.m_text = *doc.m_source;
     const std::string_view text = doc.m_text;
 
     int firstLine = 0;
     size_t offset = 0;
     if (previous) {
         firstLine = previous->m_tops[reuse].startLine;
-        offset = lineStarts(text)[size_t(firstLine)];
+        offset = previous->m_tops[reuse].startOffset;
     }
-    markdown::BlockTree tree;
-    markdown::BlockParser(m_set).parse(text.substr(offset), firstLine, tree);
-
+    // Labels as they become known, each with the order of its first definition: blocks are converted as soon
+    // as they are closed (while their data is still at hand), against the definitions seen so far, and checked
+    // against the whole set at the end.
+    std::unordered_map<std::string, markdown::LinkReference> references;
+    std::unordered_map<std::string, size_t> referenceOrder;
+    std::unordered_map<std::string, size_t> footnoteLabels;
+    auto defineReference = [&](const markdown::ReferenceDefinition &r) {
+        if (references.try_emplace(r.label, r.reference).second)
+            referenceOrder.emplace(r.label, referenceOrder.size());
+    };
+    auto defineFootnote = [&](std::string_view label) {
+        footnoteLabels.try_emplace(std::string(label), footnoteLabels.size());
+    };
     if (previous) {
         for (const auto &r : previous->m_references) {
-            if (r.line < firstLine)
+            if (r.line < firstLine) {
                 doc.m_references.push_back(r);
+                defineReference(r);
+            }
         }
-    }
-    doc.m_references.insert(doc.m_references.end(), tree.references.begin(), tree.references.end());
-    std::unordered_map<std::string, markdown::LinkReference> references;
-    for (const auto &r : doc.m_references)
-        references.try_emplace(r.label, r.reference);
-
-    std::unordered_set<std::string> footnoteLabels;
-    if (previous) {
         for (size_t i = 0; i < reuse; ++i) {
             if (!previous->m_tops[i].footnoteLabel.empty())
-                footnoteLabels.insert(previous->m_tops[i].footnoteLabel);
+                defineFootnote(previous->m_tops[i].footnoteLabel);
         }
     }
-    for (const Block *b : tree.document->children) {
-        if (b->type == BlockType::FootnoteDefinition)
-            footnoteLabels.insert(b->label);
+
+    std::unordered_map<std::string, markdown::FootnoteUse> numbers;
+    auto countFootnoteRefs = [&numbers](const MarkdownDocument::Top &top) {
+        for (const auto &label : top.footnoteRefs) {
+            auto [it, added] = numbers.try_emplace(label, markdown::FootnoteUse{int(numbers.size() + 1), 0});
+            ++it->second.uses;
+        }
+    };
+    if (previous) {
+        // Keep the arenas of the reused blocks only: those of blocks parsed again go with the old document.
+        size_t next = 0;
+        for (size_t i = 0; i < reuse; ++i) {
+            const MarkdownArena *home = previous->m_tops[i].arena;
+            if (doc.m_arenas.empty() || doc.m_arenas.back().get() != home) {
+                while (next < previous->m_arenas.size() && previous->m_arenas[next].get() != home)
+                    ++next;
+                if (next < previous->m_arenas.size())
+                    doc.m_arenas.push_back(previous->m_arenas[next]);
+            }
+        }
+        for (size_t i = 0; i < reuse; ++i) {
+            doc.m_tops.push_back(previous->m_tops[i]);
+            countFootnoteRefs(doc.m_tops.back());
+        }
+        doc.m_reused = reuse;
+        // Each parse of a stream leaves an arena behind, mostly holding the open tail of its time. Once they hold
+        // several times the tree, the reused blocks move into this parse's arena: the memory a document holds
+        // stays in proportion to its tree, and the copying, being rare, stays linear over the stream.
+        size_t held = 0;
+        for (const auto &a : doc.m_arenas)
+            held += a->bytesHeld();
+        doc.m_compactBytes = previous->m_compactBytes;
+        if (held > 4 * previous->m_compactBytes + kCompactSlack) {
+            for (size_t i = 0; i < reuse; ++i) {
+                MarkdownDocument::Top &top = doc.m_tops[i];
+                for (const MarkdownNode **node : {&top.node, &top.footnote}) {
+                    if (*node) {
+                        MarkdownNode *moved = arena->allocate<MarkdownNode>(1);
+                        *moved = arena->deepCopy(**node);
+                        *node = moved;
+                    }
+                }
+                top.arena = arena.get();
+            }
+            doc.m_arenas.clear();
+            doc.m_compactBytes = arena->bytesHeld();
+        }
     }
+
+    markdown::InlineContext context;
+    context.set = &m_set;
+    context.references = &references;
+    context.footnotes = &footnoteLabels;
+    context.footnoteNumbers = &numbers;
+    Converter converter(m_set, context, *arena);
+    markdown::BlockTree tree;
+    // The new tops with their blocks (kept only while a second conversion may need them) and how many labels
+    // of each kind were known when they were converted.
+    struct Fresh {
+        const Block *block;
+        size_t knownReferences;
+        size_t knownFootnotes;
+    };
+    std::vector<Fresh> fresh;
+    size_t referencesSeen = 0;
+    auto convert = [&](MarkdownDocument::Top &top, const Block *b) {
+        top = MarkdownDocument::Top();
+        top.startLine = b->startLine;
+        top.startOffset = offset + b->startOffset;
+        top.arena = arena.get();
+        converter.setLookedUp(&top.lookedUp);
+        const size_t refsBefore = converter.footnoteRefsMade();
+        MarkdownNode *node = arena->allocate<MarkdownNode>(1);
+        *node = converter.convert(b, false);
+        if (converter.footnoteRefsMade() != refsBefore)
+            collectFootnoteRefs(*node, top.footnoteRefs);
+        if (b->type == BlockType::FootnoteDefinition) {
+            top.footnoteLabel.assign(b->label);
+            top.footnote = node;
+        } else {
+            top.node = node;
+        }
+    };
+    markdown::BlockParser blockParser(m_set);
+    blockParser.setTopLevelListener([&](const Block *b) {
+        for (; referencesSeen < tree.references.size(); ++referencesSeen)
+            defineReference(tree.references[referencesSeen]);
+        if (b->type == BlockType::FootnoteDefinition)
+            defineFootnote(b->label);
+        fresh.push_back(Fresh{b, referenceOrder.size(), footnoteLabels.size()});
+        doc.m_tops.emplace_back();
+        MarkdownDocument::Top &top = doc.m_tops.back();
+        convert(top, b);
+        // A block whose labels all resolved, and that numbers no footnotes, is final.
+        const bool final = top.footnoteRefs.empty()
+            && std::all_of(top.lookedUp.begin(), top.lookedUp.end(), [&](const std::string &label) {
+                   return !label.empty() && label[0] == '^' ? footnoteLabels.count(label.substr(1)) > 0
+                                                            : references.count(label) > 0;
+               });
+        if (final)
+            fresh.back().block = nullptr;
+        return final;
+    });
+    blockParser.parse(text.substr(offset), firstLine, tree);
+    doc.m_lastLine = tree.endLine > firstLine ? tree.endLine - 1 : int(lineStarts(text).size()) - 1;
+    for (; referencesSeen < tree.references.size(); ++referencesSeen)
+        defineReference(tree.references[referencesSeen]);
+    doc.m_references.insert(doc.m_references.end(), tree.references.begin(), tree.references.end());
 
     if (previous) {
         // A reused block stays valid only while every label it looked up resolves as before.
@@ -312,39 +498,41 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
         }
     }
 
-    std::unordered_map<std::string, markdown::FootnoteUse> numbers;
-    if (previous) {
-        for (size_t i = 0; i < reuse; ++i) {
-            doc.m_tops.push_back(previous->m_tops[i]);
-            for (const auto &label : previous->m_tops[i].footnoteRefs) {
-                auto [it, added] = numbers.try_emplace(label, markdown::FootnoteUse{int(numbers.size() + 1), 0});
-                ++it->second.uses;
+    // A block converted before a label it looked up was defined is converted again, and so is every later block
+    // that refers to footnotes, as they are numbered in text order.
+    auto stale = [&](const MarkdownDocument::Top &top, const Fresh &f) {
+        for (const auto &label : top.lookedUp) {
+            if (!label.empty() && label[0] == '^') {
+                const auto it = footnoteLabels.find(label.substr(1));
+                if (it != footnoteLabels.end() && it->second >= f.knownFootnotes)
+                    return true;
+            } else {
+                const auto it = referenceOrder.find(label);
+                if (it != referenceOrder.end() && it->second >= f.knownReferences)
+                    return true;
             }
         }
-        doc.m_reused = reuse;
-    }
-    markdown::InlineContext context;
-    context.set = &m_set;
-    context.references = &references;
-    context.footnotes = &footnoteLabels;
-    context.footnoteNumbers = &numbers;
-    Converter converter(m_set, context);
-    for (const Block *b : tree.document->children) {
-        MarkdownDocument::Top top;
-        top.startLine = b->startLine;
-        converter.setLookedUp(&top.lookedUp);
-        auto node = std::make_shared<MarkdownNode>(converter.convert(b, false));
-        collectFootnoteRefs(*node, top.footnoteRefs);
-        if (b->type == BlockType::FootnoteDefinition) {
-            top.footnoteLabel = b->label;
-            top.footnote = std::move(node);
-        } else {
-            top.node = std::move(node);
+        return false;
+    };
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        if (!fresh[i].block || !stale(doc.m_tops[reuse + i], fresh[i]))
+            continue;
+        numbers.clear();
+        for (size_t k = 0; k < reuse + i; ++k)
+            countFootnoteRefs(doc.m_tops[k]);
+        for (size_t k = i; k < fresh.size(); ++k) {
+            MarkdownDocument::Top &top = doc.m_tops[reuse + k];
+            if (fresh[k].block && (k == i || !top.footnoteRefs.empty() || stale(top, fresh[k])))
+                convert(top, fresh[k].block);
+            else
+                countFootnoteRefs(top);
         }
-        doc.m_tops.push_back(std::move(top));
+        break;
     }
 
     std::unordered_set<std::string> defined;
+    std::vector<std::pair<int, MarkdownNode>> notes;
+    doc.m_blocks.reserve(doc.m_tops.size());
     for (const auto &t : doc.m_tops) {
         if (t.node) {
             doc.m_blocks.push_back(t.node);
@@ -353,14 +541,17 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
             if (it == numbers.end())
                 continue;
             MarkdownNode note = *t.footnote;
-            note.setAttribute("number", std::to_string(it->second.number));
-            note.setAttribute("references", std::to_string(it->second.uses));
-            doc.m_footnotes.push_back(std::move(note));
+            arena->setAttribute(note, "number", arena->copy(std::to_string(it->second.number)));
+            arena->setAttribute(note, "references", arena->copy(std::to_string(it->second.uses)));
+            notes.emplace_back(it->second.number, note);
         }
     }
-    std::stable_sort(doc.m_footnotes.begin(), doc.m_footnotes.end(), [](const MarkdownNode &a, const MarkdownNode &b) {
-        return std::stoi(*a.attribute("number")) < std::stoi(*b.attribute("number"));
-    });
+    std::stable_sort(notes.begin(), notes.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &n : notes)
+        doc.m_footnotes.push_back(n.second);
+    if (!previous)
+        doc.m_compactBytes = arena->bytesHeld();
+    doc.m_arenas.push_back(std::move(arena));
     return doc;
 }
 

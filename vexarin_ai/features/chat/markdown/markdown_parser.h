@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vexarin_ai/features/chat/markdown/markdown_arena.h"
 #include "vexarin_ai/features/chat/markdown/markdown_block_parser.h"
 #include "vexarin_ai/features/chat/markdown/markdown_node.h"
 #include "vexarin_ai/features/chat/markdown/markdown_syntax.h"
@@ -13,15 +14,29 @@
 
 namespace lumaroq {
 
-// The parsed form of one markdown text: its top-level blocks and the footnotes they reference.
+// A whole parsed text as one tree; it keeps the storage of its nodes alive.
+class MarkdownTree {
+public:
+    const MarkdownNode &root() const { return m_root; }
+    bool operator==(const MarkdownTree &other) const { return m_root == other.m_root; }
+
+private:
+    friend class MarkdownDocument;
+    std::vector<std::shared_ptr<const MarkdownArena>> m_arenas;
+    std::shared_ptr<MarkdownArena> m_own;
+    MarkdownNode m_root;
+};
+
+// The parsed form of one markdown text: its top-level blocks and the footnotes they reference. The nodes live in
+// arenas that the document shares with the documents it was parsed from or into; copies are cheap.
 class MarkdownDocument {
 public:
-    const std::vector<std::shared_ptr<const MarkdownNode>> &blocks() const { return m_blocks; }
+    const std::vector<const MarkdownNode *> &blocks() const { return m_blocks; }
     // "footnote" elements (attributes "label", "number", "references") in the order of their first reference;
     // definitions that nothing references are left out.
     const std::vector<MarkdownNode> &footnotes() const { return m_footnotes; }
     // The whole tree: a "document" element holding the blocks and, when there are footnotes, a "footnotes" one.
-    MarkdownNode tree() const;
+    MarkdownTree tree() const;
     // How many leading top-level blocks were taken over from the previous parse of a shorter text.
     size_t reusedBlocks() const { return m_reused; }
 
@@ -29,17 +44,27 @@ private:
     friend class MarkdownParser;
     struct Top {
         int startLine = 0;
-        std::shared_ptr<const MarkdownNode> node; // null for a footnote definition
+        size_t startOffset = 0; // in the text
+        const MarkdownNode *node = nullptr; // null for a footnote definition
         std::vector<std::string> lookedUp;
         std::vector<std::string> footnoteRefs;
         std::string footnoteLabel;
-        std::shared_ptr<const MarkdownNode> footnote;
+        const MarkdownNode *footnote = nullptr;
+        const MarkdownArena *arena = nullptr; // where the block lives
     };
 
-    std::string m_text;
+    // The arenas that hold the blocks, oldest first; the last is this parse's own.
+    std::vector<std::shared_ptr<const MarkdownArena>> m_arenas;
+    // The text parsed (nodes never point into it, so that reused blocks do not keep old texts alive).
+    std::shared_ptr<const std::string> m_source;
+    // The size of the tree when its blocks were last gathered into one arena.
+    size_t m_compactBytes = 0;
+    std::string_view m_text;
+    // The number of the text's last line.
+    int m_lastLine = 0;
     std::vector<Top> m_tops;
     std::vector<markdown::ReferenceDefinition> m_references;
-    std::vector<std::shared_ptr<const MarkdownNode>> m_blocks;
+    std::vector<const MarkdownNode *> m_blocks;
     std::vector<MarkdownNode> m_footnotes;
     size_t m_reused = 0;
 };

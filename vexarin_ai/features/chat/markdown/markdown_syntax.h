@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vexarin_ai/features/chat/markdown/markdown_arena.h"
 #include "vexarin_ai/features/chat/markdown/markdown_node.h"
 
 #include <memory>
@@ -10,12 +11,21 @@
 namespace lumaroq {
 
 // The inline text that the custom syntaxes see, with a search whose results are remembered, so that syntaxes
-// looking for a closing delimiter from many openers stay linear in the text.
+// looking for a closing delimiter from many openers stay linear in the text. The text lives in the arena of the
+// parse, so nodes may hold slices of it; other text they hold is copied into the arena.
 class MarkdownInlineScanner {
 public:
-    explicit MarkdownInlineScanner(std::string_view text) : m_text(text) {}
+    MarkdownInlineScanner(std::string_view text, MarkdownArena &arena) : m_text(text), m_arena(&arena) {}
 
     std::string_view text() const { return m_text; }
+    MarkdownArena &arena() const { return *m_arena; }
+    // Starts over on another text (keeps the memo's room).
+    void reset(std::string_view text, MarkdownArena &arena)
+    {
+        m_text = text;
+        m_arena = &arena;
+        m_memos.clear();
+    }
     // The first occurrence of needle at or after from, or npos.
     size_t find(std::string_view needle, size_t from);
 
@@ -26,6 +36,7 @@ private:
         size_t found;
     };
     std::string_view m_text;
+    MarkdownArena *m_arena;
     std::vector<Memo> m_memos;
 };
 
@@ -44,6 +55,7 @@ public:
     virtual std::string_view startCharacters() const { return {}; }
     // Tries the syntax at position pos of the scanner's text. On a match fills `out` and returns the number of
     // bytes consumed; returns 0 to decline, and the parser goes on with its other rules at the same position.
+    // What `out` views must live as long as the scanner's arena (see MarkdownInlineScanner).
     virtual size_t match(MarkdownInlineScanner &scanner, size_t pos, MarkdownNode &out) const
     {
         (void)scanner; (void)pos; (void)out;

@@ -86,9 +86,12 @@ size_t MathSyntax::match(MarkdownInlineScanner &scanner, size_t pos, MarkdownNod
     if (tex.empty())
         return 0;
     out = MarkdownNode::element("math");
-    out.text = std::string(text.substr(pos, length));
-    out.setAttribute("tex", std::string(tex));
-    out.setAttribute("display", display ? "1" : "0");
+    out.text = text.substr(pos, length);
+    MarkdownAttribute *attributes = scanner.arena().allocate<MarkdownAttribute>(2);
+    attributes[0] = MarkdownAttribute{"tex", tex};
+    attributes[1] = MarkdownAttribute{"display", display ? "1" : "0"};
+    out.attributeData = attributes;
+    out.attributeCount = 2;
     return length;
 }
 
