@@ -84,7 +84,14 @@ namespace {
 std::string delimiterRow(std::string_view line, std::vector<std::string_view> &cells)
 {
     // Only pipes, colons, dashes and white space: most lines fail at their first byte.
-    if (line.find_first_not_of("|:- \t\f\v") != std::string_view::npos || line.find('|') == std::string_view::npos)
+    bool pipe = false;
+    for (const char c : line) {
+        if (c == '|')
+            pipe = true;
+        else if (c != ':' && c != '-' && c != ' ' && c != '\t' && c != '\f' && c != '\v')
+            return {};
+    }
+    if (!pipe)
         return {};
     std::string aligns;
     tableRowCells(line, cells);
@@ -656,7 +663,9 @@ int BlockParser::tryStarts(Block *&container, int depth)
             if (n <= 9 && n < rest.size() && (rest[n] == '.' || rest[n] == ')')) {
                 ordered = true;
                 bullet = rest[n];
-                startNumber = std::stoi(std::string(rest.substr(0, n)));
+                startNumber = 0;
+                for (size_t k = 0; k < n; ++k)
+                    startNumber = startNumber * 10 + (rest[k] - '0');
                 ++n;
             } else {
                 n = 0;

@@ -1,12 +1,15 @@
 #include "vexarin_ai/features/chat/markdown/markdown_entities.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace lumaroq {
 namespace {
+// Views with their lengths known at compile time: the search compares names without measuring them.
 struct Entity {
-    const char *name;
-    const char *utf8;
+    std::string_view name;
+    std::string_view utf8;
 };
 
 // Every named character reference of HTML5, sorted by name (bytes), generated once from the HTML5 list.
@@ -437,15 +440,36 @@ constexpr Entity kEntities[] = {
     {"zwj", "\xE2\x80\x8D"}, {"zwnj", "\xE2\x80\x8C"},
 };
 
+// Where the names of each first byte begin in the table: the search narrows to names with the same first byte.
+struct FirstByteIndex {
+    uint16_t begin[257] = {};
+    constexpr FirstByteIndex()
+    {
+        size_t i = 0;
+        for (size_t b = 0; b < 256; ++b) {
+            begin[b] = uint16_t(i);
+            while (i < std::size(kEntities) && static_cast<unsigned char>(kEntities[i].name[0]) == b)
+                ++i;
+        }
+        begin[256] = uint16_t(i);
+    }
+};
+constexpr FirstByteIndex kFirstByte;
+static_assert(std::size(kEntities) < 65536);
+
 } // namespace
 
 std::string_view lookupEntity(std::string_view name)
 {
-    const auto *end = std::end(kEntities);
-    const auto *it = std::lower_bound(std::begin(kEntities), end, name, [](const Entity &e, std::string_view n) {
-        return std::string_view(e.name) < n;
+    if (name.empty())
+        return {};
+    const auto b = static_cast<unsigned char>(name[0]);
+    const Entity *first = kEntities + kFirstByte.begin[b];
+    const Entity *end = kEntities + kFirstByte.begin[b + 1];
+    const auto *it = std::lower_bound(first, end, name, [](const Entity &e, std::string_view n) {
+        return e.name < n;
     });
-    if (it == end || std::string_view(it->name) != name)
+    if (it == end || it->name != name)
         return {};
     return it->utf8;
 }

@@ -125,9 +125,41 @@ bool scanTitle(std::string_view s, size_t &i, std::string_view &title)
 // The text with escapes and references resolved: the same slice when it has neither.
 std::string_view unescaped(std::string_view s, MarkdownArena &arena)
 {
-    if (s.find_first_of("\\&") == std::string_view::npos)
-        return s;
-    return arena.copy(unescape(s));
+    for (const char c : s) {
+        if (c == '\\' || c == '&')
+            return arena.copy(unescape(s));
+    }
+    return s;
+}
+
+// The code points around a delimiter run: nearly always ASCII, which needs no decoding.
+char32_t codePointBefore(std::string_view s, size_t pos)
+{
+    if (pos == 0)
+        return '\n';
+    const auto c = static_cast<unsigned char>(s[pos - 1]);
+    return c < 0x80 ? char32_t(c) : decodeBefore(s, pos);
+}
+
+char32_t codePointAt(std::string_view s, size_t pos)
+{
+    if (pos >= s.size())
+        return '\n';
+    const auto c = static_cast<unsigned char>(s[pos]);
+    if (c < 0x80)
+        return c;
+    size_t len = 0;
+    return decodeAt(s, pos, &len);
+}
+
+bool isWhitespaceAt(char32_t cp)
+{
+    return cp < 0x80 ? (cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r' || cp == '\f') : isUnicodeWhitespace(cp);
+}
+
+bool isPunctuationAt(char32_t cp)
+{
+    return cp < 0x80 ? isAsciiPunct(static_cast<unsigned char>(cp)) : isUnicodePunctuation(cp);
 }
 
 } // namespace
@@ -372,11 +404,10 @@ bool InlineParser::handleDelimiters(char c)
         appendText(m_subject.substr(start, n));
         return true;
     }
-    size_t len = 0;
-    const char32_t before = decodeBefore(m_subject, start);
-    const char32_t after = m_pos < m_subject.size() ? decodeAt(m_subject, m_pos, &len) : char32_t('\n');
-    const bool afterSpace = isUnicodeWhitespace(after), beforeSpace = isUnicodeWhitespace(before);
-    const bool afterPunct = isUnicodePunctuation(after), beforePunct = isUnicodePunctuation(before);
+    const char32_t before = codePointBefore(m_subject, start);
+    const char32_t after = codePointAt(m_subject, m_pos);
+    const bool afterSpace = isWhitespaceAt(after), beforeSpace = isWhitespaceAt(before);
+    const bool afterPunct = isPunctuationAt(after), beforePunct = isPunctuationAt(before);
     const bool left = !afterSpace && (!afterPunct || beforeSpace || beforePunct);
     const bool right = !beforeSpace && (!beforePunct || afterSpace || afterPunct);
     bool canOpen = left, canClose = right;
@@ -412,6 +443,9 @@ void InlineParser::removeDelimiter(int d)
 
 void InlineParser::processEmphasis(int stackBottom)
 {
+    // Most texts and link labels have no delimiters above the bottom: nothing to pair.
+    if (m_lastDelimiter == stackBottom || m_lastDelimiter < 0)
+        return;
     // Lowest opener worth searching for, per delimiter kind: keeps long runs of markers linear.
     int bottoms[3][2][3][3];
     for (auto &a : bottoms)

@@ -97,9 +97,11 @@ void InlineParser::appendText(std::string_view text)
         appendTo(item.node.text, item.capacity, text);
         return;
     }
-    Item item{MarkdownNode()};
-    appendTo(item.node.text, item.capacity, text);
-    m_items.push_back(item);
+    Item &item = m_items.emplace_back();
+    if (!text.empty() && inSubject(text))
+        item.node.text = text;
+    else
+        appendTo(item.node.text, item.capacity, text);
     appendChild(0, int(m_items.size() - 1));
 }
 

@@ -204,6 +204,12 @@ private:
     {
         n.tag = "table";
         const size_t columns = b->alignments.size();
+        // One "align" attribute per column, shared by all its cells (attribute arrays are copied on write).
+        MarkdownAttribute *aligns = columns ? m_arena.allocate<MarkdownAttribute>(columns) : nullptr;
+        for (size_t i = 0; i < columns; ++i) {
+            const char a = b->alignments[i];
+            aligns[i] = MarkdownAttribute{"align", a == 'l' ? "left" : a == 'c' ? "center" : "right"};
+        }
         auto row = [&](std::string_view raw, std::string_view cellTag, int line) {
             MarkdownNode tr = MarkdownNode::element("tr");
             tr.firstLine = tr.lastLine = line;
@@ -211,9 +217,10 @@ private:
             MarkdownNode *cells = m_arena.allocate<MarkdownNode>(columns);
             for (size_t i = 0; i < columns; ++i) {
                 MarkdownNode cell = MarkdownNode::element(cellTag);
-                const char a = b->alignments[i];
-                if (a != '-')
-                    m_arena.setAttribute(cell, "align", a == 'l' ? "left" : a == 'c' ? "center" : "right");
+                if (b->alignments[i] != '-') {
+                    cell.attributeData = aligns + i;
+                    cell.attributeCount = 1;
+                }
                 if (i < m_cells.size() && !m_cells[i].empty())
                     m_parser.parse(m_cells[i], cell);
                 cells[i] = cell;
