@@ -26,23 +26,27 @@ PlicoraProvider::~PlicoraProvider()
     disconnect(m_resume);
 }
 
+QCoro::Task<std::optional<PlicoraData>> PlicoraProvider::read(std::shared_ptr<PlicoraPlatform> platform, QString context)
+{
+    try {
+        co_return co_await platform->getSnapshot();
+    } catch (...) {
+        plicoraReportError(context, std::current_exception());
+        co_return std::nullopt;
+    }
+}
+
 QCoro::Task<> PlicoraProvider::start()
 {
     QPointer<PlicoraProvider> self(this);
     auto platform = PlicoraPlatform::instance();
-    PlicoraData snapshot;
-    try {
-        snapshot = co_await platform->getSnapshot();
-    } catch (...) {
-        // The first read failed as a whole: the provider stays as it is and follows nothing but
-        // the window's size.
-        plicoraReportError(QStringLiteral("while reading the first hinge snapshot"), std::current_exception());
+    // A failed first read leaves the provider as it is, following nothing but the window's size.
+    auto reading = read(platform, QStringLiteral("while reading the first hinge snapshot"));
+    const std::optional<PlicoraData> snapshot = co_await std::move(reading);
+    if (!snapshot || !self)
         co_return;
-    }
-    if (!self)
-        co_return;
-    apply(snapshot);
-    if (snapshot.capabilities.supportLevel == PlicoraSupportLevel::unsupported)
+    apply(*snapshot);
+    if (snapshot->capabilities.supportLevel == PlicoraSupportLevel::unsupported)
         co_return;
     m_eventsPlatform = platform;
     m_events = platform->events().listen([this](const PlicoraData &next) { apply(next); });
@@ -55,16 +59,10 @@ QCoro::Task<> PlicoraProvider::start()
 QCoro::Task<> PlicoraProvider::refresh()
 {
     QPointer<PlicoraProvider> self(this);
-    auto platform = PlicoraPlatform::instance();
-    PlicoraData snapshot;
-    try {
-        snapshot = co_await platform->getSnapshot();
-    } catch (...) {
-        plicoraReportError(QStringLiteral("while reading a hinge snapshot"), std::current_exception());
-        co_return;
-    }
-    if (self)
-        apply(snapshot);
+    auto reading = read(PlicoraPlatform::instance(), QStringLiteral("while reading a hinge snapshot"));
+    const std::optional<PlicoraData> snapshot = co_await std::move(reading);
+    if (snapshot && self)
+        apply(*snapshot);
 }
 
 DisplayFeatureBridgeMode PlicoraProvider::effectiveMode() const

@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -53,6 +54,8 @@ protected:
 private:
     QCoro::Task<> start();
     QCoro::Task<> refresh();
+    // One snapshot, or none after reporting the failure with its context.
+    static QCoro::Task<std::optional<PlicoraData>> read(std::shared_ptr<PlicoraPlatform> platform, QString context);
     void apply(const PlicoraData &snapshot);
     DisplayFeatureBridgeMode effectiveMode() const;
 

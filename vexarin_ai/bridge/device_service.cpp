@@ -81,13 +81,13 @@ Json orderedKeys(const QSet<QString> &keys, QStringList &order)
     return list;
 }
 
-// Fire and forget: the task runs on; its failure has nowhere to go.
-void detach(QCoro::Task<> task)
+} // namespace
+
+void DeviceService::detach(QCoro::Task<> task)
 {
+    // A dropped task runs on to its end; its failure has nowhere to go.
     Q_UNUSED(task);
 }
-
-} // namespace
 
 DeviceService::DeviceService(AssistantApi &api, VexarinKeyValueStore &store, const QString &apiBase,
                              VexarinTransport transport, Options options, QObject *parent)

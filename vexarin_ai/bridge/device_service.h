@@ -136,6 +136,8 @@ signals:
     void changed();
 
 private:
+    // Starts work the caller does not wait for.
+    static void detach(QCoro::Task<> task);
     void notify();
     bool shouldRun() const;
     QCoro::Task<> applyRunRule();

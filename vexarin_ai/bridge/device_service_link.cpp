@@ -24,11 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
-
 // Whether a failed result post is worth another attempt: network failures, server errors, 408
 // and 429, and anything that is not a service failure at all.
 bool worthRetrying(std::exception_ptr failure)
