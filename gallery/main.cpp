@@ -1,4 +1,6 @@
 #include "gallery/gallery_window.h"
+#include "gallery/pre_login_page.h"
+#include "vexarin_ai/l10n/ui_language.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
@@ -8,8 +10,9 @@
 #include <QLineEdit>
 #include <QTimer>
 
-// Shows every house control in one theme. --dark for the dark theme; --screenshot FILE grabs the
-// window once it is shown and exits.
+// Shows every house control in one theme. --dark for the dark theme; --prelogin for a signed-out
+// page in its frame, in the language of --lang CODE; --screenshot FILE grabs the window once it is
+// shown and exits.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -18,13 +21,31 @@ int main(int argc, char **argv)
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use the dark theme."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save the window to FILE and exit."),
                                         QStringLiteral("FILE"));
+    const QCommandLineOption prelogin(QStringLiteral("prelogin"), QStringLiteral("Show a signed-out page."));
+    const QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("The page's language."), QStringLiteral("CODE"),
+                                  QStringLiteral("en"));
     parser.addOption(dark);
+    parser.addOption(prelogin);
+    parser.addOption(lang);
     parser.addOption(screenshot);
     parser.process(app);
 
     VexarinFonts::registerAll();
     const lumaroq::AppTheme theme = parser.isSet(dark) ? lumaroq::AppTheme::dark() : lumaroq::AppTheme::light();
     lumaroq::HouseStyle::install(theme);
+
+    if (parser.isSet(prelogin)) {
+        const QLocale locale(parser.value(lang));
+        lumaroq::UiLanguage::apply(locale, app);
+        QWidget *page = lumaroq::makePreLoginPage(locale);
+        page->resize(900, 760);
+        page->show();
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(600, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+        }
+        return app.exec();
+    }
 
     lumaroq::GalleryWindow window(theme);
     auto *snacks = new VexarinSnackBarHost(&window);
