@@ -57,7 +57,7 @@ TEST(AssistantMarkdownTest, CodeBlocksFromTheTree)
         SCOPED_TRACE(c.why);
         const auto doc = parser.parse(std::string_view(c.markdown));
         ASSERT_EQ(doc.blocks().size(), 1u);
-        ASSERT_EQ(doc.blocks()[0]->tag, "pre");
+        ASSERT_EQ(doc.blocks()[0]->tag(), "pre");
         const auto block = AssistantMarkdown::codeBlockOf(*doc.blocks()[0]);
         EXPECT_EQ(block.code, QString::fromUtf8(c.code));
         EXPECT_EQ(block.language, c.language);
@@ -65,7 +65,7 @@ TEST(AssistantMarkdownTest, CodeBlocksFromTheTree)
     MarkdownArena arena;
     MarkdownNode code = MarkdownNode::element("code");
     arena.setAttribute(code, "class", "language-  ");
-    code.text = "x\n";
+    code.setText("x\n");
     MarkdownNode blankClass = MarkdownNode::element("pre");
     arena.setChildren(blankClass, std::span<const MarkdownNode>(&code, 1));
     EXPECT_EQ(AssistantMarkdown::codeBlockOf(blankClass), (AssistantMarkdown::CodeBlockText{QStringLiteral("x"), {}}));

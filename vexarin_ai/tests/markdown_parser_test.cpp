@@ -78,9 +78,9 @@ TEST(MarkdownParserTest, BlocksCarryTheirSourceLines)
     const auto doc = parser.parse(std::string_view("# A\n\npara\ngraph\n\n- x\n- y\n\n```\ncode\n```\n| a |\n| - |\n| b |\n"));
     std::vector<std::pair<int, int>> lines;
     for (const auto &b : doc.blocks())
-        lines.emplace_back(b->firstLine, b->lastLine);
+        lines.emplace_back(b->firstLine(), b->lastLine());
     EXPECT_EQ(lines, (std::vector<std::pair<int, int>>{{0, 0}, {2, 3}, {5, 6}, {8, 10}, {11, 13}}));
-    EXPECT_EQ(doc.blocks()[2]->children()[1].firstLine, 6);
+    EXPECT_EQ(doc.blocks()[2]->children()[1].firstLine(), 6);
 }
 
 TEST(MarkdownParserTest, LineEndingsAndNulCharacters)

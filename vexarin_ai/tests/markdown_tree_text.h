@@ -11,8 +11,8 @@ namespace lumaroq::test {
 inline std::string treeText(const MarkdownNode &n)
 {
     if (n.isText())
-        return std::string("\xC2\xAB").append(n.text).append("\xC2\xBB");
-    std::string out(n.tag);
+        return std::string("\xC2\xAB").append(n.text()).append("\xC2\xBB");
+    std::string out(n.tag());
     std::string attrs;
     for (const auto &a : n.attributes()) {
         if (a.name != "tight")
@@ -20,8 +20,8 @@ inline std::string treeText(const MarkdownNode &n)
     }
     if (!attrs.empty())
         out += "[" + attrs + "]";
-    if (!n.text.empty())
-        out.append("\xC2\xAB").append(n.text).append("\xC2\xBB");
+    if (!n.text().empty())
+        out.append("\xC2\xAB").append(n.text()).append("\xC2\xBB");
     const auto children = n.children();
     if (!children.empty()) {
         out += "(";

@@ -96,8 +96,8 @@ size_t CitationSyntax::match(MarkdownInlineScanner &scanner, size_t pos, Markdow
     std::string ns;
     for (const auto &k : kept)
         ns += (ns.empty() ? "" : ",") + k;
-    out = MarkdownNode::element("cite");
-    out.text = s.substr(pos, end - pos);
+    out = MarkdownNode::element(MarkdownTag::Cite);
+    out.setText(s.substr(pos, end - pos));
     scanner.arena().setAttribute(out, "ns", scanner.arena().copy(ns));
     return end - pos;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -19,15 +20,20 @@ namespace lumaroq {
 namespace {
 
 constexpr size_t kFullBlock = 256 * 1024;
-constexpr size_t kCachedBlocks = 128;
+// What the blocks kept for reuse may hold in all, per thread.
+constexpr size_t kCachedBytes = 32 * 1024 * 1024;
 
-// Full-size blocks given back by the arenas of this thread.
+// Blocks given back by the arenas of this thread: full-size ones, and the larger ones that hold a whole text.
 struct BlockCache {
-    std::vector<char *> blocks;
+    std::vector<char *> full;
+    std::vector<std::pair<char *, size_t>> large;
+    size_t bytes = 0;
     ~BlockCache()
     {
-        for (char *b : blocks)
+        for (char *b : full)
             delete[] b;
+        for (const auto &b : large)
+            delete[] b.first;
     }
 };
 
@@ -37,13 +43,29 @@ BlockCache &cache()
     return c;
 }
 
-char *takeBlock(size_t size)
+// A block of at least size bytes; size is set to what it really holds.
+char *takeBlock(size_t &size)
 {
-    if (size == kFullBlock) {
-        auto &blocks = cache().blocks;
-        if (!blocks.empty()) {
-            char *b = blocks.back();
-            blocks.pop_back();
+    BlockCache &c = cache();
+    if (size == kFullBlock && !c.full.empty()) {
+        char *b = c.full.back();
+        c.full.pop_back();
+        c.bytes -= kFullBlock;
+        return b;
+    }
+    if (size > kFullBlock) {
+        // The smallest that fits, if it is not more than twice too large.
+        size_t best = c.large.size();
+        for (size_t i = 0; i < c.large.size(); ++i) {
+            const size_t have = c.large[i].second;
+            if (have >= size && have / 2 <= size && (best == c.large.size() || have < c.large[best].second))
+                best = i;
+        }
+        if (best != c.large.size()) {
+            const auto [b, have] = c.large[best];
+            c.large.erase(c.large.begin() + long(best));
+            c.bytes -= have;
+            size = have;
             return b;
         }
     }
@@ -54,10 +76,14 @@ char *takeBlock(size_t size)
 
 void giveBlock(char *block, size_t size)
 {
-    auto &blocks = cache().blocks;
+    BlockCache &c = cache();
     MARKDOWN_POISON(block, size);
-    if (size == kFullBlock && blocks.size() < kCachedBlocks) {
-        blocks.push_back(block);
+    if (size >= kFullBlock && c.bytes + size <= kCachedBytes) {
+        if (size == kFullBlock)
+            c.full.push_back(block);
+        else
+            c.large.emplace_back(block, size);
+        c.bytes += size;
     } else {
         MARKDOWN_UNPOISON(block, size);
         delete[] block;
@@ -80,14 +106,18 @@ void *MarkdownArena::allocateSlow(size_t bytes, size_t align)
     };
     // A request larger than a block gets a block of its own, so the current block keeps its free room.
     if (bytes + align > m_blockSize / 4) {
-        m_bytesHeld += bytes + align;
-        m_blocks.push_back(Block{takeBlock(bytes + align), bytes + align});
-        char *p = aligned(m_blocks.back().data);
+        size_t size = bytes + align;
+        char *block = takeBlock(size);
+        m_bytesHeld += size;
+        m_blocks.push_back(Block{block, size});
+        char *p = aligned(block);
         MARKDOWN_UNPOISON(p, bytes);
         return p;
     }
-    m_bytesHeld += m_blockSize;
-    m_blocks.push_back(Block{takeBlock(m_blockSize), m_blockSize});
+    size_t size = m_blockSize;
+    char *block = takeBlock(size);
+    m_bytesHeld += size;
+    m_blocks.push_back(Block{block, size});
     m_next = m_blocks.back().data;
     m_end = m_next + m_blockSize;
     m_blockSize = std::min(m_blockSize * 2, kFullBlock);
@@ -143,6 +173,8 @@ void MarkdownArena::setAttribute(MarkdownNode &node, std::string_view name, std:
             break;
         }
     }
+    if (count + 1 > MarkdownNode::kMaxAttributes)
+        throw std::length_error("too many attributes on a markdown node");
     MarkdownAttribute *attributes = allocate<MarkdownAttribute>(count + 1);
     size_t n = 0;
     bool replaced = false;
@@ -156,29 +188,27 @@ void MarkdownArena::setAttribute(MarkdownNode &node, std::string_view name, std:
     }
     if (!replaced)
         attributes[n++] = MarkdownAttribute{name, value};
-    node.attributeData = attributes;
-    node.attributeCount = uint32_t(n);
+    node.setAttributes(attributes, n);
 }
 
 MarkdownNode MarkdownArena::deepCopy(const MarkdownNode &node)
 {
-    // Everything is copied, tag names too: a custom syntax may have made its own.
     MarkdownNode n = node;
-    n.tag = copy(node.tag);
-    n.text = copy(node.text);
     const auto attributes = node.attributes();
     if (!attributes.empty()) {
         MarkdownAttribute *a = allocate<MarkdownAttribute>(attributes.size());
         for (size_t i = 0; i < attributes.size(); ++i)
             a[i] = MarkdownAttribute{copy(attributes[i].name), copy(attributes[i].value)};
-        n.attributeData = a;
+        n.setAttributes(a, attributes.size());
     }
     const auto children = node.children();
     if (!children.empty()) {
         MarkdownNode *c = allocate<MarkdownNode>(children.size());
         for (size_t i = 0; i < children.size(); ++i)
             c[i] = deepCopy(children[i]);
-        n.childData = c;
+        n.setChildren(c, children.size());
+    } else if (!node.text().empty()) {
+        n.setText(copy(node.text()));
     }
     return n;
 }
@@ -186,14 +216,12 @@ MarkdownNode MarkdownArena::deepCopy(const MarkdownNode &node)
 void MarkdownArena::setChildren(MarkdownNode &node, std::span<const MarkdownNode> children)
 {
     if (children.empty()) {
-        node.childData = nullptr;
-        node.childCount = 0;
+        node.setChildren(nullptr, 0);
         return;
     }
     MarkdownNode *copy = allocate<MarkdownNode>(children.size());
     std::memcpy(static_cast<void *>(copy), children.data(), children.size() * sizeof(MarkdownNode));
-    node.childData = copy;
-    node.childCount = uint32_t(children.size());
+    node.setChildren(copy, children.size());
 }
 
 } // namespace lumaroq

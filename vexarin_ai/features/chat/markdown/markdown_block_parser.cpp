@@ -155,6 +155,8 @@ void BlockParser::parse(std::string_view text, int firstLine, BlockTree &out)
     m_lineStart = m_previousLineStart = 0;
     // Without carriage returns a line ends at the next line feed, which memchr finds fastest.
     const bool crs = !text.empty() && std::memchr(text.data(), '\r', text.size()) != nullptr;
+    m_crs = crs;
+    m_textEnd = text.data() + text.size();
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = pos;
@@ -261,14 +263,34 @@ void BlockParser::advanceOffset(int count, bool columns)
 
 void BlockParser::addLine()
 {
+    Block *tip = m_tip;
+    if (tip->type == BlockType::Paragraph && !m_partiallyConsumedTab && !m_crs) {
+        // Lines that follow each other in the text with nothing taken off their start stay one slice of it.
+        const char *begin = m_line.data() + std::min(size_t(m_offset), m_line.size());
+        const char *end = m_line.data() + m_line.size();
+        const size_t n = size_t(end - begin) + (end < m_textEnd ? 1 : 0);
+        if (!tip->sliced && tip->content.empty()) {
+            tip->sliced = true;
+            tip->slice = std::string_view(begin, n);
+            return;
+        }
+        if (tip->sliced && tip->slice.data() + tip->slice.size() == begin) {
+            tip->slice = std::string_view(tip->slice.data(), tip->slice.size() + n);
+            return;
+        }
+    }
+    if (tip->sliced) {
+        tip->content.assign(tip->slice);
+        tip->sliced = false;
+    }
     if (m_partiallyConsumedTab) {
         ++m_offset;
         const int charsToTab = 4 - (m_column % 4);
-        m_tip->content.append(size_t(charsToTab), ' ');
+        tip->content.append(size_t(charsToTab), ' ');
     }
     if (m_offset < int(m_line.size()))
-        m_tip->content.append(m_line.substr(size_t(m_offset)));
-    m_tip->content += '\n';
+        tip->content.append(m_line.substr(size_t(m_offset)));
+    tip->content += '\n';
 }
 
 void BlockParser::closeUnmatched()
@@ -301,7 +323,7 @@ bool BlockParser::endsWithBlankLine(Block *block) const
 
 void BlockParser::extractReferences(Block *p)
 {
-    std::string_view rest = p->content;
+    std::string_view rest = p->lines();
     int line = p->startLine;
     while (!rest.empty() && rest[0] == '[') {
         std::string label;
@@ -314,8 +336,8 @@ void BlockParser::extractReferences(Block *p)
             line += rest[i] == '\n' ? 1 : 0;
         rest.remove_prefix(n);
     }
-    if (rest.size() != p->content.size())
-        p->content.erase(0, p->content.size() - rest.size());
+    if (rest.size() != p->lines().size())
+        p->dropFront(p->lines().size() - rest.size());
 }
 
 void BlockParser::finalize(Block *block, int line)
@@ -331,7 +353,8 @@ void BlockParser::finalize(Block *block, int line)
         break;
     case BlockType::Paragraph: {
         extractReferences(block);
-        const bool blank = std::all_of(block->content.begin(), block->content.end(), isAsciiSpace);
+        const std::string_view lines = block->lines();
+        const bool blank = std::all_of(lines.begin(), lines.end(), isAsciiSpace);
         if (blank && above) {
             // A paragraph of definitions only leaves no block behind.
             // It is nearly always the last child: search from the back.
@@ -503,21 +526,21 @@ bool BlockParser::tryTable(Block *&container)
     const std::string aligns = delimiterRow(m_line.substr(size_t(m_nextNonspace)), m_cells);
     if (aligns.empty())
         return false;
-    std::pmr::string &content = container->content;
+    const std::string_view content = container->lines();
     size_t end = content.size();
     if (end > 0 && content[end - 1] == '\n')
         --end;
     const size_t start = content.rfind('\n', end == 0 ? 0 : end - 1);
     const size_t headerStart = start == std::string::npos || start >= end ? 0 : start + 1;
-    const std::string header(std::string_view(content).substr(headerStart, end - headerStart));
+    const std::string header(content.substr(headerStart, end - headerStart));
     tableRowCells(header, m_cells);
     if (m_cells.size() != aligns.size())
         return false;
-    content.resize(headerStart);
+    container->truncate(headerStart);
     Block *paragraph = container;
     Block *above = paragraph->parent;
     const int headerLine = m_lineNumber - 1;
-    if (!content.empty()) {
+    if (headerStart > 0) {
         // The lines above the header stay a paragraph of their own.
         m_lineNumber -= 1;
         finalize(paragraph, m_lineNumber);
@@ -579,7 +602,8 @@ int BlockParser::tryStarts(Block *&container, int depth)
                     while (!t.empty() && isSpaceOrTab(t.back()))
                         t.remove_suffix(1);
                 }
-                h->content.assign(t);
+                h->slice = t;
+                h->sliced = true;
                 advanceOffset(int(m_line.size()) - m_offset, false);
                 container = h;
                 return 2;
@@ -617,13 +641,15 @@ int BlockParser::tryStarts(Block *&container, int depth)
             if (level) {
                 closeUnmatched();
                 extractReferences(container);
-                const bool blank = std::all_of(container->content.begin(), container->content.end(), isAsciiSpace);
+                const std::string_view lines = container->lines();
+                const bool blank = std::all_of(lines.begin(), lines.end(), isAsciiSpace);
                 if (!blank) {
                     container->type = BlockType::Heading;
                     container->level = level;
-                    std::pmr::string &t = container->content;
-                    while (!t.empty() && isAsciiSpace(t.back()))
-                        t.pop_back();
+                    size_t keep = lines.size();
+                    while (keep > 0 && isAsciiSpace(lines[keep - 1]))
+                        --keep;
+                    container->truncate(keep);
                     advanceOffset(int(m_line.size()) - m_offset, false);
                     return 2;
                 }

@@ -35,7 +35,26 @@ struct Block {
     int endLine = 0;
     // Where its first line starts in the parsed text.
     size_t startOffset = 0;
+    // The lines of a paragraph or heading: while they lie unbroken in the parsed text, a slice of it; else
+    // (and for code and HTML blocks always) a copy in content.
     std::pmr::string content;
+    std::string_view slice;
+    bool sliced = false;
+    std::string_view lines() const { return sliced ? slice : std::string_view(content); }
+    void dropFront(size_t n)
+    {
+        if (sliced)
+            slice.remove_prefix(n);
+        else
+            content.erase(0, n);
+    }
+    void truncate(size_t n)
+    {
+        if (sliced)
+            slice = slice.substr(0, n);
+        else
+            content.resize(n);
+    }
     // Lists and items.
     bool ordered = false;
     char bullet = 0;
@@ -129,6 +148,9 @@ private:
     bool m_blank = false;
     bool m_partiallyConsumedTab = false;
     bool m_allClosed = true;
+    // Whether the text has carriage returns (its lines then never join into one slice), and where it ends.
+    bool m_crs = false;
+    const char *m_textEnd = nullptr;
     std::vector<std::string_view> m_cells;
     bool m_tables = false;
     bool m_footnotes = false;

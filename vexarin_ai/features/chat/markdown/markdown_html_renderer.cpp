@@ -52,7 +52,7 @@ public:
 
     void block(const MarkdownNode &n, bool tight)
     {
-        const std::string_view t = n.tag;
+        const std::string_view t = n.tag();
         if (t == "p") {
             if (tight) {
                 inlines(n);
@@ -88,7 +88,7 @@ public:
             cr();
         } else if (t == "html") {
             cr();
-            out += n.text;
+            out += n.text();
             cr();
         } else if (t == "blockquote") {
             cr();
@@ -176,20 +176,20 @@ public:
         cr();
         out += "<table>\n";
         for (const auto &section : n.children()) {
-            out.append("<").append(section.tag).append(">\n");
+            out.append("<").append(section.tag()).append(">\n");
             for (const auto &row : section.children()) {
                 out += "<tr>\n";
                 for (const auto &cell : row.children()) {
-                    out.append("<").append(cell.tag);
+                    out.append("<").append(cell.tag());
                     if (const std::string_view *align = cell.attribute("align"))
                         out.append(" align=\"").append(*align).append("\"");
                     out += ">";
                     inlines(cell);
-                    out.append("</").append(cell.tag).append(">\n");
+                    out.append("</").append(cell.tag()).append(">\n");
                 }
                 out += "</tr>\n";
             }
-            out.append("</").append(section.tag).append(">\n");
+            out.append("</").append(section.tag()).append(">\n");
         }
         out += "</table>\n";
     }
@@ -202,9 +202,9 @@ public:
 
     void inlineNode(const MarkdownNode &n)
     {
-        const std::string_view t = n.tag;
+        const std::string_view t = n.tag();
         if (n.isText()) {
-            escapeHtml(out, n.text);
+            escapeHtml(out, n.text());
         } else if (t == "br") {
             out += "<br />\n";
         } else if (t == "em" || t == "strong" || t == "del") {
@@ -213,7 +213,7 @@ public:
             out.append("</").append(t).append(">");
         } else if (t == "code") {
             out += "<code>";
-            escapeHtml(out, n.text);
+            escapeHtml(out, n.text());
             out += "</code>";
         } else if (t == "a") {
             out += "<a href=\"";
@@ -240,7 +240,7 @@ public:
             }
             out += " />";
         } else if (t == "html-inline") {
-            out += n.text;
+            out += n.text();
         } else if (t == "footnote-ref") {
             const std::string label(n.attribute("label") ? *n.attribute("label") : "");
             const std::string number(n.attribute("number") ? *n.attribute("number") : "");
@@ -254,7 +254,7 @@ public:
             out += "\" data-footnote-ref>" + number + "</a></sup>";
         } else {
             // Extension elements (math, citations) show their source text.
-            escapeHtml(out, n.text);
+            escapeHtml(out, n.text());
             inlines(n);
         }
     }

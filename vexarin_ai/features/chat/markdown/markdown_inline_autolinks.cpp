@@ -158,9 +158,9 @@ bool InlineParser::handleEmailAutolink()
     size_t partialStart = 0;
     for (int it = m_items[0].last; it >= 0; it = m_items[it].prev) {
         const Item &item = m_items[it];
-        if (!item.node.isText() || (item.delimiterRun && item.node.text.find_first_not_of('_') != std::string::npos))
+        if (!item.node.isText() || (item.delimiterRun && item.node.text().find_first_not_of('_') != std::string::npos))
             break;
-        const std::string_view t = item.node.text;
+        const std::string_view t = item.node.text();
         size_t k = t.size();
         while (k > 0 && localChar(t[k - 1]))
             --k;
@@ -177,17 +177,17 @@ bool InlineParser::handleEmailAutolink()
     std::string local;
     char before = '\n';
     if (partial >= 0) {
-        local = std::string(m_items[partial].node.text.substr(partialStart));
-        before = m_items[partial].node.text[partialStart - 1];
+        local = std::string(m_items[partial].node.text().substr(partialStart));
+        before = m_items[partial].node.text()[partialStart - 1];
     } else {
         const int first = whole.empty() ? m_items[0].last : m_items[whole.back()].prev;
         if (first >= 0) {
             const Item &b = m_items[first];
-            before = b.node.isText() && !b.node.text.empty() ? b.node.text.back() : 'x';
+            before = b.node.isText() && !b.node.text().empty() ? b.node.text().back() : 'x';
         }
     }
     for (auto it = whole.rbegin(); it != whole.rend(); ++it)
-        local += m_items[*it].node.text;
+        local += m_items[*it].node.text();
     if (local.empty() || !isAutolinkBoundary(before))
         return false;
     const std::string_view s = m_subject;
@@ -204,7 +204,7 @@ bool InlineParser::handleEmailAutolink()
     if (dots == 0 || end == m_pos + 1 || s[end - 1] == '-' || s[end - 1] == '_')
         return false;
     if (partial >= 0)
-        m_items[partial].node.text = m_items[partial].node.text.substr(0, partialStart);
+        m_items[partial].node.setText(m_items[partial].node.text().substr(0, partialStart));
     for (int it : whole) {
         for (int d = m_lastDelimiter; d >= 0; d = m_delimiters[d].prev) {
             if (m_delimiters[d].item == it) {

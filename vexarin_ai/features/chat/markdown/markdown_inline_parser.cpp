@@ -263,8 +263,8 @@ bool InlineParser::parseOne()
         if (m_inlineHtml) {
             const size_t end = scanInlineHtml(m_subject, m_pos);
             if (end) {
-                MarkdownNode html = MarkdownNode::element("html-inline");
-                html.text = m_subject.substr(m_pos, end - m_pos);
+                MarkdownNode html = MarkdownNode::element(MarkdownTag::HtmlInline);
+                html.setText(m_subject.substr(m_pos, end - m_pos));
                 appendChild(0, newItem(std::move(html)));
                 m_pos = end;
                 return true;
@@ -312,15 +312,17 @@ void InlineParser::handleNewline()
     const int last = m_items[0].last;
     bool hard = false;
     if (last >= 0 && m_items[last].node.isText() && !m_items[last].delimiterRun) {
-        std::string_view &t = m_items[last].node.text;
+        MarkdownNode &node = m_items[last].node;
+        const std::string_view t = node.text();
         size_t spaces = 0;
         while (spaces < t.size() && t[t.size() - 1 - spaces] == ' ')
             ++spaces;
         hard = spaces >= 2;
-        t.remove_suffix(spaces);
+        if (spaces)
+            node.setText(t.substr(0, t.size() - spaces));
     }
     if (hard)
-        appendChild(0, newItem(MarkdownNode::element("br")));
+        appendChild(0, newItem(MarkdownNode::element(MarkdownTag::LineBreak)));
     else
         appendText(m_subject.substr(m_pos - 1, 1));
     while (m_pos < m_subject.size() && isSpaceOrTab(m_subject[m_pos]))
@@ -332,7 +334,7 @@ void InlineParser::handleBackslash()
     ++m_pos;
     if (m_pos < m_subject.size() && m_subject[m_pos] == '\n') {
         ++m_pos;
-        appendChild(0, newItem(MarkdownNode::element("br")));
+        appendChild(0, newItem(MarkdownNode::element(MarkdownTag::LineBreak)));
         while (m_pos < m_subject.size() && isSpaceOrTab(m_subject[m_pos]))
             ++m_pos;
     } else if (m_pos < m_subject.size() && isAsciiPunct(static_cast<unsigned char>(m_subject[m_pos]))) {
@@ -383,8 +385,8 @@ void InlineParser::handleBackticks()
         if (code.size() >= 2 && code.front() == ' ' && code.back() == ' '
             && code.find_first_not_of(' ') != std::string_view::npos)
             code = code.substr(1, code.size() - 2);
-        MarkdownNode node = MarkdownNode::element("code");
-        node.text = code;
+        MarkdownNode node = MarkdownNode::element(MarkdownTag::Code);
+        node.setText(code);
         appendChild(0, newItem(node));
         m_pos = close + n;
         return;
@@ -493,10 +495,13 @@ void InlineParser::processEmphasis(int stackBottom)
             const int openerItem = op.item, closerItem = cl.item;
             op.count -= use;
             cl.count -= use;
-            std::string_view &openerText = m_items[openerItem].node.text;
-            openerText = openerText.substr(0, size_t(op.count));
-            m_items[closerItem].node.text.remove_prefix(size_t(use));
-            const char *tag = cl.c == '~' ? "del" : use == 2 ? "strong" : "em";
+            MarkdownNode &openerNode = m_items[openerItem].node;
+            openerNode.setText(openerNode.text().substr(0, size_t(op.count)));
+            MarkdownNode &closerNode = m_items[closerItem].node;
+            closerNode.setText(closerNode.text().substr(size_t(use)));
+            const MarkdownTag tag = cl.c == '~' ? MarkdownTag::Strikethrough
+                : use == 2                      ? MarkdownTag::Strong
+                                                : MarkdownTag::Emphasis;
             const int emph = newItem(MarkdownNode::element(tag));
             int tmp = m_items[openerItem].next;
             while (tmp >= 0 && tmp != closerItem) {
@@ -633,20 +638,18 @@ void InlineParser::handleCloseBracket()
     MarkdownNode node;
     if (footnote) {
         ++m_footnoteRefsMade;
-        node = MarkdownNode::element("footnote-ref");
+        node = MarkdownNode::element(MarkdownTag::FootnoteRef);
         MarkdownAttribute *attributes = m_arena->allocate<MarkdownAttribute>(3);
         attributes[0] = MarkdownAttribute{"label", m_arena->copy(footnoteLabel)};
         attributes[1] = MarkdownAttribute{"number", m_arena->copy(std::to_string(footnoteNumber))};
         attributes[2] = MarkdownAttribute{"occurrence", m_arena->copy(std::to_string(footnoteOccurrence))};
-        node.attributeData = attributes;
-        node.attributeCount = 3;
+        node.setAttributes(attributes, 3);
     } else {
-        node = MarkdownNode::element(opener.image ? "img" : "a");
+        node = MarkdownNode::element(opener.image ? MarkdownTag::Image : MarkdownTag::Link);
         MarkdownAttribute *attributes = m_arena->allocate<MarkdownAttribute>(2);
         attributes[0] = MarkdownAttribute{opener.image ? "src" : "href", dest};
         attributes[1] = MarkdownAttribute{"title", title};
-        node.attributeData = attributes;
-        node.attributeCount = title.empty() ? 1 : 2;
+        node.setAttributes(attributes, title.empty() ? 1 : 2);
     }
     const int link = newItem(node);
     int tmp = m_items[opener.item].next;

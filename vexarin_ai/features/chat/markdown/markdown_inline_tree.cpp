@@ -94,25 +94,29 @@ void InlineParser::appendText(std::string_view text)
     const int last = m_items[0].last;
     if (last >= 0 && m_items[last].node.isText() && !m_items[last].delimiterRun) {
         Item &item = m_items[last];
-        appendTo(item.node.text, item.capacity, text);
+        std::string_view t = item.node.text();
+        appendTo(t, item.capacity, text);
+        item.node.setText(t);
         return;
     }
     Item &item = m_items.emplace_back();
-    if (!text.empty() && inSubject(text))
-        item.node.text = text;
-    else
-        appendTo(item.node.text, item.capacity, text);
+    if (!text.empty() && inSubject(text)) {
+        item.node.setText(text);
+    } else {
+        std::string_view t;
+        appendTo(t, item.capacity, text);
+        item.node.setText(t);
+    }
     appendChild(0, int(m_items.size() - 1));
 }
 
 MarkdownNode InlineParser::linkNode(std::string_view href, std::string_view text)
 {
-    MarkdownNode a = MarkdownNode::element("a");
+    MarkdownNode a = MarkdownNode::element(MarkdownTag::Link);
     m_arena->setAttribute(a, "href", href);
     MarkdownNode *child = m_arena->allocate<MarkdownNode>(1);
     *child = MarkdownNode::textNode(text);
-    a.childData = child;
-    a.childCount = 1;
+    a.setChildren(child, 1);
     return a;
 }
 
@@ -127,11 +131,13 @@ void InlineParser::build(MarkdownNode &parent)
     stack.push_back(Frame{m_items[0].first, MarkdownNode(), 0, 0, 0});
     auto put = [&](size_t target, const MarkdownNode &node, size_t capacity) {
         if (node.isText()) {
-            if (node.text.empty())
+            if (node.text().empty())
                 return;
             if (m_scratch.size() > stack[target].start && m_scratch.back().node.isText()) {
                 Scratch &last = m_scratch.back();
-                appendTo(last.node.text, last.capacity, node.text);
+                std::string_view t = last.node.text();
+                appendTo(t, last.capacity, node.text());
+                last.node.setText(t);
                 return;
             }
         }
@@ -143,8 +149,7 @@ void InlineParser::build(MarkdownNode &parent)
         MarkdownNode *children = count ? m_arena->allocate<MarkdownNode>(count) : nullptr;
         for (size_t i = 0; i < count; ++i)
             children[i] = m_scratch[start + i].node;
-        frame.node.childData = children;
-        frame.node.childCount = uint32_t(count);
+        frame.node.setChildren(children, count);
         m_scratch.resize(start);
     };
     while (true) {
@@ -177,8 +182,7 @@ void InlineParser::build(MarkdownNode &parent)
     MarkdownNode root = parent;
     Frame top{-1, root, 0, 0, 0};
     close(top);
-    parent.childData = top.node.childData;
-    parent.childCount = top.node.childCount;
+    parent.setChildren(top.node.children().data(), top.node.children().size());
 }
 
 } // namespace lumaroq::markdown

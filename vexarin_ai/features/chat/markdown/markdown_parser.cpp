@@ -41,10 +41,10 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-constexpr std::string_view kHeadings[] = {"h1", "h2", "h3", "h4", "h5", "h6"};
 constexpr size_t kCompactSlack = 256 * 1024;
 
-// The cells of a table row as text in the arena: outer pipes dropped, "\|" turned into "|", each cell trimmed.
+// The cells of a table row (which lives in the arena) as text in the arena: outer pipes dropped, "\|" turned
+// into "|", each cell trimmed.
 void tableCells(std::string_view row, MarkdownArena &arena, std::vector<std::string_view> &cells)
 {
     cells.clear();
@@ -53,7 +53,6 @@ void tableCells(std::string_view row, MarkdownArena &arena, std::vector<std::str
         row.remove_prefix(1);
     if (!row.empty() && row.back() == '|' && !(row.size() >= 2 && row[row.size() - 2] == '\\'))
         row.remove_suffix(1);
-    row = arena.copy(row);
     auto add = [&](size_t begin, size_t end, bool escaped) {
         std::string_view cell = row.substr(begin, end - begin);
         while (!cell.empty() && markdown::isSpaceOrTab(cell.front()))
@@ -88,8 +87,10 @@ void tableCells(std::string_view row, MarkdownArena &arena, std::vector<std::str
 
 class Converter {
 public:
-    Converter(const MarkdownExtensionSet &set, markdown::InlineContext context, MarkdownArena &arena)
-        : m_set(set), m_context(context), m_arena(arena), m_parser(m_context, arena),
+    // source is the text being parsed, a copy in the arena.
+    Converter(const MarkdownExtensionSet &set, markdown::InlineContext context, MarkdownArena &arena,
+              std::string_view source)
+        : m_set(set), m_context(context), m_arena(arena), m_source(source), m_parser(m_context, arena),
           m_tasks(set.has(MarkdownBlockSyntax::TaskListItem))
     {
     }
@@ -97,43 +98,41 @@ public:
     MarkdownNode convert(const Block *b, bool tight)
     {
         MarkdownNode n;
-        n.firstLine = b->startLine;
-        n.lastLine = b->endLine;
+        n.setLines(b->startLine, b->endLine);
         switch (b->type) {
         case BlockType::Paragraph:
-            n.tag = "p";
-            inlines(trimmed(b->content), n);
+            n.setTag(MarkdownTag::Paragraph);
+            inlines(trimmed(b->lines()), n);
             break;
         case BlockType::Heading:
-            n.tag = kHeadings[std::clamp(b->level, 1, 6) - 1];
-            inlines(trimmed(b->content), n);
+            n.setTag(MarkdownTag(int(MarkdownTag::H1) + std::clamp(b->level, 1, 6) - 1));
+            inlines(trimmed(b->lines()), n);
             break;
         case BlockType::ThematicBreak:
-            n.tag = "hr";
+            n.setTag(MarkdownTag::ThematicBreak);
             break;
         case BlockType::CodeBlock: {
-            n.tag = "pre";
+            n.setTag(MarkdownTag::Pre);
             MarkdownNode *code = m_arena.allocate<MarkdownNode>(1);
-            *code = MarkdownNode::element("code");
+            *code = MarkdownNode::element(MarkdownTag::Code);
             const std::string_view info = b->info;
             const size_t word = info.find_first_of(" \t\n");
             if (!info.empty())
                 m_arena.setAttribute(*code, "class", m_arena.concat("language-", info.substr(0, word)));
-            code->text = m_arena.copy(b->content);
-            n.childData = code;
-            n.childCount = 1;
+            code->setText(m_arena.copy(b->content));
+            n.setChildren(code, 1);
             break;
         }
         case BlockType::HtmlBlock:
-            n.tag = "html";
-            n.text = m_arena.copy(b->content);
+            n.setTag(MarkdownTag::Html);
+            n.setText(m_arena.copy(b->content));
             break;
         case BlockType::BlockQuote:
-            n.tag = "blockquote";
+            n.setTag(MarkdownTag::BlockQuote);
             children(b, n, false);
             break;
         case BlockType::List: {
-            n.tag = b->ordered ? "ol" : "ul";
+            n.setTag(b->ordered ? MarkdownTag::OrderedList : MarkdownTag::BulletList);
             if (b->ordered && b->start != 1)
                 m_arena.setAttribute(n, "start", m_arena.copy(std::to_string(b->start)));
             if (b->tight)
@@ -141,24 +140,23 @@ public:
             MarkdownNode *items = m_arena.allocate<MarkdownNode>(b->children.size());
             for (size_t i = 0; i < b->children.size(); ++i)
                 items[i] = convert(b->children[i], b->tight);
-            n.childData = items;
-            n.childCount = uint32_t(b->children.size());
+            n.setChildren(items, b->children.size());
             break;
         }
         case BlockType::Item:
-            n.tag = "li";
+            n.setTag(MarkdownTag::ListItem);
             children(b, n, tight);
             break;
         case BlockType::Table:
             table(b, n);
             break;
         case BlockType::FootnoteDefinition:
-            n.tag = "footnote";
+            n.setTag(MarkdownTag::Footnote);
             m_arena.setAttribute(n, "label", m_arena.copy(b->label));
             children(b, n, false);
             break;
         case BlockType::Document:
-            n.tag = "document";
+            n.setTag(MarkdownTag::Document);
             children(b, n, false);
             break;
         }
@@ -169,9 +167,14 @@ public:
     size_t footnoteRefsMade() const { return m_parser.footnoteRefsMade(); }
 
 private:
-    // One parser for every block: its buffers keep their capacity from block to block. The text is copied
-    // into the arena first, so that text nodes can be slices of it.
-    void inlines(std::string_view text, MarkdownNode &n) { m_parser.parse(m_arena.copy(text), n); }
+    // One parser for every block: its buffers keep their capacity from block to block. Text nodes are slices
+    // of the text they are parsed from, so text that is not a slice of the source is copied into the arena.
+    void inlines(std::string_view text, MarkdownNode &n) { m_parser.parse(inArena(text), n); }
+    std::string_view inArena(std::string_view text)
+    {
+        const bool inSource = text.data() >= m_source.data() && text.data() + text.size() <= m_source.data() + m_source.size();
+        return inSource ? text : m_arena.copy(text);
+    }
 
     void children(const Block *b, MarkdownNode &n, bool tight)
     {
@@ -182,13 +185,12 @@ private:
         for (size_t i = 0; i < count; ++i) {
             const Block *child = b->children[i];
             if (i == 0 && m_tasks && b->type == BlockType::Item && child->type == BlockType::Paragraph) {
-                const std::string_view c = child->content;
+                const std::string_view c = child->lines();
                 if (c.size() >= 4 && c[0] == '[' && (c[1] == ' ' || c[1] == 'x' || c[1] == 'X') && c[2] == ']'
                     && (c[3] == ' ' || c[3] == '\t')) {
                     m_arena.setAttribute(n, "checked", c[1] == ' ' ? "false" : "true");
-                    MarkdownNode p = MarkdownNode::element("p");
-                    p.firstLine = child->startLine;
-                    p.lastLine = child->endLine;
+                    MarkdownNode p = MarkdownNode::element(MarkdownTag::Paragraph);
+                    p.setLines(child->startLine, child->endLine);
                     inlines(trimmed(c.substr(4)), p);
                     out[i] = p;
                     continue;
@@ -196,13 +198,12 @@ private:
             }
             out[i] = convert(child, tight);
         }
-        n.childData = out;
-        n.childCount = uint32_t(count);
+        n.setChildren(out, count);
     }
 
     void table(const Block *b, MarkdownNode &n)
     {
-        n.tag = "table";
+        n.setTag(MarkdownTag::Table);
         const size_t columns = b->alignments.size();
         // One "align" attribute per column, shared by all its cells (attribute arrays are copied on write).
         MarkdownAttribute *aligns = columns ? m_arena.allocate<MarkdownAttribute>(columns) : nullptr;
@@ -210,49 +211,45 @@ private:
             const char a = b->alignments[i];
             aligns[i] = MarkdownAttribute{"align", a == 'l' ? "left" : a == 'c' ? "center" : "right"};
         }
-        auto row = [&](std::string_view raw, std::string_view cellTag, int line) {
-            MarkdownNode tr = MarkdownNode::element("tr");
-            tr.firstLine = tr.lastLine = line;
-            tableCells(raw, m_arena, m_cells);
+        auto row = [&](std::string_view raw, MarkdownTag cellTag, int line) {
+            MarkdownNode tr = MarkdownNode::element(MarkdownTag::TableRow);
+            tr.setLines(line, line);
+            tableCells(inArena(raw), m_arena, m_cells);
             MarkdownNode *cells = m_arena.allocate<MarkdownNode>(columns);
             for (size_t i = 0; i < columns; ++i) {
                 MarkdownNode cell = MarkdownNode::element(cellTag);
-                if (b->alignments[i] != '-') {
-                    cell.attributeData = aligns + i;
-                    cell.attributeCount = 1;
-                }
+                if (b->alignments[i] != '-')
+                    cell.setAttributes(aligns + i, 1);
                 if (i < m_cells.size() && !m_cells[i].empty())
                     m_parser.parse(m_cells[i], cell);
                 cells[i] = cell;
             }
-            tr.childData = columns ? cells : nullptr;
-            tr.childCount = uint32_t(columns);
+            if (columns)
+                tr.setChildren(cells, columns);
             return tr;
         };
         const bool hasBody = b->rows.size() > 1;
         MarkdownNode *sections = m_arena.allocate<MarkdownNode>(hasBody ? 2 : 1);
-        MarkdownNode head = MarkdownNode::element("thead");
+        MarkdownNode head = MarkdownNode::element(MarkdownTag::TableHead);
         MarkdownNode *headRow = m_arena.allocate<MarkdownNode>(1);
-        *headRow = row(b->rows[0], "th", b->startLine);
-        head.childData = headRow;
-        head.childCount = 1;
+        *headRow = row(b->rows[0], MarkdownTag::TableHeaderCell, b->startLine);
+        head.setChildren(headRow, 1);
         sections[0] = head;
         if (hasBody) {
-            MarkdownNode body = MarkdownNode::element("tbody");
+            MarkdownNode body = MarkdownNode::element(MarkdownTag::TableBody);
             MarkdownNode *rows = m_arena.allocate<MarkdownNode>(b->rows.size() - 1);
             for (size_t r = 1; r < b->rows.size(); ++r)
-                rows[r - 1] = row(b->rows[r], "td", b->startLine + int(r) + 1);
-            body.childData = rows;
-            body.childCount = uint32_t(b->rows.size() - 1);
+                rows[r - 1] = row(b->rows[r], MarkdownTag::TableCell, b->startLine + int(r) + 1);
+            body.setChildren(rows, b->rows.size() - 1);
             sections[1] = body;
         }
-        n.childData = sections;
-        n.childCount = hasBody ? 2 : 1;
+        n.setChildren(sections, hasBody ? 2 : 1);
     }
 
     const MarkdownExtensionSet &m_set;
     markdown::InlineContext m_context;
     MarkdownArena &m_arena;
+    std::string_view m_source;
     markdown::InlineParser m_parser;
     bool m_tasks;
     std::vector<std::string_view> m_cells;
@@ -260,7 +257,7 @@ private:
 
 void collectFootnoteRefs(const MarkdownNode &n, std::vector<std::string> &out)
 {
-    if (n.tag == "footnote-ref") {
+    if (n.tagId() == MarkdownTag::FootnoteRef) {
         if (const auto *label = n.attribute("label"))
             out.emplace_back(*label);
     }
@@ -276,18 +273,18 @@ MarkdownTree MarkdownDocument::tree() const
     tree.m_arenas = m_arenas;
     tree.m_own = std::make_shared<MarkdownArena>();
     MarkdownArena &arena = *tree.m_own;
-    tree.m_root = MarkdownNode::element("document");
+    tree.m_root = MarkdownNode::element(MarkdownTag::Document);
     const size_t count = m_blocks.size() + (m_footnotes.empty() ? 0 : 1);
     MarkdownNode *children = count ? arena.allocate<MarkdownNode>(count) : nullptr;
     for (size_t i = 0; i < m_blocks.size(); ++i)
         children[i] = *m_blocks[i];
     if (!m_footnotes.empty()) {
-        MarkdownNode section = MarkdownNode::element("footnotes");
+        MarkdownNode section = MarkdownNode::element(MarkdownTag::Footnotes);
         arena.setChildren(section, m_footnotes);
         children[m_blocks.size()] = section;
     }
-    tree.m_root.childData = children;
-    tree.m_root.childCount = uint32_t(count);
+    if (count)
+        tree.m_root.setChildren(children, count);
     return tree;
 }
 
@@ -335,8 +332,8 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     }
     MarkdownDocument doc;
     auto arena = std::make_shared<MarkdownArena>();
-    doc.m_source = std::make_shared<const std::string>(input);
-    doc.m_text = *doc.m_source;
+    // The text is copied into the parse's arena, so that nodes can be slices of it.
+    doc.m_text = arena->copy(input);
     const std::string_view text = doc.m_text;
 
     int firstLine = 0;
@@ -372,8 +369,8 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     }
 
     std::unordered_map<std::string, markdown::FootnoteUse> numbers;
-    auto countFootnoteRefs = [&numbers](const MarkdownDocument::Top &top) {
-        for (const auto &label : top.footnoteRefs) {
+    auto countFootnoteRefs = [&numbers, &doc](const MarkdownDocument::Top &top) {
+        for (const auto &label : doc.refs(top)) {
             auto [it, added] = numbers.try_emplace(label, markdown::FootnoteUse{int(numbers.size() + 1), 0});
             ++it->second.uses;
         }
@@ -390,8 +387,15 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
                     doc.m_arenas.push_back(previous->m_arenas[next]);
             }
         }
+        doc.m_tops.reserve(previous->m_tops.size() + 16);
         for (size_t i = 0; i < reuse; ++i) {
-            doc.m_tops.push_back(previous->m_tops[i]);
+            MarkdownDocument::Top top = previous->m_tops[i];
+            const auto oldLookedUp = previous->lookedUp(top), oldRefs = previous->refs(top);
+            top.lookedUp = uint32_t(doc.m_labels.size());
+            doc.m_labels.insert(doc.m_labels.end(), oldLookedUp.begin(), oldLookedUp.end());
+            top.refs = uint32_t(doc.m_labels.size());
+            doc.m_labels.insert(doc.m_labels.end(), oldRefs.begin(), oldRefs.end());
+            doc.m_tops.push_back(top);
             countFootnoteRefs(doc.m_tops.back());
         }
         doc.m_reused = reuse;
@@ -412,6 +416,7 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
                         *node = moved;
                     }
                 }
+                top.footnoteLabel = arena->copy(top.footnoteLabel);
                 top.arena = arena.get();
             }
             doc.m_arenas.clear();
@@ -424,7 +429,7 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     context.references = &references;
     context.footnotes = &footnoteLabels;
     context.footnoteNumbers = &numbers;
-    Converter converter(m_set, context, *arena);
+    Converter converter(m_set, context, *arena, text);
     markdown::BlockTree tree;
     // The new tops with their blocks (kept only while a second conversion may need them) and how many labels
     // of each kind were known when they were converted.
@@ -440,19 +445,23 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
         top.startLine = b->startLine;
         top.startOffset = offset + b->startOffset;
         top.arena = arena.get();
-        converter.setLookedUp(&top.lookedUp);
+        top.lookedUp = uint32_t(doc.m_labels.size());
         const size_t refsBefore = converter.footnoteRefsMade();
         MarkdownNode *node = arena->allocate<MarkdownNode>(1);
         *node = converter.convert(b, false);
+        top.lookedUpCount = uint32_t(doc.m_labels.size()) - top.lookedUp;
+        top.refs = uint32_t(doc.m_labels.size());
         if (converter.footnoteRefsMade() != refsBefore)
-            collectFootnoteRefs(*node, top.footnoteRefs);
+            collectFootnoteRefs(*node, doc.m_labels);
+        top.refsCount = uint32_t(doc.m_labels.size()) - top.refs;
         if (b->type == BlockType::FootnoteDefinition) {
-            top.footnoteLabel.assign(b->label);
+            top.footnoteLabel = arena->copy(b->label);
             top.footnote = node;
         } else {
             top.node = node;
         }
     };
+    converter.setLookedUp(&doc.m_labels);
     markdown::BlockParser blockParser(m_set);
     blockParser.setTopLevelListener([&](const Block *b) {
         for (; referencesSeen < tree.references.size(); ++referencesSeen)
@@ -464,8 +473,9 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
         MarkdownDocument::Top &top = doc.m_tops.back();
         convert(top, b);
         // A block whose labels all resolved, and that numbers no footnotes, is final.
-        const bool final = top.footnoteRefs.empty()
-            && std::all_of(top.lookedUp.begin(), top.lookedUp.end(), [&](const std::string &label) {
+        const auto lookedUp = doc.lookedUp(top);
+        const bool final = top.refsCount == 0
+            && std::all_of(lookedUp.begin(), lookedUp.end(), [&](const std::string &label) {
                    return !label.empty() && label[0] == '^' ? footnoteLabels.count(label.substr(1)) > 0
                                                             : references.count(label) > 0;
                });
@@ -487,10 +497,10 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
         std::unordered_set<std::string> oldFootnotes;
         for (const auto &t : previous->m_tops) {
             if (!t.footnoteLabel.empty())
-                oldFootnotes.insert(t.footnoteLabel);
+                oldFootnotes.emplace(t.footnoteLabel);
         }
         for (size_t i = 0; i < reuse; ++i) {
-            for (const auto &label : previous->m_tops[i].lookedUp) {
+            for (const auto &label : previous->lookedUp(previous->m_tops[i])) {
                 bool same;
                 if (!label.empty() && label[0] == '^') {
                     same = oldFootnotes.count(label.substr(1)) == footnoteLabels.count(label.substr(1));
@@ -508,7 +518,7 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     // A block converted before a label it looked up was defined is converted again, and so is every later block
     // that refers to footnotes, as they are numbered in text order.
     auto stale = [&](const MarkdownDocument::Top &top, const Fresh &f) {
-        for (const auto &label : top.lookedUp) {
+        for (const auto &label : doc.lookedUp(top)) {
             if (!label.empty() && label[0] == '^') {
                 const auto it = footnoteLabels.find(label.substr(1));
                 if (it != footnoteLabels.end() && it->second >= f.knownFootnotes)
@@ -529,7 +539,7 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
             countFootnoteRefs(doc.m_tops[k]);
         for (size_t k = i; k < fresh.size(); ++k) {
             MarkdownDocument::Top &top = doc.m_tops[reuse + k];
-            if (fresh[k].block && (k == i || !top.footnoteRefs.empty() || stale(top, fresh[k])))
+            if (fresh[k].block && (k == i || top.refsCount != 0 || stale(top, fresh[k])))
                 convert(top, fresh[k].block);
             else
                 countFootnoteRefs(top);
@@ -543,8 +553,8 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     for (const auto &t : doc.m_tops) {
         if (t.node) {
             doc.m_blocks.push_back(t.node);
-        } else if (t.footnote && defined.insert(t.footnoteLabel).second) {
-            const auto it = numbers.find(t.footnoteLabel);
+        } else if (t.footnote && defined.emplace(t.footnoteLabel).second) {
+            const auto it = numbers.find(std::string(t.footnoteLabel));
             if (it == numbers.end())
                 continue;
             MarkdownNode note = *t.footnote;

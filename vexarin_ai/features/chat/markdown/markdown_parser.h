@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,23 +47,28 @@ private:
         int startLine = 0;
         size_t startOffset = 0; // in the text
         const MarkdownNode *node = nullptr; // null for a footnote definition
-        std::vector<std::string> lookedUp;
-        std::vector<std::string> footnoteRefs;
-        std::string footnoteLabel;
         const MarkdownNode *footnote = nullptr;
         const MarkdownArena *arena = nullptr; // where the block lives
+        std::string_view footnoteLabel;       // in that arena
+        // Ranges of m_labels: every label the block looked up, and the footnotes it references.
+        uint32_t lookedUp = 0;
+        uint32_t lookedUpCount = 0;
+        uint32_t refs = 0;
+        uint32_t refsCount = 0;
     };
+    std::span<const std::string> lookedUp(const Top &top) const { return {m_labels.data() + top.lookedUp, top.lookedUpCount}; }
+    std::span<const std::string> refs(const Top &top) const { return {m_labels.data() + top.refs, top.refsCount}; }
 
     // The arenas that hold the blocks, oldest first; the last is this parse's own.
     std::vector<std::shared_ptr<const MarkdownArena>> m_arenas;
-    // The text parsed (nodes never point into it, so that reused blocks do not keep old texts alive).
-    std::shared_ptr<const std::string> m_source;
     // The size of the tree when its blocks were last gathered into one arena.
     size_t m_compactBytes = 0;
+    // The text parsed, in the last arena.
     std::string_view m_text;
     // The number of the text's last line.
     int m_lastLine = 0;
     std::vector<Top> m_tops;
+    std::vector<std::string> m_labels;
     std::vector<markdown::ReferenceDefinition> m_references;
     std::vector<const MarkdownNode *> m_blocks;
     std::vector<MarkdownNode> m_footnotes;

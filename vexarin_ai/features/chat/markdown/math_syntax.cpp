@@ -85,13 +85,12 @@ size_t MathSyntax::match(MarkdownInlineScanner &scanner, size_t pos, MarkdownNod
     const std::string_view tex = trimPatternSpace(content);
     if (tex.empty())
         return 0;
-    out = MarkdownNode::element("math");
-    out.text = text.substr(pos, length);
+    out = MarkdownNode::element(MarkdownTag::Math);
+    out.setText(text.substr(pos, length));
     MarkdownAttribute *attributes = scanner.arena().allocate<MarkdownAttribute>(2);
     attributes[0] = MarkdownAttribute{"tex", tex};
     attributes[1] = MarkdownAttribute{"display", display ? "1" : "0"};
-    out.attributeData = attributes;
-    out.attributeCount = 2;
+    out.setAttributes(attributes, 2);
     return length;
 }
 
