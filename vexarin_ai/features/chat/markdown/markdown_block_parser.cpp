@@ -207,6 +207,11 @@ Block *BlockParser::add(BlockType type, int offset)
 
 void BlockParser::findNextNonspace()
 {
+    // Nothing moved since the last scan of this line: its results stand.
+    if (m_offset == m_scannedOffset && m_column == m_scannedColumn)
+        return;
+    m_scannedOffset = m_offset;
+    m_scannedColumn = m_column;
     int i = m_offset, cols = m_column;
     while (i < int(m_line.size())) {
         const char c = m_line[size_t(i)];
@@ -753,6 +758,7 @@ void BlockParser::processLine(std::string_view line)
 {
     m_line = line;
     m_offset = m_column = 0;
+    m_scannedOffset = -1;
     m_blank = m_partiallyConsumedTab = false;
     Block *container = m_tree->document;
     m_oldTip = m_tip;

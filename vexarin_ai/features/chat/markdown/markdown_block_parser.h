@@ -3,6 +3,7 @@
 #include "vexarin_ai/features/chat/markdown/markdown_inline_parser.h"
 #include "vexarin_ai/features/chat/markdown/markdown_syntax.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory_resource>
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace lumaroq::markdown {
 
-enum class BlockType {
+enum class BlockType : uint8_t {
     Document, BlockQuote, List, Item, Paragraph, Heading, ThematicBreak, CodeBlock, HtmlBlock, Table,
     FootnoteDefinition
 };
@@ -26,20 +27,36 @@ struct Block {
     }
 
     BlockType type = BlockType::Document;
-    Block *parent = nullptr;
-    std::pmr::vector<Block *> children;
     bool open = true;
     bool lastLineBlank = false;
     bool lastLineChecked = false;
+    // Whether the lines are in slice (see lines()).
+    bool sliced = false;
+    // Lists and items.
+    bool ordered = false;
+    bool tight = true;
+    char bullet = 0;
+    // Code blocks.
+    bool fenced = false;
+    char fenceChar = 0;
     int startLine = 0;
     int endLine = 0;
+    int start = 1;
+    int padding = 0;
+    int markerOffset = 0;
+    int fenceLength = 0;
+    int fenceOffset = 0;
+    // Headings and HTML blocks.
+    int level = 0;
+    int htmlKind = 0;
+    Block *parent = nullptr;
     // Where its first line starts in the parsed text.
     size_t startOffset = 0;
+    std::pmr::vector<Block *> children;
     // The lines of a paragraph or heading: while they lie unbroken in the parsed text, a slice of it; else
     // (and for code and HTML blocks always) a copy in content.
     std::pmr::string content;
     std::string_view slice;
-    bool sliced = false;
     std::string_view lines() const { return sliced ? slice : std::string_view(content); }
     void dropFront(size_t n)
     {
@@ -55,21 +72,7 @@ struct Block {
         else
             content.resize(n);
     }
-    // Lists and items.
-    bool ordered = false;
-    char bullet = 0;
-    int start = 1;
-    int padding = 0;
-    int markerOffset = 0;
-    bool tight = true;
-    // Code and HTML blocks, headings.
-    bool fenced = false;
-    char fenceChar = 0;
-    int fenceLength = 0;
-    int fenceOffset = 0;
-    std::string_view info; // in the pool
-    int level = 0;
-    int htmlKind = 0;
+    std::string_view info; // of a fenced code block, in the pool
     // Tables: the header and body rows as raw lines (slices of the text or copies in the pool), the alignment
     // of each column ('l', 'c', 'r' or '-').
     std::pmr::vector<std::string_view> rows;
@@ -141,6 +144,9 @@ private:
     size_t m_previousLineStart = 0;
     int m_offset = 0;
     int m_column = 0;
+    // Where the last scan for the next non-space started.
+    int m_scannedOffset = -1;
+    int m_scannedColumn = -1;
     int m_nextNonspace = 0;
     int m_nextNonspaceColumn = 0;
     int m_indent = 0;

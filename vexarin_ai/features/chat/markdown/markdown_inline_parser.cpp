@@ -197,8 +197,36 @@ InlineParser::InlineParser(const InlineContext &context, MarkdownArena &arena)
         m_textStop[static_cast<unsigned char>('w')] = m_textStop[static_cast<unsigned char>('h')] = true;
 }
 
+bool InlineParser::isPlain(std::string_view s) const
+{
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (!m_textStop[b])
+            continue;
+        if (m_special[b])
+            return false;
+        if (i == 0 || isAutolinkBoundary(s[i - 1])) {
+            const std::string_view rest = s.substr(i);
+            if (rest.starts_with("www.") || rest.starts_with("http://") || rest.starts_with("https://"))
+                return false;
+        }
+    }
+    return true;
+}
+
 void InlineParser::parse(std::string_view subject, MarkdownNode &parent)
 {
+    // Text without any markup (short list items, table cells, headings) is one text node.
+    if (isPlain(subject)) {
+        if (subject.empty()) {
+            parent.setChildren(nullptr, 0);
+        } else {
+            MarkdownNode *text = m_arena->allocate<MarkdownNode>(1);
+            *text = MarkdownNode::textNode(subject);
+            parent.setChildren(text, 1);
+        }
+        return;
+    }
     m_subject = subject;
     m_pos = 0;
     m_items.clear();

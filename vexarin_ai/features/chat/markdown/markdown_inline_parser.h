@@ -55,7 +55,7 @@ private:
     struct Item {
         MarkdownNode node;
         // Non-zero when node.text is a buffer of this size in the arena that the item may append to in place.
-        size_t capacity = 0;
+        uint32_t capacity = 0;
         int parent = -1;
         int first = -1;
         int last = -1;
@@ -86,19 +86,45 @@ private:
 
     struct Frame {
         int next;
-        MarkdownNode node;
         int depth;
-        size_t target; // the frame whose node receives the children: itself, or an ancestor when unwrapped
-        size_t start;  // where its children begin in m_scratch
-    };
-
-    struct Scratch {
+        uint32_t target; // the frame whose node receives the children: itself, or an ancestor when unwrapped
+        uint32_t start;  // where its children begin in m_scratch
         MarkdownNode node;
-        size_t capacity;
     };
 
+    // Whether s holds nothing but plain text.
+    bool isPlain(std::string_view s) const;
     bool parseOne();
-    void appendText(std::string_view text);
+    void appendText(std::string_view text)
+    {
+        // Nearly always a slice of the subject that goes on where the last text ends, or a new text.
+        const int last = m_items[0].last;
+        if (last >= 0) {
+            Item &item = m_items[size_t(last)];
+            if (item.node.isText() && !item.delimiterRun) {
+                const std::string_view t = item.node.text();
+                if (item.capacity == 0 && t.data() + t.size() == text.data() && inSubject(text) && inSubject(t))
+                    item.node.setText(std::string_view(t.data(), t.size() + text.size()));
+                else
+                    appendToItem(item, text);
+                return;
+            }
+        }
+        if (text.empty() || !inSubject(text)) {
+            appendChild(0, newItem(MarkdownNode()));
+            appendToItem(m_items.back(), text);
+            return;
+        }
+        appendChild(0, newItem(MarkdownNode::textNode(text)));
+    }
+    void appendToItem(Item &item, std::string_view more)
+    {
+        std::string_view t = item.node.text();
+        size_t capacity = item.capacity;
+        appendTo(t, capacity, more);
+        item.node.setText(t);
+        item.capacity = uint32_t(capacity);
+    }
     // Appends to a text that may be a slice of the subject or a buffer of the given capacity in the arena;
     // amortised linear however many pieces are appended.
     void appendTo(std::string_view &text, size_t &capacity, std::string_view more);
@@ -107,10 +133,39 @@ private:
         return s.data() >= m_subject.data() && s.data() + s.size() <= m_subject.data() + m_subject.size();
     }
     MarkdownNode linkNode(std::string_view href, std::string_view text);
-    int newItem(MarkdownNode node);
-    void appendChild(int parent, int child);
+    int newItem(const MarkdownNode &node)
+    {
+        Item &item = m_items.emplace_back();
+        item.node = node;
+        return int(m_items.size() - 1);
+    }
+    void appendChild(int parent, int child)
+    {
+        Item &c = m_items[size_t(child)];
+        Item &p = m_items[size_t(parent)];
+        c.parent = parent;
+        c.next = -1;
+        c.prev = p.last;
+        if (c.prev >= 0)
+            m_items[size_t(c.prev)].next = child;
+        else
+            p.first = child;
+        p.last = child;
+    }
     void insertAfter(int at, int item);
-    void unlink(int item);
+    void unlink(int item)
+    {
+        Item &i = m_items[size_t(item)];
+        if (i.prev >= 0)
+            m_items[size_t(i.prev)].next = i.next;
+        else if (i.parent >= 0)
+            m_items[size_t(i.parent)].first = i.next;
+        if (i.next >= 0)
+            m_items[size_t(i.next)].prev = i.prev;
+        else if (i.parent >= 0)
+            m_items[size_t(i.parent)].last = i.prev;
+        i.parent = i.prev = i.next = -1;
+    }
     void build(MarkdownNode &parent);
 
     void handleNewline();
@@ -140,7 +195,9 @@ private:
     std::vector<std::pair<size_t, size_t>> m_backtickRuns;
     bool m_backticksScanned = false;
     std::vector<Frame> m_frames;
-    std::vector<Scratch> m_scratch;
+    // The children of the elements being built; only the last may still grow by a text that follows it.
+    std::vector<MarkdownNode> m_scratch;
+    size_t m_lastScratchCapacity = 0;
     size_t m_footnoteRefsMade = 0;
     bool m_strikethrough = false;
     bool m_autolinks = false;

@@ -12,25 +12,6 @@ constexpr int kMaxNesting = 64;
 
 } // namespace
 
-int InlineParser::newItem(MarkdownNode node)
-{
-    m_items.push_back(Item{std::move(node)});
-    return int(m_items.size() - 1);
-}
-
-void InlineParser::appendChild(int parent, int child)
-{
-    Item &c = m_items[child];
-    c.parent = parent;
-    c.next = -1;
-    c.prev = m_items[parent].last;
-    if (c.prev >= 0)
-        m_items[c.prev].next = child;
-    else
-        m_items[parent].first = child;
-    m_items[parent].last = child;
-}
-
 void InlineParser::insertAfter(int at, int item)
 {
     Item &i = m_items[item];
@@ -43,20 +24,6 @@ void InlineParser::insertAfter(int at, int item)
     else
         m_items[parent].last = item;
     m_items[at].next = item;
-}
-
-void InlineParser::unlink(int item)
-{
-    Item &i = m_items[item];
-    if (i.prev >= 0)
-        m_items[i.prev].next = i.next;
-    else if (i.parent >= 0)
-        m_items[i.parent].first = i.next;
-    if (i.next >= 0)
-        m_items[i.next].prev = i.prev;
-    else if (i.parent >= 0)
-        m_items[i.parent].last = i.prev;
-    i.parent = i.prev = i.next = -1;
 }
 
 void InlineParser::appendTo(std::string_view &text, size_t &capacity, std::string_view more)
@@ -89,27 +56,6 @@ void InlineParser::appendTo(std::string_view &text, size_t &capacity, std::strin
     capacity = grown;
 }
 
-void InlineParser::appendText(std::string_view text)
-{
-    const int last = m_items[0].last;
-    if (last >= 0 && m_items[last].node.isText() && !m_items[last].delimiterRun) {
-        Item &item = m_items[last];
-        std::string_view t = item.node.text();
-        appendTo(t, item.capacity, text);
-        item.node.setText(t);
-        return;
-    }
-    Item &item = m_items.emplace_back();
-    if (!text.empty() && inSubject(text)) {
-        item.node.setText(text);
-    } else {
-        std::string_view t;
-        appendTo(t, item.capacity, text);
-        item.node.setText(t);
-    }
-    appendChild(0, int(m_items.size() - 1));
-}
-
 MarkdownNode InlineParser::linkNode(std::string_view href, std::string_view text)
 {
     MarkdownNode a = MarkdownNode::element(MarkdownTag::Link);
@@ -128,29 +74,35 @@ void InlineParser::build(MarkdownNode &parent)
     std::vector<Frame> &stack = m_frames;
     stack.clear();
     m_scratch.clear();
-    stack.push_back(Frame{m_items[0].first, MarkdownNode(), 0, 0, 0});
-    auto put = [&](size_t target, const MarkdownNode &node, size_t capacity) {
+    m_lastScratchCapacity = 0;
+    stack.push_back(Frame{m_items[0].first, 0, 0, 0, MarkdownNode()});
+    auto put = [&](const Frame &target, const MarkdownNode &node, size_t capacity) {
         if (node.isText()) {
             if (node.text().empty())
                 return;
-            if (m_scratch.size() > stack[target].start && m_scratch.back().node.isText()) {
-                Scratch &last = m_scratch.back();
-                std::string_view t = last.node.text();
-                appendTo(t, last.capacity, node.text());
-                last.node.setText(t);
+            if (m_scratch.size() > target.start && m_scratch.back().isText()) {
+                MarkdownNode &last = m_scratch.back();
+                std::string_view t = last.text();
+                appendTo(t, m_lastScratchCapacity, node.text());
+                last.setText(t);
                 return;
             }
         }
-        m_scratch.push_back(Scratch{node, capacity});
+        m_scratch.push_back(node);
+        m_lastScratchCapacity = capacity;
     };
-    auto close = [&](Frame &frame) {
-        const size_t start = frame.start;
+    auto close = [&](MarkdownNode &node, size_t start) {
         const size_t count = m_scratch.size() - start;
-        MarkdownNode *children = count ? m_arena->allocate<MarkdownNode>(count) : nullptr;
-        for (size_t i = 0; i < count; ++i)
-            children[i] = m_scratch[start + i].node;
-        frame.node.setChildren(children, count);
+        if (count) {
+            MarkdownNode *children = m_arena->allocate<MarkdownNode>(count);
+            std::memcpy(static_cast<void *>(children), m_scratch.data() + start, count * sizeof(MarkdownNode));
+            node.setChildren(children, count);
+        } else {
+            node.setChildren(nullptr, 0);
+        }
         m_scratch.resize(start);
+        // What is now last is a node made before: it may not grow in place.
+        m_lastScratchCapacity = 0;
     };
     while (true) {
         Frame &f = stack.back();
@@ -160,29 +112,25 @@ void InlineParser::build(MarkdownNode &parent)
             Frame done = stack.back();
             stack.pop_back();
             if (done.target == stack.size()) {
-                close(done);
-                put(stack.back().target, done.node, 0);
+                close(done.node, done.start);
+                put(stack[stack.back().target], done.node, 0);
             }
             continue;
         }
         const int c = f.next;
-        f.next = m_items[c].next;
-        const Item &it = m_items[c];
-        const size_t target = f.target;
+        const Item &it = m_items[size_t(c)];
+        f.next = it.next;
         if (it.node.isText() || it.first < 0) {
-            put(target, it.node, it.capacity);
+            put(stack[f.target], it.node, it.capacity);
         } else if (f.depth >= kMaxNesting) {
-            const int depth = f.depth;
-            stack.push_back(Frame{it.first, MarkdownNode(), depth, target, 0});
+            const Frame unwrapped{it.first, f.depth, f.target, 0, MarkdownNode()};
+            stack.push_back(unwrapped);
         } else {
-            const int depth = f.depth + 1;
-            stack.push_back(Frame{it.first, it.node, depth, stack.size(), m_scratch.size()});
+            const Frame element{it.first, f.depth + 1, uint32_t(stack.size()), uint32_t(m_scratch.size()), it.node};
+            stack.push_back(element);
         }
     }
-    MarkdownNode root = parent;
-    Frame top{-1, root, 0, 0, 0};
-    close(top);
-    parent.setChildren(top.node.children().data(), top.node.children().size());
+    close(parent, 0);
 }
 
 } // namespace lumaroq::markdown

@@ -363,8 +363,9 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
             }
         }
         for (size_t i = 0; i < reuse; ++i) {
-            if (!previous->m_tops[i].footnoteLabel.empty())
-                defineFootnote(previous->m_tops[i].footnoteLabel);
+            const std::string_view label = MarkdownDocument::footnoteLabel(previous->m_tops[i]);
+            if (!label.empty())
+                defineFootnote(label);
         }
     }
 
@@ -387,7 +388,7 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
                     doc.m_arenas.push_back(previous->m_arenas[next]);
             }
         }
-        doc.m_tops.reserve(previous->m_tops.size() + 16);
+        doc.m_tops.reserve(reuse);
         for (size_t i = 0; i < reuse; ++i) {
             MarkdownDocument::Top top = previous->m_tops[i];
             const auto oldLookedUp = previous->lookedUp(top), oldRefs = previous->refs(top);
@@ -416,7 +417,6 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
                         *node = moved;
                     }
                 }
-                top.footnoteLabel = arena->copy(top.footnoteLabel);
                 top.arena = arena.get();
             }
             doc.m_arenas.clear();
@@ -424,6 +424,8 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
         }
     }
 
+    // Room for a block per 64 bytes of text, so that the records rarely move while they grow.
+    doc.m_tops.reserve(doc.m_tops.size() + (text.size() - offset) / 64 + 16);
     markdown::InlineContext context;
     context.set = &m_set;
     context.references = &references;
@@ -433,12 +435,13 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     markdown::BlockTree tree;
     // The new tops with their blocks (kept only while a second conversion may need them) and how many labels
     // of each kind were known when they were converted.
-    struct Fresh {
+    struct Pending {
+        size_t top;
         const Block *block;
         size_t knownReferences;
         size_t knownFootnotes;
     };
-    std::vector<Fresh> fresh;
+    std::vector<Pending> pending;
     size_t referencesSeen = 0;
     auto convert = [&](MarkdownDocument::Top &top, const Block *b) {
         top = MarkdownDocument::Top();
@@ -455,7 +458,6 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
             collectFootnoteRefs(*node, doc.m_labels);
         top.refsCount = uint32_t(doc.m_labels.size()) - top.refs;
         if (b->type == BlockType::FootnoteDefinition) {
-            top.footnoteLabel = arena->copy(b->label);
             top.footnote = node;
         } else {
             top.node = node;
@@ -468,7 +470,7 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
             defineReference(tree.references[referencesSeen]);
         if (b->type == BlockType::FootnoteDefinition)
             defineFootnote(b->label);
-        fresh.push_back(Fresh{b, referenceOrder.size(), footnoteLabels.size()});
+        const Pending known{doc.m_tops.size(), b, referenceOrder.size(), footnoteLabels.size()};
         doc.m_tops.emplace_back();
         MarkdownDocument::Top &top = doc.m_tops.back();
         convert(top, b);
@@ -479,8 +481,8 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
                    return !label.empty() && label[0] == '^' ? footnoteLabels.count(label.substr(1)) > 0
                                                             : references.count(label) > 0;
                });
-        if (final)
-            fresh.back().block = nullptr;
+        if (!final)
+            pending.push_back(known);
         return final;
     });
     blockParser.parse(text.substr(offset), firstLine, tree);
@@ -496,8 +498,9 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
             oldReferences.try_emplace(r.label, r.reference);
         std::unordered_set<std::string> oldFootnotes;
         for (const auto &t : previous->m_tops) {
-            if (!t.footnoteLabel.empty())
-                oldFootnotes.emplace(t.footnoteLabel);
+            const std::string_view label = MarkdownDocument::footnoteLabel(t);
+            if (!label.empty())
+                oldFootnotes.emplace(label);
         }
         for (size_t i = 0; i < reuse; ++i) {
             for (const auto &label : previous->lookedUp(previous->m_tops[i])) {
@@ -517,7 +520,7 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
 
     // A block converted before a label it looked up was defined is converted again, and so is every later block
     // that refers to footnotes, as they are numbered in text order.
-    auto stale = [&](const MarkdownDocument::Top &top, const Fresh &f) {
+    auto stale = [&](const MarkdownDocument::Top &top, const Pending &f) {
         for (const auto &label : doc.lookedUp(top)) {
             if (!label.empty() && label[0] == '^') {
                 const auto it = footnoteLabels.find(label.substr(1));
@@ -531,16 +534,18 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
         }
         return false;
     };
-    for (size_t i = 0; i < fresh.size(); ++i) {
-        if (!fresh[i].block || !stale(doc.m_tops[reuse + i], fresh[i]))
+    // Blocks that are final have no footnote references, so going over the pending ones alone numbers the
+    // footnotes in text order.
+    for (size_t i = 0; i < pending.size(); ++i) {
+        if (!stale(doc.m_tops[pending[i].top], pending[i]))
             continue;
         numbers.clear();
-        for (size_t k = 0; k < reuse + i; ++k)
+        for (size_t k = 0; k < pending[i].top; ++k)
             countFootnoteRefs(doc.m_tops[k]);
-        for (size_t k = i; k < fresh.size(); ++k) {
-            MarkdownDocument::Top &top = doc.m_tops[reuse + k];
-            if (fresh[k].block && (k == i || top.refsCount != 0 || stale(top, fresh[k])))
-                convert(top, fresh[k].block);
+        for (size_t k = i; k < pending.size(); ++k) {
+            MarkdownDocument::Top &top = doc.m_tops[pending[k].top];
+            if (k == i || top.refsCount != 0 || stale(top, pending[k]))
+                convert(top, pending[k].block);
             else
                 countFootnoteRefs(top);
         }
@@ -553,8 +558,8 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     for (const auto &t : doc.m_tops) {
         if (t.node) {
             doc.m_blocks.push_back(t.node);
-        } else if (t.footnote && defined.emplace(t.footnoteLabel).second) {
-            const auto it = numbers.find(std::string(t.footnoteLabel));
+        } else if (t.footnote && defined.emplace(MarkdownDocument::footnoteLabel(t)).second) {
+            const auto it = numbers.find(std::string(MarkdownDocument::footnoteLabel(t)));
             if (it == numbers.end())
                 continue;
             MarkdownNode note = *t.footnote;

@@ -49,13 +49,18 @@ private:
         const MarkdownNode *node = nullptr; // null for a footnote definition
         const MarkdownNode *footnote = nullptr;
         const MarkdownArena *arena = nullptr; // where the block lives
-        std::string_view footnoteLabel;       // in that arena
         // Ranges of m_labels: every label the block looked up, and the footnotes it references.
         uint32_t lookedUp = 0;
         uint32_t lookedUpCount = 0;
         uint32_t refs = 0;
         uint32_t refsCount = 0;
     };
+    // The normalised label of a footnote definition.
+    static std::string_view footnoteLabel(const Top &top)
+    {
+        const std::string_view *label = top.footnote ? top.footnote->attribute("label") : nullptr;
+        return label ? *label : std::string_view();
+    }
     std::span<const std::string> lookedUp(const Top &top) const { return {m_labels.data() + top.lookedUp, top.lookedUpCount}; }
     std::span<const std::string> refs(const Top &top) const { return {m_labels.data() + top.refs, top.refsCount}; }
 
