@@ -76,6 +76,8 @@ private:
             char *p = reinterpret_cast<char *>((v + align - 1) & ~(std::uintptr_t(align) - 1));
             if (p <= m_end && size_t(m_end - p) >= bytes) {
                 m_next = p + bytes;
+                // Recycled blocks are rarely still in the cache: ask for the lines about to be written.
+                __builtin_prefetch(m_next + 512, 1);
                 unpoison(p, bytes);
                 return p;
             }

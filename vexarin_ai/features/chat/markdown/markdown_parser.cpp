@@ -137,10 +137,10 @@ public:
                 m_arena.setAttribute(n, "start", m_arena.copy(std::to_string(b->start)));
             if (b->tight)
                 m_arena.setAttribute(n, "tight", "true");
-            MarkdownNode *items = m_arena.allocate<MarkdownNode>(b->children.size());
-            for (size_t i = 0; i < b->children.size(); ++i)
-                items[i] = convert(b->children[i], b->tight);
-            n.setChildren(items, b->children.size());
+            const size_t base = m_stack.size();
+            for (const Block *item : b->children)
+                m_stack.push_back(convert(item, b->tight));
+            setChildrenFromStack(n, base);
             break;
         }
         case BlockType::Item:
@@ -181,7 +181,7 @@ private:
         const size_t count = b->children.size();
         if (count == 0)
             return;
-        MarkdownNode *out = m_arena.allocate<MarkdownNode>(count);
+        const size_t base = m_stack.size();
         for (size_t i = 0; i < count; ++i) {
             const Block *child = b->children[i];
             if (i == 0 && m_tasks && b->type == BlockType::Item && child->type == BlockType::Paragraph) {
@@ -192,13 +192,26 @@ private:
                     MarkdownNode p = MarkdownNode::element(MarkdownTag::Paragraph);
                     p.setLines(child->startLine, child->endLine);
                     inlines(trimmed(c.substr(4)), p);
-                    out[i] = p;
+                    m_stack.push_back(p);
                     continue;
                 }
             }
-            out[i] = convert(child, tight);
+            m_stack.push_back(convert(child, tight));
         }
-        n.setChildren(out, count);
+        setChildrenFromStack(n, base);
+    }
+
+    // Child arrays are allocated when their children are done, so that the arena fills in the order it is
+    // written (writing back into memory allocated long before misses the cache).
+    void setChildrenFromStack(MarkdownNode &n, size_t base)
+    {
+        const size_t count = m_stack.size() - base;
+        if (count) {
+            MarkdownNode *out = m_arena.allocate<MarkdownNode>(count);
+            std::memcpy(static_cast<void *>(out), m_stack.data() + base, count * sizeof(MarkdownNode));
+            n.setChildren(out, count);
+        }
+        m_stack.resize(base);
     }
 
     void table(const Block *b, MarkdownNode &n)
@@ -215,35 +228,32 @@ private:
             MarkdownNode tr = MarkdownNode::element(MarkdownTag::TableRow);
             tr.setLines(line, line);
             tableCells(inArena(raw), m_arena, m_cells);
-            MarkdownNode *cells = m_arena.allocate<MarkdownNode>(columns);
+            const size_t base = m_stack.size();
             for (size_t i = 0; i < columns; ++i) {
                 MarkdownNode cell = MarkdownNode::element(cellTag);
                 if (b->alignments[i] != '-')
                     cell.setAttributes(aligns + i, 1);
                 if (i < m_cells.size() && !m_cells[i].empty())
                     m_parser.parse(m_cells[i], cell);
-                cells[i] = cell;
+                m_stack.push_back(cell);
             }
-            if (columns)
-                tr.setChildren(cells, columns);
+            setChildrenFromStack(tr, base);
             return tr;
         };
-        const bool hasBody = b->rows.size() > 1;
-        MarkdownNode *sections = m_arena.allocate<MarkdownNode>(hasBody ? 2 : 1);
+        const size_t sections = m_stack.size();
         MarkdownNode head = MarkdownNode::element(MarkdownTag::TableHead);
-        MarkdownNode *headRow = m_arena.allocate<MarkdownNode>(1);
-        *headRow = row(b->rows[0], MarkdownTag::TableHeaderCell, b->startLine);
-        head.setChildren(headRow, 1);
-        sections[0] = head;
-        if (hasBody) {
+        m_stack.push_back(row(b->rows[0], MarkdownTag::TableHeaderCell, b->startLine));
+        setChildrenFromStack(head, sections);
+        m_stack.push_back(head);
+        if (b->rows.size() > 1) {
             MarkdownNode body = MarkdownNode::element(MarkdownTag::TableBody);
-            MarkdownNode *rows = m_arena.allocate<MarkdownNode>(b->rows.size() - 1);
+            const size_t rows = m_stack.size();
             for (size_t r = 1; r < b->rows.size(); ++r)
-                rows[r - 1] = row(b->rows[r], MarkdownTag::TableCell, b->startLine + int(r) + 1);
-            body.setChildren(rows, b->rows.size() - 1);
-            sections[1] = body;
+                m_stack.push_back(row(b->rows[r], MarkdownTag::TableCell, b->startLine + int(r) + 1));
+            setChildrenFromStack(body, rows);
+            m_stack.push_back(body);
         }
-        n.setChildren(sections, hasBody ? 2 : 1);
+        setChildrenFromStack(n, sections);
     }
 
     const MarkdownExtensionSet &m_set;
@@ -253,6 +263,8 @@ private:
     markdown::InlineParser m_parser;
     bool m_tasks;
     std::vector<std::string_view> m_cells;
+    // The children of the blocks being converted.
+    std::vector<MarkdownNode> m_stack;
 };
 
 void collectFootnoteRefs(const MarkdownNode &n, std::vector<std::string> &out)
@@ -450,8 +462,9 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
         top.arena = arena.get();
         top.lookedUp = uint32_t(doc.m_labels.size());
         const size_t refsBefore = converter.footnoteRefsMade();
+        const MarkdownNode converted = converter.convert(b, false);
         MarkdownNode *node = arena->allocate<MarkdownNode>(1);
-        *node = converter.convert(b, false);
+        *node = converted;
         top.lookedUpCount = uint32_t(doc.m_labels.size()) - top.lookedUp;
         top.refs = uint32_t(doc.m_labels.size());
         if (converter.footnoteRefsMade() != refsBefore)
