@@ -153,19 +153,23 @@ void BlockParser::parse(std::string_view text, int firstLine, BlockTree &out)
     m_tip = m_oldTip = m_lastMatched = out.document;
     m_lineNumber = firstLine;
     m_lineStart = m_previousLineStart = 0;
-    // Without carriage returns a line ends at the next line feed, which memchr finds fastest.
-    const bool crs = !text.empty() && std::memchr(text.data(), '\r', text.size()) != nullptr;
-    m_crs = crs;
+    // Until the first carriage return a line ends at the next line feed, which memchr finds fastest; each such
+    // line is checked for one while it is in the cache.
+    m_crs = false;
     m_textEnd = text.data() + text.size();
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = pos;
-        if (crs) {
-            while (end < text.size() && !isLineEnd(text[end]))
-                ++end;
-        } else {
+        if (!m_crs) {
             const void *lf = std::memchr(text.data() + pos, '\n', text.size() - pos);
             end = lf ? size_t(static_cast<const char *>(lf) - text.data()) : text.size();
+            if (end > pos && std::memchr(text.data() + pos, '\r', end - pos))
+                m_crs = true;
+        }
+        if (m_crs) {
+            end = pos;
+            while (end < text.size() && !isLineEnd(text[end]))
+                ++end;
         }
         m_previousLineStart = m_lineStart;
         m_lineStart = pos;
