@@ -4,6 +4,7 @@
 #include "vexarin_ai/features/chat/markdown/markdown_text.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -447,18 +448,21 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     markdown::BlockTree tree;
     // The new tops with their blocks (kept only while a second conversion may need them) and how many labels
     // of each kind were known when they were converted.
+    // Blocks that looked up a label not (yet) defined: a later definition may change them. Their memory goes
+    // back at once all the same; a block that needs converting again is parsed again from its lines.
     struct Pending {
         size_t top;
-        const Block *block;
+        int startLine;
+        int endLine;
         size_t knownReferences;
         size_t knownFootnotes;
     };
     std::vector<Pending> pending;
     size_t referencesSeen = 0;
-    auto convert = [&](MarkdownDocument::Top &top, const Block *b) {
+    auto convert = [&](MarkdownDocument::Top &top, const Block *b, size_t startOffset) {
         top = MarkdownDocument::Top();
         top.startLine = b->startLine;
-        top.startOffset = offset + b->startOffset;
+        top.startOffset = startOffset;
         top.arena = arena.get();
         top.lookedUp = uint32_t(doc.m_labels.size());
         const size_t refsBefore = converter.footnoteRefsMade();
@@ -483,10 +487,10 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
             defineReference(tree.references[referencesSeen]);
         if (b->type == BlockType::FootnoteDefinition)
             defineFootnote(b->label);
-        const Pending known{doc.m_tops.size(), b, referenceOrder.size(), footnoteLabels.size()};
+        const Pending known{doc.m_tops.size(), b->startLine, b->endLine, referenceOrder.size(), footnoteLabels.size()};
         doc.m_tops.emplace_back();
         MarkdownDocument::Top &top = doc.m_tops.back();
-        convert(top, b);
+        convert(top, b, offset + b->startOffset);
         // A block whose labels all resolved, and that numbers no footnotes, is final.
         const auto lookedUp = doc.lookedUp(top);
         const bool final = top.refsCount == 0
@@ -496,8 +500,31 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
                });
         if (!final)
             pending.push_back(known);
-        return final;
+        return true;
     });
+    auto convertAgain = [&](MarkdownDocument::Top &top, const Pending &p) {
+        size_t end = top.startOffset;
+        for (int line = p.startLine; line <= p.endLine && end < text.size(); ++line) {
+            while (end < text.size() && !markdown::isLineEnd(text[end]))
+                ++end;
+            if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+                ++end;
+            if (end < text.size())
+                ++end;
+        }
+        markdown::BlockParser again(m_set);
+        markdown::BlockTree blocks;
+        const size_t startOffset = top.startOffset;
+        [[maybe_unused]] int made = 0;
+        again.setTopLevelListener([&](const Block *b) {
+            if (made++ == 0)
+                convert(top, b, startOffset);
+            return true;
+        });
+        again.parse(text.substr(startOffset, end - startOffset), p.startLine, blocks);
+        // A top-level block's lines make that block alone.
+        assert(made == 1);
+    };
     blockParser.parse(text.substr(offset), firstLine, tree);
     doc.m_lastLine = tree.endLine > firstLine ? tree.endLine - 1 : int(lineStarts(text).size()) - 1;
     for (; referencesSeen < tree.references.size(); ++referencesSeen)
@@ -558,7 +585,7 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
         for (size_t k = i; k < pending.size(); ++k) {
             MarkdownDocument::Top &top = doc.m_tops[pending[k].top];
             if (k == i || top.refsCount != 0 || stale(top, pending[k]))
-                convert(top, pending[k].block);
+                convertAgain(top, pending[k]);
             else
                 countFootnoteRefs(top);
         }
