@@ -153,24 +153,15 @@ void BlockParser::parse(std::string_view text, int firstLine, BlockTree &out)
     m_tip = m_oldTip = m_lastMatched = out.document;
     m_lineNumber = firstLine;
     m_lineStart = m_previousLineStart = 0;
-    // Until the first carriage return a line ends at the next line feed, which memchr finds fastest; each such
-    // line is checked for one while it is in the cache.
+    // A line ends at a line feed, a carriage return or both; from the first carriage return on, lines are no
+    // longer joined into slices of the text.
     m_crs = false;
     m_textEnd = text.data() + text.size();
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = pos;
-        if (!m_crs) {
-            const void *lf = std::memchr(text.data() + pos, '\n', text.size() - pos);
-            end = lf ? size_t(static_cast<const char *>(lf) - text.data()) : text.size();
-            if (end > pos && std::memchr(text.data() + pos, '\r', end - pos))
-                m_crs = true;
-        }
-        if (m_crs) {
-            end = pos;
-            while (end < text.size() && !isLineEnd(text[end]))
-                ++end;
-        }
+        const size_t end = pos + findLineEnd(text.data() + pos, text.size() - pos);
+        if (end < text.size() && text[end] == '\r')
+            m_crs = true;
         m_previousLineStart = m_lineStart;
         m_lineStart = pos;
         processLine(text.substr(pos, end - pos));

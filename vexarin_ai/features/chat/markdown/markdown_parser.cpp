@@ -439,6 +439,15 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
 
     // Room for a block per 64 bytes of text, so that the records rarely move while they grow.
     doc.m_tops.reserve(doc.m_tops.size() + (text.size() - offset) / 64 + 16);
+    doc.m_blocks.reserve(doc.m_tops.capacity());
+    // The blocks in order as they are made, and where the footnote definitions are among the tops.
+    std::vector<size_t> footnoteTops;
+    for (size_t i = 0; i < doc.m_tops.size(); ++i) {
+        if (doc.m_tops[i].node)
+            doc.m_blocks.push_back(doc.m_tops[i].node);
+        else if (doc.m_tops[i].footnote)
+            footnoteTops.push_back(i);
+    }
     markdown::InlineContext context;
     context.set = &m_set;
     context.references = &references;
@@ -452,6 +461,7 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     // back at once all the same; a block that needs converting again is parsed again from its lines.
     struct Pending {
         size_t top;
+        size_t block; // in m_blocks, or npos for a footnote definition
         int startLine;
         int endLine;
         size_t knownReferences;
@@ -487,10 +497,16 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
             defineReference(tree.references[referencesSeen]);
         if (b->type == BlockType::FootnoteDefinition)
             defineFootnote(b->label);
-        const Pending known{doc.m_tops.size(), b->startLine, b->endLine, referenceOrder.size(), footnoteLabels.size()};
+        const bool footnote = b->type == BlockType::FootnoteDefinition;
+        const Pending known{doc.m_tops.size(), footnote ? std::string::npos : doc.m_blocks.size(), b->startLine,
+                            b->endLine, referenceOrder.size(), footnoteLabels.size()};
         doc.m_tops.emplace_back();
         MarkdownDocument::Top &top = doc.m_tops.back();
         convert(top, b, offset + b->startOffset);
+        if (footnote)
+            footnoteTops.push_back(known.top);
+        else
+            doc.m_blocks.push_back(top.node);
         // A block whose labels all resolved, and that numbers no footnotes, is final.
         const auto lookedUp = doc.lookedUp(top);
         const bool final = top.refsCount == 0
@@ -584,8 +600,11 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
             countFootnoteRefs(doc.m_tops[k]);
         for (size_t k = i; k < pending.size(); ++k) {
             MarkdownDocument::Top &top = doc.m_tops[pending[k].top];
-            if (k == i || top.refsCount != 0 || stale(top, pending[k]))
+            if (k == i || top.refsCount != 0 || stale(top, pending[k])) {
                 convertAgain(top, pending[k]);
+                if (pending[k].block != std::string::npos)
+                    doc.m_blocks[pending[k].block] = top.node;
+            }
             else
                 countFootnoteRefs(top);
         }
@@ -594,11 +613,9 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
 
     std::unordered_set<std::string> defined;
     std::vector<std::pair<int, MarkdownNode>> notes;
-    doc.m_blocks.reserve(doc.m_tops.size());
-    for (const auto &t : doc.m_tops) {
-        if (t.node) {
-            doc.m_blocks.push_back(t.node);
-        } else if (t.footnote && defined.emplace(MarkdownDocument::footnoteLabel(t)).second) {
+    for (const size_t index : footnoteTops) {
+        const MarkdownDocument::Top &t = doc.m_tops[index];
+        if (defined.emplace(MarkdownDocument::footnoteLabel(t)).second) {
             const auto it = numbers.find(std::string(MarkdownDocument::footnoteLabel(t)));
             if (it == numbers.end())
                 continue;

@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lumaroq::markdown {
 
 // Character rules shared by the block parser, the inline parser and the syntaxes (UTF-8 throughout).
@@ -22,6 +26,26 @@ inline bool isAlnum(char c) { return isDigit(c) || isAlpha(c); }
 inline bool isAutolinkBoundary(char c)
 {
     return isAsciiSpace(c) || c == '*' || c == '_' || c == '~' || c == '(';
+}
+
+// Where the line that starts at s[0] ends: the first line feed or carriage return, or n. Lines are short, so
+// sixteen bytes are looked at a time where the processor allows it, without the set-up of a library search.
+inline size_t findLineEnd(const char *s, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if (hits)
+            return i + size_t(__builtin_ctz(unsigned(hits)));
+    }
+#endif
+    while (i < n && !isLineEnd(s[i]))
+        ++i;
+    return i;
 }
 
 // The code point at pos and its length in bytes; a malformed byte reads as U+FFFD of length 1.
