@@ -197,27 +197,29 @@ InlineParser::InlineParser(const InlineContext &context, MarkdownArena &arena)
         m_textStop[static_cast<unsigned char>('w')] = m_textStop[static_cast<unsigned char>('h')] = true;
 }
 
-bool InlineParser::isPlain(std::string_view s) const
+size_t InlineParser::plainRun(std::string_view s) const
 {
     for (size_t i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (!m_textStop[b])
             continue;
         if (m_special[b])
-            return false;
+            return i;
         if (i == 0 || isAutolinkBoundary(s[i - 1])) {
             const std::string_view rest = s.substr(i);
             if (rest.starts_with("www.") || rest.starts_with("http://") || rest.starts_with("https://"))
-                return false;
+                return i;
         }
     }
-    return true;
+    return s.size();
 }
 
 void InlineParser::parse(std::string_view subject, MarkdownNode &parent)
 {
-    // Text without any markup (short list items, table cells, headings) is one text node.
-    if (isPlain(subject)) {
+    // Text without any markup (short list items, table cells, headings) is one text node; else the plain text
+    // it starts with is the first piece.
+    const size_t run = plainRun(subject);
+    if (run == subject.size()) {
         if (subject.empty()) {
             parent.setChildren(nullptr, 0);
         } else {
@@ -237,6 +239,10 @@ void InlineParser::parse(std::string_view subject, MarkdownNode &parent)
     m_backticksScanned = false;
     m_scanner.reset(subject, *m_arena);
     newItem(MarkdownNode());
+    if (run > 0) {
+        appendText(subject.substr(0, run));
+        m_pos = run;
+    }
     while (m_pos < m_subject.size())
         parseOne();
     processEmphasis(-1);

@@ -92,8 +92,8 @@ private:
         MarkdownNode node;
     };
 
-    // Whether s holds nothing but plain text.
-    bool isPlain(std::string_view s) const;
+    // How long the plain text at the start of s is (all of s when it holds nothing else).
+    size_t plainRun(std::string_view s) const;
     bool parseOne();
     void appendText(std::string_view text)
     {
