@@ -125,7 +125,7 @@ BlockParser::BlockParser(const MarkdownExtensionSet &set) : m_set(set)
     m_footnotes = set.has(MarkdownBlockSyntax::FootnoteDefinition);
 }
 
-bool BlockParser::canContain(BlockType parent, BlockType child) const
+inline bool BlockParser::canContain(BlockType parent, BlockType child) const
 {
     switch (parent) {
     case BlockType::Document: case BlockType::BlockQuote: case BlockType::Item: case BlockType::FootnoteDefinition:
@@ -137,7 +137,7 @@ bool BlockParser::canContain(BlockType parent, BlockType child) const
     }
 }
 
-bool BlockParser::acceptsLines(BlockType type) const
+inline bool BlockParser::acceptsLines(BlockType type) const
 {
     return type == BlockType::Paragraph || type == BlockType::CodeBlock || type == BlockType::HtmlBlock;
 }
@@ -200,7 +200,7 @@ Block *BlockParser::add(BlockType type, int offset)
     return b;
 }
 
-void BlockParser::findNextNonspace()
+inline void BlockParser::findNextNonspace()
 {
     // Nothing moved since the last scan of this line: its results stand.
     if (m_offset == m_scannedOffset && m_column == m_scannedColumn)
@@ -227,14 +227,21 @@ void BlockParser::findNextNonspace()
     m_indented = m_indent >= kCodeIndent;
 }
 
-void BlockParser::advanceNextNonspace()
+inline void BlockParser::advanceNextNonspace()
 {
     m_offset = m_nextNonspace;
     m_column = m_nextNonspaceColumn;
     m_partiallyConsumedTab = false;
 }
 
-void BlockParser::advanceOffset(int count, bool columns)
+// For lines a leaf block takes whole: nothing reads the column afterwards.
+inline void BlockParser::advanceToLineEnd()
+{
+    m_offset = std::max(m_offset, int(m_line.size()));
+    m_partiallyConsumedTab = false;
+}
+
+inline void BlockParser::advanceOffset(int count, bool columns)
 {
     while (count > 0 && m_offset < int(m_line.size())) {
         const char c = m_line[size_t(m_offset)];
@@ -555,7 +562,7 @@ bool BlockParser::tryTable(Block *&container)
     table->alignments = m_tree->pool.copy(aligns);
     table->rows.push_back(m_tree->pool.copy(header));
     container = table;
-    advanceOffset(int(m_line.size()) - m_offset, false);
+    advanceToLineEnd();
     return true;
 }
 
@@ -604,7 +611,7 @@ int BlockParser::tryStarts(Block *&container, int depth)
                 }
                 h->slice = t;
                 h->sliced = true;
-                advanceOffset(int(m_line.size()) - m_offset, false);
+                advanceToLineEnd();
                 container = h;
                 return 2;
             }
@@ -650,7 +657,7 @@ int BlockParser::tryStarts(Block *&container, int depth)
                     while (keep > 0 && isAsciiSpace(lines[keep - 1]))
                         --keep;
                     container->truncate(keep);
-                    advanceOffset(int(m_line.size()) - m_offset, false);
+                    advanceToLineEnd();
                     return 2;
                 }
             }
@@ -658,7 +665,7 @@ int BlockParser::tryStarts(Block *&container, int depth)
         if (isThematicBreak(rest)) {
             closeUnmatched();
             container = add(BlockType::ThematicBreak, m_nextNonspace);
-            advanceOffset(int(m_line.size()) - m_offset, false);
+            advanceToLineEnd();
             return 2;
         }
         if (m_footnotes && rest.starts_with("[^") && container->type != BlockType::Paragraph) {

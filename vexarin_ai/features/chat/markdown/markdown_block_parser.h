@@ -124,6 +124,7 @@ private:
     void findNextNonspace();
     void advanceOffset(int count, bool columns);
     void advanceNextNonspace();
+    void advanceToLineEnd();
     bool canContain(BlockType parent, BlockType child) const;
     bool acceptsLines(BlockType type) const;
     bool endsWithBlankLine(Block *block) const;
