@@ -266,7 +266,7 @@ bool InlineParser::tryCustomSyntaxes()
     return false;
 }
 
-bool InlineParser::parseOne()
+inline bool InlineParser::parseOne()
 {
     const char c = m_subject[m_pos];
     if (m_customStart[static_cast<unsigned char>(c)] && tryCustomSyntaxes())
@@ -340,7 +340,7 @@ bool InlineParser::parseOne()
     return true;
 }
 
-void InlineParser::handleNewline()
+inline void InlineParser::handleNewline()
 {
     ++m_pos;
     const int last = m_items[0].last;
@@ -363,7 +363,7 @@ void InlineParser::handleNewline()
         ++m_pos;
 }
 
-void InlineParser::handleBackslash()
+inline void InlineParser::handleBackslash()
 {
     ++m_pos;
     if (m_pos < m_subject.size() && m_subject[m_pos] == '\n') {
@@ -569,7 +569,7 @@ void InlineParser::processEmphasis(int stackBottom)
         removeDelimiter(m_lastDelimiter);
 }
 
-void InlineParser::handleOpenBracket(bool image)
+inline void InlineParser::handleOpenBracket(bool image)
 {
     const size_t start = m_pos;
     m_pos += image ? 2 : 1;
