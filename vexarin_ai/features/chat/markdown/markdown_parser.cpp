@@ -545,7 +545,8 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     doc.m_lastLine = tree.endLine > firstLine ? tree.endLine - 1 : int(lineStarts(text).size()) - 1;
     for (; referencesSeen < tree.references.size(); ++referencesSeen)
         defineReference(tree.references[referencesSeen]);
-    doc.m_references.insert(doc.m_references.end(), tree.references.begin(), tree.references.end());
+    doc.m_references.insert(doc.m_references.end(), std::make_move_iterator(tree.references.begin()),
+                            std::make_move_iterator(tree.references.end()));
 
     if (previous) {
         // A reused block stays valid only while every label it looked up resolves as before.
