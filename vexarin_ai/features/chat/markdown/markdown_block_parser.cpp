@@ -268,7 +268,7 @@ inline void BlockParser::advanceOffset(int count, bool columns)
     }
 }
 
-void BlockParser::addLine()
+inline void BlockParser::addLine()
 {
     Block *tip = m_tip;
     if (tip->type == BlockType::Paragraph && !m_partiallyConsumedTab && !m_crs) {
@@ -300,7 +300,7 @@ void BlockParser::addLine()
     tip->content += '\n';
 }
 
-void BlockParser::closeUnmatched()
+inline void BlockParser::closeUnmatched()
 {
     if (!m_allClosed) {
         while (m_oldTip != m_lastMatched) {
@@ -457,7 +457,7 @@ void BlockParser::finalize(Block *block, int line)
     }
 }
 
-int BlockParser::continues(Block *c)
+inline int BlockParser::continues(Block *c)
 {
     switch (c->type) {
     case BlockType::Document:
@@ -526,7 +526,7 @@ int BlockParser::continues(Block *c)
     return 1;
 }
 
-bool BlockParser::tryTable(Block *&container)
+inline bool BlockParser::tryTable(Block *&container)
 {
     if (!m_tables || m_indented || container->type != BlockType::Paragraph)
         return false;

@@ -428,7 +428,7 @@ void InlineParser::handleBackticks()
     appendText(m_subject.substr(start, n));
 }
 
-bool InlineParser::handleDelimiters(char c)
+inline bool InlineParser::handleDelimiters(char c)
 {
     const size_t start = m_pos;
     size_t n = 0;
