@@ -74,7 +74,7 @@ bool InlineParser::startsAutolinkHere() const
     if (m_pos > 0 && !isAutolinkBoundary(m_subject[m_pos - 1]))
         return false;
     const std::string_view rest = m_subject.substr(m_pos);
-    return rest.starts_with("www.") || rest.starts_with("http://") || rest.starts_with("https://");
+    return startsWithAutolinkPrefix(rest);
 }
 
 bool InlineParser::handleAngleAutolink()

@@ -207,7 +207,7 @@ size_t InlineParser::plainRun(std::string_view s) const
             return i;
         if (i == 0 || isAutolinkBoundary(s[i - 1])) {
             const std::string_view rest = s.substr(i);
-            if (rest.starts_with("www.") || rest.starts_with("http://") || rest.starts_with("https://"))
+            if (startsWithAutolinkPrefix(rest))
                 return i;
         }
     }
@@ -330,7 +330,7 @@ inline bool InlineParser::parseOne()
             break;
         if (isAutolinkBoundary(m_subject[end - 1])) {
             const std::string_view rest = m_subject.substr(end);
-            if (rest.starts_with("www.") || rest.starts_with("http://") || rest.starts_with("https://"))
+            if (startsWithAutolinkPrefix(rest))
                 break;
         }
         ++end;

@@ -28,6 +28,19 @@ inline bool isAutolinkBoundary(char c)
     return isAsciiSpace(c) || c == '*' || c == '_' || c == '~' || c == '(';
 }
 
+// Whether s starts with "www.", "http://" or "https://", where an extended autolink may begin. Most words
+// that start with "w" or "h" fail at their second letter, before any comparison of strings.
+inline bool startsWithAutolinkPrefix(std::string_view s)
+{
+    if (s.size() < 4)
+        return false;
+    if (s[1] == 'w')
+        return s[0] == 'w' && s[2] == 'w' && s[3] == '.';
+    if (s[1] != 't' || s[0] != 'h')
+        return false;
+    return s.starts_with("http://") || s.starts_with("https://");
+}
+
 // Where the line that starts at s[0] ends: the first line feed or carriage return, or n. Lines are short, so
 // sixteen bytes are looked at a time where the processor allows it, without the set-up of a library search.
 inline size_t findLineEnd(const char *s, size_t n)
