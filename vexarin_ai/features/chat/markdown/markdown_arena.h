@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <memory_resource>
 #include <span>
@@ -41,6 +42,18 @@ public:
     char *allocateText(size_t n) { return static_cast<char *>(allocateAligned(n, 1)); }
 
     std::string_view copy(std::string_view s);
+    // A copy of count nodes. Most child arrays hold one to three, which plain stores copy faster than a call.
+    MarkdownNode *copyNodes(const MarkdownNode *nodes, size_t count)
+    {
+        MarkdownNode *out = allocate<MarkdownNode>(count);
+        switch (count) {
+        case 3: out[2] = nodes[2]; [[fallthrough]];
+        case 2: out[1] = nodes[1]; [[fallthrough]];
+        case 1: out[0] = nodes[0]; break;
+        default: std::memcpy(static_cast<void *>(out), nodes, count * sizeof(MarkdownNode)); break;
+        }
+        return out;
+    }
     std::string_view concat(std::string_view a, std::string_view b);
 
     // Sets or replaces an attribute; the name and value must live as long as the arena (literals, slices of the

@@ -94,9 +94,7 @@ void InlineParser::build(MarkdownNode &parent)
     auto close = [&](MarkdownNode &node, size_t start) {
         const size_t count = m_scratch.size() - start;
         if (count) {
-            MarkdownNode *children = m_arena->allocate<MarkdownNode>(count);
-            std::memcpy(static_cast<void *>(children), m_scratch.data() + start, count * sizeof(MarkdownNode));
-            node.setChildren(children, count);
+            node.setChildren(m_arena->copyNodes(m_scratch.data() + start, count), count);
         } else {
             node.setChildren(nullptr, 0);
         }

@@ -208,9 +208,7 @@ private:
     {
         const size_t count = m_stack.size() - base;
         if (count) {
-            MarkdownNode *out = m_arena.allocate<MarkdownNode>(count);
-            std::memcpy(static_cast<void *>(out), m_stack.data() + base, count * sizeof(MarkdownNode));
-            n.setChildren(out, count);
+            n.setChildren(m_arena.copyNodes(m_stack.data() + base, count), count);
         }
         m_stack.resize(base);
     }
