@@ -16,6 +16,8 @@ namespace {
 constexpr int kCodeIndent = 4;
 // Containers nested deeper than this take further markers as text: keeps the tree's recursion bounded.
 constexpr int kMaxDepth = 256;
+// How many closed top-level blocks wait to be handed on together.
+constexpr size_t kTopLevelBatch = 128;
 
 bool isThematicBreak(std::string_view s)
 {
@@ -149,6 +151,7 @@ void BlockParser::parse(std::string_view text, int firstLine, BlockTree &out)
     std::pmr::memory_resource &persistent = out.persistent;
     out.document = new (persistent.allocate(sizeof(Block), alignof(Block))) Block(&persistent);
     m_topMark = out.pool.mark();
+    m_closed.clear();
     out.document->startLine = firstLine;
     m_tip = m_oldTip = m_lastMatched = out.document;
     m_lineNumber = firstLine;
@@ -174,6 +177,17 @@ void BlockParser::parse(std::string_view text, int firstLine, BlockTree &out)
     out.endLine = m_lineNumber;
     while (m_tip)
         finalize(m_tip, m_lineNumber - 1);
+    flushClosed();
+}
+
+void BlockParser::flushClosed()
+{
+    if (m_closed.empty())
+        return;
+    m_topLevelClosed(m_closed);
+    m_closed.clear();
+    // Nothing else lives in the pool past the batch's first block: the open block, if any, comes later.
+    m_tree->pool.rewind(m_batchMark);
 }
 
 Block *BlockParser::newBlock()
@@ -452,8 +466,11 @@ void BlockParser::finalize(Block *block, int line)
         && above->children.back() == block) {
         // The listener holds on to what it still needs; the parser looks no further than the open block.
         above->children.pop_back();
-        if (m_topLevelClosed(block))
-            m_tree->pool.rewind(m_topMark);
+        if (m_closed.empty())
+            m_batchMark = m_topMark;
+        m_closed.push_back(block);
+        if (m_closed.size() >= kTopLevelBatch)
+            flushClosed();
     }
 }
 

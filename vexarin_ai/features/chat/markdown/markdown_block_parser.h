@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,9 +109,11 @@ public:
     explicit BlockParser(const MarkdownExtensionSet &set);
     // Parses text whose first line has the given number.
     void parse(std::string_view text, int firstLine, BlockTree &out);
-    // Called with each top-level block once it is closed (finished blocks do not change any more), in order.
-    // When it returns true the block is done with: it leaves the tree and its memory is reused.
-    void setTopLevelListener(std::function<bool(const Block *)> listener) { m_topLevelClosed = std::move(listener); }
+    // Called with the top-level blocks once they are closed (finished blocks do not change any more), in order,
+    // a batch at a time: converting a few dozen blocks in one go keeps the code of each phase in the cache.
+    // Once it returns the blocks are done with: they leave the tree and their memory is reused.
+    using TopLevelListener = std::function<void(std::span<const Block *const>)>;
+    void setTopLevelListener(TopLevelListener listener) { m_topLevelClosed = std::move(listener); }
 
 private:
     Block *newBlock();
@@ -132,9 +135,13 @@ private:
     bool tryTable(Block *&container);
 
     const MarkdownExtensionSet &m_set;
-    std::function<bool(const Block *)> m_topLevelClosed;
-    // Where the pool stood before the open top-level block was added.
+    void flushClosed();
+
+    TopLevelListener m_topLevelClosed;
+    // Where the pool stood before the open top-level block was added, and before the first block of the batch.
     MarkdownArena::Mark m_topMark;
+    MarkdownArena::Mark m_batchMark;
+    std::vector<const Block *> m_closed;
     BlockTree *m_tree = nullptr;
     Block *m_tip = nullptr;
     Block *m_oldTip = nullptr;

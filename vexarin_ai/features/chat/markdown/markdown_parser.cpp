@@ -490,31 +490,35 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     };
     converter.setLookedUp(&doc.m_labels);
     markdown::BlockParser blockParser(m_set);
-    blockParser.setTopLevelListener([&](const Block *b) {
+    blockParser.setTopLevelListener([&](std::span<const Block *const> blocks) {
+        // The batch's definitions count for all of its blocks: the fewer blocks wait on a later definition.
         for (; referencesSeen < tree.references.size(); ++referencesSeen)
             defineReference(tree.references[referencesSeen]);
-        if (b->type == BlockType::FootnoteDefinition)
-            defineFootnote(b->label);
-        const bool footnote = b->type == BlockType::FootnoteDefinition;
-        const Pending known{doc.m_tops.size(), footnote ? std::string::npos : doc.m_blocks.size(), b->startLine,
-                            b->endLine, referenceOrder.size(), footnoteLabels.size()};
-        doc.m_tops.emplace_back();
-        MarkdownDocument::Top &top = doc.m_tops.back();
-        convert(top, b, offset + b->startOffset);
-        if (footnote)
-            footnoteTops.push_back(known.top);
-        else
-            doc.m_blocks.push_back(top.node);
-        // A block whose labels all resolved, and that numbers no footnotes, is final.
-        const auto lookedUp = doc.lookedUp(top);
-        const bool final = top.refsCount == 0
-            && std::all_of(lookedUp.begin(), lookedUp.end(), [&](const std::string &label) {
-                   return !label.empty() && label[0] == '^' ? footnoteLabels.count(label.substr(1)) > 0
-                                                            : references.count(label) > 0;
-               });
-        if (!final)
-            pending.push_back(known);
-        return true;
+        for (const Block *b : blocks) {
+            if (b->type == BlockType::FootnoteDefinition)
+                defineFootnote(b->label);
+        }
+        for (const Block *b : blocks) {
+            const bool footnote = b->type == BlockType::FootnoteDefinition;
+            const Pending known{doc.m_tops.size(), footnote ? std::string::npos : doc.m_blocks.size(), b->startLine,
+                                b->endLine, referenceOrder.size(), footnoteLabels.size()};
+            doc.m_tops.emplace_back();
+            MarkdownDocument::Top &top = doc.m_tops.back();
+            convert(top, b, offset + b->startOffset);
+            if (footnote)
+                footnoteTops.push_back(known.top);
+            else
+                doc.m_blocks.push_back(top.node);
+            // A block whose labels all resolved, and that numbers no footnotes, is final.
+            const auto lookedUp = doc.lookedUp(top);
+            const bool final = top.refsCount == 0
+                && std::all_of(lookedUp.begin(), lookedUp.end(), [&](const std::string &label) {
+                       return !label.empty() && label[0] == '^' ? footnoteLabels.count(label.substr(1)) > 0
+                                                                : references.count(label) > 0;
+                   });
+            if (!final)
+                pending.push_back(known);
+        }
     });
     auto convertAgain = [&](MarkdownDocument::Top &top, const Pending &p) {
         size_t end = top.startOffset;
@@ -530,10 +534,11 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
         markdown::BlockTree blocks;
         const size_t startOffset = top.startOffset;
         [[maybe_unused]] int made = 0;
-        again.setTopLevelListener([&](const Block *b) {
-            if (made++ == 0)
-                convert(top, b, startOffset);
-            return true;
+        again.setTopLevelListener([&](std::span<const Block *const> blocks) {
+            for (const Block *b : blocks) {
+                if (made++ == 0)
+                    convert(top, b, startOffset);
+            }
         });
         again.parse(text.substr(startOffset, end - startOffset), p.startLine, blocks);
         // A top-level block's lines make that block alone.
