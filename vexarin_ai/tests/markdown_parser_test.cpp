@@ -142,9 +142,13 @@ TEST(MarkdownParserTest, PathologicalInputsStayLinear)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
         const std::string small = c.make(3000), large = c.make(30000);
-        // The better of two runs keeps the comparison steady on a busy machine.
-        const double t1 = std::min(secondsToParse(parser, small), secondsToParse(parser, small));
-        const double t10 = std::min(secondsToParse(parser, large), secondsToParse(parser, large));
+        // The best of three runs keeps the comparison steady on a busy machine, and leaves out the first touch
+        // of fresh memory, which on some virtual machines costs more than the parse itself.
+        const auto best = [&](const std::string &text) {
+            return std::min({secondsToParse(parser, text), secondsToParse(parser, text), secondsToParse(parser, text)});
+        };
+        const double t1 = best(small);
+        const double t10 = best(large);
         std::cout << "[ linear ] " << c.why << ": " << large.size() << " bytes in " << t10 * 1000 << " ms (x"
                   << (t10 / std::max(t1, 1e-6)) << " for 10 times the input)\n";
         // A loose bound: the tests also run unoptimised, under sanitizers, on two cores.

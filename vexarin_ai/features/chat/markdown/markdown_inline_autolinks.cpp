@@ -156,9 +156,9 @@ bool InlineParser::handleEmailAutolink()
     std::vector<int> whole;
     int partial = -1;
     size_t partialStart = 0;
-    for (int it = m_items[0].last; it >= 0; it = m_items[it].prev) {
+    for (int it = m_items[0].last(); it >= 0; it = m_items[it].prev) {
         const Item &item = m_items[it];
-        if (!item.node.isText() || (item.delimiterRun && item.node.text().find_first_not_of('_') != std::string::npos))
+        if (!item.node.isText() || (item.delimiterRun() && item.node.text().find_first_not_of('_') != std::string::npos))
             break;
         const std::string_view t = item.node.text();
         size_t k = t.size();
@@ -180,7 +180,7 @@ bool InlineParser::handleEmailAutolink()
         local = std::string(m_items[partial].node.text().substr(partialStart));
         before = m_items[partial].node.text()[partialStart - 1];
     } else {
-        const int first = whole.empty() ? m_items[0].last : m_items[whole.back()].prev;
+        const int first = whole.empty() ? m_items[0].last() : m_items[whole.back()].prev;
         if (first >= 0) {
             const Item &b = m_items[first];
             before = b.node.isText() && !b.node.text().empty() ? b.node.text().back() : 'x';

@@ -343,9 +343,9 @@ inline bool InlineParser::parseOne()
 inline void InlineParser::handleNewline()
 {
     ++m_pos;
-    const int last = m_items[0].last;
+    const int last = m_items[0].last();
     bool hard = false;
-    if (last >= 0 && m_items[last].node.isText() && !m_items[last].delimiterRun) {
+    if (last >= 0 && m_items[last].node.isText() && !m_items[last].delimiterRun()) {
         MarkdownNode &node = m_items[last].node;
         const std::string_view t = node.text();
         size_t spaces = 0;
@@ -451,10 +451,8 @@ inline bool InlineParser::handleDelimiters(char c)
         canOpen = left && (!right || beforePunct);
         canClose = right && (!left || afterPunct);
     }
-    Item item{MarkdownNode::textNode(m_subject.substr(start, n))};
-    item.delimiterRun = true;
-    m_items.push_back(item);
-    const int index = int(m_items.size() - 1);
+    const int index = newItem(MarkdownNode::textNode(m_subject.substr(start, n)));
+    m_items.back().setDelimiterRun();
     appendChild(0, index);
     if (canOpen || canClose) {
         m_delimiters.push_back(Delimiter{index, c, int(n), int(n), canOpen, canClose, m_lastDelimiter, -1});
@@ -573,10 +571,8 @@ inline void InlineParser::handleOpenBracket(bool image)
 {
     const size_t start = m_pos;
     m_pos += image ? 2 : 1;
-    Item item{MarkdownNode::textNode(m_subject.substr(start, m_pos - start))};
-    item.delimiterRun = true;
-    m_items.push_back(item);
-    const int index = int(m_items.size() - 1);
+    const int index = newItem(MarkdownNode::textNode(m_subject.substr(start, m_pos - start)));
+    m_items.back().setDelimiterRun();
     appendChild(0, index);
     if (!m_brackets.empty())
         m_brackets.back().bracketAfter = true;

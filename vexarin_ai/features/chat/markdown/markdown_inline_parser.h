@@ -52,16 +52,26 @@ public:
     static size_t parseReference(std::string_view text, std::string *label, LinkReference *reference);
 
 private:
+    // 48 bytes: a paragraph of nothing but markup makes nearly an item per two bytes.
     struct Item {
         MarkdownNode node;
-        // Non-zero when node.text is a buffer of this size in the arena that the item may append to in place.
-        uint32_t capacity = 0;
         int parent = -1;
-        int first = -1;
-        int last = -1;
         int prev = -1;
         int next = -1;
-        bool delimiterRun = false;
+        int &first() { return node.m_firstLine; }
+        int &last() { return node.m_lastLine; }
+        int first() const { return node.m_firstLine; }
+        int last() const { return node.m_lastLine; }
+        // Non-zero when node.text is a buffer of this size in the arena that the item may append to in place.
+        size_t capacity() const { return m_bits & kCapacityMask; }
+        void setCapacity(size_t capacity) { m_bits = (m_bits & kDelimiterRunBit) | (capacity <= kCapacityMask ? uint32_t(capacity) : 0); }
+        bool delimiterRun() const { return (m_bits & kDelimiterRunBit) != 0; }
+        void setDelimiterRun() { m_bits |= kDelimiterRunBit; }
+
+    private:
+        static constexpr uint32_t kDelimiterRunBit = 0x80000000u;
+        static constexpr uint32_t kCapacityMask = 0x7FFFFFFFu;
+        uint32_t m_bits = 0;
     };
 
     struct Delimiter {
@@ -98,12 +108,12 @@ private:
     void appendText(std::string_view text)
     {
         // Nearly always a slice of the subject that goes on where the last text ends, or a new text.
-        const int last = m_items[0].last;
+        const int last = m_items[0].last();
         if (last >= 0) {
             Item &item = m_items[size_t(last)];
-            if (item.node.isText() && !item.delimiterRun) {
+            if (item.node.isText() && !item.delimiterRun()) {
                 const std::string_view t = item.node.text();
-                if (item.capacity == 0 && t.data() + t.size() == text.data() && inSubject(text) && inSubject(t))
+                if (item.capacity() == 0 && t.data() + t.size() == text.data() && inSubject(text) && inSubject(t))
                     item.node.setText(std::string_view(t.data(), t.size() + text.size()));
                 else
                     appendToItem(item, text);
@@ -120,10 +130,10 @@ private:
     void appendToItem(Item &item, std::string_view more)
     {
         std::string_view t = item.node.text();
-        size_t capacity = item.capacity;
+        size_t capacity = item.capacity();
         appendTo(t, capacity, more);
         item.node.setText(t);
-        item.capacity = uint32_t(capacity);
+        item.setCapacity(capacity);
     }
     // Appends to a text that may be a slice of the subject or a buffer of the given capacity in the arena;
     // amortised linear however many pieces are appended.
@@ -137,6 +147,7 @@ private:
     {
         Item &item = m_items.emplace_back();
         item.node = node;
+        item.node.setLines(-1, -1);
         return int(m_items.size() - 1);
     }
     void appendChild(int parent, int child)
@@ -145,12 +156,12 @@ private:
         Item &p = m_items[size_t(parent)];
         c.parent = parent;
         c.next = -1;
-        c.prev = p.last;
+        c.prev = p.last();
         if (c.prev >= 0)
             m_items[size_t(c.prev)].next = child;
         else
-            p.first = child;
-        p.last = child;
+            p.first() = child;
+        p.last() = child;
     }
     void insertAfter(int at, int item);
     void unlink(int item)
@@ -159,11 +170,11 @@ private:
         if (i.prev >= 0)
             m_items[size_t(i.prev)].next = i.next;
         else if (i.parent >= 0)
-            m_items[size_t(i.parent)].first = i.next;
+            m_items[size_t(i.parent)].first() = i.next;
         if (i.next >= 0)
             m_items[size_t(i.next)].prev = i.prev;
         else if (i.parent >= 0)
-            m_items[size_t(i.parent)].last = i.prev;
+            m_items[size_t(i.parent)].last() = i.prev;
         i.parent = i.prev = i.next = -1;
     }
     void build(MarkdownNode &parent);

@@ -22,7 +22,7 @@ void InlineParser::insertAfter(int at, int item)
     if (i.next >= 0)
         m_items[i.next].prev = item;
     else
-        m_items[parent].last = item;
+        m_items[parent].last() = item;
     m_items[at].next = item;
 }
 
@@ -75,7 +75,7 @@ void InlineParser::build(MarkdownNode &parent)
     stack.clear();
     m_scratch.clear();
     m_lastScratchCapacity = 0;
-    stack.push_back(Frame{m_items[0].first, 0, 0, 0, MarkdownNode()});
+    stack.push_back(Frame{m_items[0].first(), 0, 0, 0, MarkdownNode()});
     auto put = [&](const Frame &target, const MarkdownNode &node, size_t capacity) {
         if (node.isText()) {
             if (node.text().empty())
@@ -118,13 +118,15 @@ void InlineParser::build(MarkdownNode &parent)
         const int c = f.next;
         const Item &it = m_items[size_t(c)];
         f.next = it.next;
-        if (it.node.isText() || it.first < 0) {
-            put(stack[f.target], it.node, it.capacity);
+        if (it.node.isText() || it.first() < 0) {
+            // No children: the line fields are the tree's -1 already.
+            put(stack[f.target], it.node, it.capacity());
         } else if (f.depth >= kMaxNesting) {
-            const Frame unwrapped{it.first, f.depth, f.target, 0, MarkdownNode()};
+            const Frame unwrapped{it.first(), f.depth, f.target, 0, MarkdownNode()};
             stack.push_back(unwrapped);
         } else {
-            const Frame element{it.first, f.depth + 1, uint32_t(stack.size()), uint32_t(m_scratch.size()), it.node};
+            Frame element{it.first(), f.depth + 1, uint32_t(stack.size()), uint32_t(m_scratch.size()), it.node};
+            element.node.setLines(-1, -1);
             stack.push_back(element);
         }
     }

@@ -7,6 +7,10 @@
 
 namespace lumaroq {
 
+namespace markdown {
+class InlineParser;
+}
+
 struct MarkdownAttribute {
     std::string_view name;
     std::string_view value;
@@ -102,6 +106,9 @@ public:
     static constexpr size_t kMaxAttributes = 0x7FFF;
 
 private:
+    // Inline nodes have no source lines: while the inline parser links its nodes, it keeps their first and last
+    // child there.
+    friend class markdown::InlineParser;
     static constexpr uint16_t kChildrenBit = 0x8000;
     static constexpr uint16_t kCountMask = 0x7FFF;
     bool hasChildren() const { return (m_bits & kChildrenBit) != 0; }
