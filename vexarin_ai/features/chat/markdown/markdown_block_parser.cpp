@@ -543,10 +543,8 @@ inline int BlockParser::continues(Block *c)
     return 1;
 }
 
-inline bool BlockParser::tryTable(Block *&container)
+bool BlockParser::tryTable(Block *&container)
 {
-    if (!m_tables || m_indented || container->type != BlockType::Paragraph)
-        return false;
     const std::string aligns = delimiterRow(m_line.substr(size_t(m_nextNonspace)), m_cells);
     if (aligns.empty())
         return false;
@@ -589,7 +587,8 @@ int BlockParser::tryStarts(Block *&container, int depth)
     const char c = rest.empty() ? '\0' : rest[0];
     if (depth > kMaxDepth)
         return 0;
-    if (tryTable(container))
+    // A table's delimiter row follows its header line, which began a paragraph.
+    if (m_tables && !m_indented && container->type == BlockType::Paragraph && tryTable(container))
         return 2;
     if (!m_indented) {
         if (c == '>') {

@@ -129,23 +129,29 @@ size_t readEntity(std::string_view s, size_t pos, std::string &out)
 
 std::string unescape(std::string_view s)
 {
+    // Plain runs are copied whole: most destinations, titles and info strings have nothing to resolve.
     std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '\\' && i + 1 < s.size() && isAsciiPunct(static_cast<unsigned char>(s[i + 1]))) {
-            out += s[++i];
-        } else if (c == '&') {
+    size_t i = 0;
+    while (true) {
+        const size_t run = i;
+        while (i < s.size() && s[i] != '\\' && s[i] != '&')
+            ++i;
+        out.append(s.data() + run, i - run);
+        if (i >= s.size())
+            return out;
+        if (s[i] == '\\' && i + 1 < s.size() && isAsciiPunct(static_cast<unsigned char>(s[i + 1]))) {
+            out += s[i + 1];
+            i += 2;
+        } else if (s[i] == '&') {
             const size_t n = readEntity(s, i, out);
             if (n == 0)
-                out += c;
+                out += s[i++];
             else
-                i += n - 1;
+                i += n;
         } else {
-            out += c;
+            out += s[i++];
         }
     }
-    return out;
 }
 
 std::string normalizeLabel(std::string_view label)
