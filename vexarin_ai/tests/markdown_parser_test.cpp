@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 
 namespace lumaroq {
 namespace {
@@ -63,12 +66,18 @@ TEST(MarkdownParserTest, DefinitionsAfterTheirUseResolveAsIfGivenFirst)
          "[x]: /u\n"},
     };
     const MarkdownParser parser(MarkdownExtensionSet::githubFlavoured());
+    // Near, the definitions are read before the uses are converted; far, long after.
+    std::string far = "\n";
+    for (int i = 0; i < 300; ++i)
+        far += "filler " + std::to_string(i) + "\n\n";
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.why);
-        const std::string late = std::string(c.uses) + "\n" + c.definitions;
-        const std::string early = std::string(c.definitions) + "\n" + c.uses;
-        EXPECT_EQ(MarkdownHtmlRenderer::render(parser.parse(std::string_view(late))),
-                  MarkdownHtmlRenderer::render(parser.parse(std::string_view(early))));
+        for (const std::string &between : {std::string("\n"), far}) {
+            SCOPED_TRACE(std::string(c.why) + (between.size() > 1 ? ", far apart" : ", near"));
+            const std::string late = c.uses + between + c.definitions;
+            const std::string early = c.definitions + std::string("\n") + c.uses + between;
+            EXPECT_EQ(MarkdownHtmlRenderer::render(parser.parse(std::string_view(late))),
+                      MarkdownHtmlRenderer::render(parser.parse(std::string_view(early))));
+        }
     }
 }
 
@@ -91,6 +100,17 @@ TEST(MarkdownParserTest, LineEndingsAndNulCharacters)
     EXPECT_EQ(MarkdownHtmlRenderer::render(parser.parse(std::string_view("a\0b", 3))), "<p>a\xEF\xBF\xBD" "b</p>\n");
     EXPECT_EQ(MarkdownHtmlRenderer::render(parser.parse(QStringLiteral("caf\u00e9 *\u00e9*"))),
               "<p>caf\xC3\xA9 <em>\xC3\xA9</em></p>\n");
+}
+
+TEST(MarkdownParserTest, TextsOfFourGibibytesAreRefused)
+{
+    // Address space only: the parser must refuse the text before it reads any of it.
+    const size_t size = size_t(1) << 32;
+    void *memory = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    const MarkdownParser parser;
+    EXPECT_THROW(parser.parse(std::string_view(static_cast<const char *>(memory), size)), std::length_error);
+    munmap(memory, size);
 }
 
 double secondsToParse(const MarkdownParser &parser, const std::string &text)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -329,6 +331,9 @@ MarkdownDocument MarkdownParser::parse(std::string_view text, const MarkdownDocu
 
 MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDocument *previous, size_t reuse) const
 {
+    // Nodes keep their sizes in 32 bits: a longer text would come out cut short.
+    if (input.size() >= std::numeric_limits<uint32_t>::max())
+        throw std::length_error("markdown text of 4 GiB or more");
     std::string cleaned;
     if (!input.empty() && std::memchr(input.data(), '\0', input.size())) {
         // NUL is not allowed in the text; it reads as the replacement character.

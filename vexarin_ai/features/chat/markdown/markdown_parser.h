@@ -86,6 +86,7 @@ class MarkdownParser {
 public:
     explicit MarkdownParser(MarkdownExtensionSet set = {});
 
+    // Texts of 4 GiB or more are refused with std::length_error.
     MarkdownDocument parse(std::string_view text) const;
     MarkdownDocument parse(std::string_view text, const MarkdownDocument &previous) const;
     MarkdownDocument parse(const QString &text) const;
