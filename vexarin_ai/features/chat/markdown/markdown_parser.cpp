@@ -334,22 +334,31 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     // Nodes keep their sizes in 32 bits: a longer text would come out cut short.
     if (input.size() >= std::numeric_limits<uint32_t>::max())
         throw std::length_error("markdown text of 4 GiB or more");
-    std::string cleaned;
-    if (!input.empty() && std::memchr(input.data(), '\0', input.size())) {
-        // NUL is not allowed in the text; it reads as the replacement character.
-        cleaned.reserve(input.size());
+    MarkdownDocument doc;
+    auto arena = std::make_shared<MarkdownArena>();
+    // The text is copied into the parse's arena, so that nodes can be slices of it. NUL is not allowed in the
+    // text and reads as the replacement character; each piece is looked at for it while it is still in the cache.
+    char *copy = input.empty() ? nullptr : arena->allocateText(input.size());
+    bool nul = false;
+    constexpr size_t kPiece = 16 * 1024;
+    for (size_t at = 0; at < input.size() && !nul; at += kPiece) {
+        const size_t n = std::min(kPiece, input.size() - at);
+        std::memcpy(copy + at, input.data() + at, n);
+        nul = std::memchr(copy + at, '\0', n) != nullptr;
+    }
+    if (nul) {
+        std::string cleaned;
+        cleaned.reserve(input.size() + 16);
         for (char c : input) {
             if (c == '\0')
                 cleaned += "\xEF\xBF\xBD";
             else
                 cleaned += c;
         }
-        input = cleaned;
+        doc.m_text = arena->copy(cleaned);
+    } else {
+        doc.m_text = std::string_view(copy, input.size());
     }
-    MarkdownDocument doc;
-    auto arena = std::make_shared<MarkdownArena>();
-    // The text is copied into the parse's arena, so that nodes can be slices of it.
-    doc.m_text = arena->copy(input);
     const std::string_view text = doc.m_text;
 
     int firstLine = 0;
@@ -508,6 +517,8 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
             const Pending known{doc.m_tops.size(), footnote ? std::string::npos : doc.m_blocks.size(), b->startLine,
                                 b->endLine, referenceOrder.size(), footnoteLabels.size()};
             doc.m_tops.emplace_back();
+            // The records fill memory that is rarely still in the cache: ask for it a few records ahead.
+            __builtin_prefetch(doc.m_tops.data() + doc.m_tops.size() + 4, 1);
             MarkdownDocument::Top &top = doc.m_tops.back();
             convert(top, b, offset + b->startOffset);
             if (footnote)
