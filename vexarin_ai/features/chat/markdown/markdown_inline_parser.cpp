@@ -164,9 +164,50 @@ bool isPunctuationAt(char32_t cp)
 
 } // namespace
 
+namespace {
+
+// The most a working list kept for the next parse may hold.
+constexpr size_t kSpareListBytes = 8 * 1024 * 1024;
+
+template <typename T>
+void keepSpare(std::vector<T> &list, std::vector<T> &spare)
+{
+    if (list.capacity() > spare.capacity() && list.capacity() * sizeof(T) <= kSpareListBytes) {
+        list.clear();
+        spare.swap(list);
+    }
+}
+
+} // namespace
+
+InlineParser::Lists &InlineParser::spareLists()
+{
+    thread_local Lists lists;
+    return lists;
+}
+
+InlineParser::~InlineParser()
+{
+    Lists &spare = spareLists();
+    keepSpare(m_items, spare.items);
+    keepSpare(m_delimiters, spare.delimiters);
+    keepSpare(m_brackets, spare.brackets);
+    keepSpare(m_backtickRuns, spare.backtickRuns);
+    keepSpare(m_frames, spare.frames);
+    keepSpare(m_scratch, spare.scratch);
+}
+
 InlineParser::InlineParser(const InlineContext &context, MarkdownArena &arena)
     : m_context(context), m_arena(&arena), m_scanner({}, arena)
 {
+    // A parser made while another is alive on this thread finds the spares taken, and starts empty.
+    Lists &spare = spareLists();
+    m_items.swap(spare.items);
+    m_delimiters.swap(spare.delimiters);
+    m_brackets.swap(spare.brackets);
+    m_backtickRuns.swap(spare.backtickRuns);
+    m_frames.swap(spare.frames);
+    m_scratch.swap(spare.scratch);
     for (unsigned char c : std::string_view("\n\\`*_[]!<&"))
         m_special[c] = true;
     if (m_context.set) {

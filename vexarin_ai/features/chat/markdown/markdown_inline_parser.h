@@ -42,6 +42,9 @@ class InlineParser {
 public:
     // Nodes go into the arena; so must the subjects, as text nodes are slices of them where they can be.
     InlineParser(const InlineContext &context, MarkdownArena &arena);
+    ~InlineParser();
+    InlineParser(const InlineParser &) = delete;
+    InlineParser &operator=(const InlineParser &) = delete;
 
     // Parses subject (which lives in the arena) and makes the result the children of parent.
     void parse(std::string_view subject, MarkdownNode &parent);
@@ -101,6 +104,18 @@ private:
         uint32_t start;  // where its children begin in m_scratch
         MarkdownNode node;
     };
+
+    // The working lists of a parse, kept per thread from parse to parse: a long text needs long lists, and
+    // memory the process touches for the first time can cost more than the parse itself.
+    struct Lists {
+        std::vector<Item> items;
+        std::vector<Delimiter> delimiters;
+        std::vector<Bracket> brackets;
+        std::vector<std::pair<size_t, size_t>> backtickRuns;
+        std::vector<Frame> frames;
+        std::vector<MarkdownNode> scratch;
+    };
+    static Lists &spareLists();
 
     // How long the plain text at the start of s is (all of s when it holds nothing else).
     size_t plainRun(std::string_view s) const;
