@@ -167,7 +167,7 @@ bool isPunctuationAt(char32_t cp)
 namespace {
 
 // The most a working list kept for the next parse may hold.
-constexpr size_t kSpareListBytes = 8 * 1024 * 1024;
+constexpr size_t kSpareListBytes = 4 * 1024 * 1024;
 
 template <typename T>
 void keepSpare(std::vector<T> &list, std::vector<T> &spare)
