@@ -68,7 +68,7 @@ TEST(MarkdownParserTest, DefinitionsAfterTheirUseResolveAsIfGivenFirst)
     const MarkdownParser parser(MarkdownExtensionSet::githubFlavoured());
     // Near, the definitions are read before the uses are converted; far, long after.
     std::string far = "\n";
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 1200; ++i)
         far += "filler " + std::to_string(i) + "\n\n";
     for (const auto &c : cases) {
         for (const std::string &between : {std::string("\n"), far}) {

@@ -17,7 +17,7 @@ constexpr int kCodeIndent = 4;
 // Containers nested deeper than this take further markers as text: keeps the tree's recursion bounded.
 constexpr int kMaxDepth = 256;
 // How many closed top-level blocks wait to be handed on together.
-constexpr size_t kTopLevelBatch = 128;
+constexpr size_t kTopLevelBatch = 512;
 
 bool isThematicBreak(std::string_view s)
 {
