@@ -133,10 +133,10 @@ private:
     bool endsWithBlankLine(Block *block) const;
     void extractReferences(Block *paragraph);
     bool tryTable(Block *&container);
-
-    const MarkdownExtensionSet &m_set;
+    // Hands the closed top-level blocks to the listener and gives back their memory.
     void flushClosed();
 
+    const MarkdownExtensionSet &m_set;
     TopLevelListener m_topLevelClosed;
     // Where the pool stood before the open top-level block was added, and before the first block of the batch.
     MarkdownArena::Mark m_topMark;

@@ -71,10 +71,7 @@ size_t trimAutolink(std::string_view s, size_t start, size_t end)
 
 bool InlineParser::startsAutolinkHere() const
 {
-    if (m_pos > 0 && !isAutolinkBoundary(m_subject[m_pos - 1]))
-        return false;
-    const std::string_view rest = m_subject.substr(m_pos);
-    return startsWithAutolinkPrefix(rest);
+    return startsAutolinkAt(m_subject, m_pos);
 }
 
 bool InlineParser::handleAngleAutolink()

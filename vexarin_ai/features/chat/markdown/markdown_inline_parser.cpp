@@ -162,10 +162,6 @@ bool isPunctuationAt(char32_t cp)
     return cp < 0x80 ? isAsciiPunct(static_cast<unsigned char>(cp)) : isUnicodePunctuation(cp);
 }
 
-} // namespace
-
-namespace {
-
 // The most a working list kept for the next parse may hold.
 constexpr size_t kSpareListBytes = 4 * 1024 * 1024;
 
@@ -244,13 +240,8 @@ size_t InlineParser::plainRun(std::string_view s) const
         const auto b = static_cast<unsigned char>(s[i]);
         if (!m_textStop[b])
             continue;
-        if (m_special[b])
+        if (m_special[b] || startsAutolinkAt(s, i))
             return i;
-        if (i == 0 || isAutolinkBoundary(s[i - 1])) {
-            const std::string_view rest = s.substr(i);
-            if (startsWithAutolinkPrefix(rest))
-                return i;
-        }
     }
     return s.size();
 }
@@ -367,13 +358,8 @@ inline bool InlineParser::parseOne()
         if (end >= size)
             break;
         const auto b = static_cast<unsigned char>(m_subject[end]);
-        if (m_special[b])
+        if (m_special[b] || startsAutolinkAt(m_subject, end))
             break;
-        if (isAutolinkBoundary(m_subject[end - 1])) {
-            const std::string_view rest = m_subject.substr(end);
-            if (startsWithAutolinkPrefix(rest))
-                break;
-        }
         ++end;
     }
     appendText(m_subject.substr(m_pos, end - m_pos));

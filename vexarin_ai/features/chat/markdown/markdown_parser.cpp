@@ -539,8 +539,7 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     auto convertAgain = [&](MarkdownDocument::Top &top, const Pending &p) {
         size_t end = top.startOffset;
         for (int line = p.startLine; line <= p.endLine && end < text.size(); ++line) {
-            while (end < text.size() && !markdown::isLineEnd(text[end]))
-                ++end;
+            end += markdown::findLineEnd(text.data() + end, text.size() - end);
             if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
                 ++end;
             if (end < text.size())

@@ -41,6 +41,12 @@ inline bool startsWithAutolinkPrefix(std::string_view s)
     return s.starts_with("http://") || s.starts_with("https://");
 }
 
+// Whether an extended autolink may start at s[i]: a prefix after a boundary (or at the start).
+inline bool startsAutolinkAt(std::string_view s, size_t i)
+{
+    return (i == 0 || isAutolinkBoundary(s[i - 1])) && startsWithAutolinkPrefix(s.substr(i));
+}
+
 // Where the line that starts at s[0] ends: the first line feed or carriage return, or n. Lines are short, so
 // sixteen bytes are looked at a time where the processor allows it, without the set-up of a library search.
 inline size_t findLineEnd(const char *s, size_t n)
