@@ -332,8 +332,11 @@ MarkdownDocument MarkdownParser::parse(std::string_view text, const MarkdownDocu
 MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDocument *previous, size_t reuse) const
 {
     // Nodes keep their sizes in 32 bits: a longer text would come out cut short.
-    if (input.size() >= std::numeric_limits<uint32_t>::max())
-        throw std::length_error("markdown text of 4 GiB or more");
+    const auto refuseTooLong = [](size_t size) {
+        if (size >= std::numeric_limits<uint32_t>::max())
+            throw std::length_error("markdown text of 4 GiB or more");
+    };
+    refuseTooLong(input.size());
     MarkdownDocument doc;
     auto arena = std::make_shared<MarkdownArena>();
     // The text is copied into the parse's arena, so that nodes can be slices of it. NUL is not allowed in the
@@ -355,6 +358,8 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
             else
                 cleaned += c;
         }
+        // Each NUL grows the text by two bytes.
+        refuseTooLong(cleaned.size());
         doc.m_text = arena->copy(cleaned);
     } else {
         doc.m_text = std::string_view(copy, input.size());
