@@ -270,7 +270,7 @@ void InlineParser::parse(std::string_view subject, MarkdownNode &parent)
     m_backtickRuns.clear();
     m_backticksScanned = false;
     m_scanner.reset(subject, *m_arena);
-    newItem(MarkdownNode());
+    newItem();
     if (run > 0) {
         appendText(subject.substr(0, run));
         m_pos = run;
@@ -383,7 +383,7 @@ inline void InlineParser::handleNewline()
             node.setText(t.substr(0, t.size() - spaces));
     }
     if (hard)
-        appendChild(0, newItem(MarkdownNode::element(MarkdownTag::LineBreak)));
+        appendChild(0, newElementItem(MarkdownTag::LineBreak));
     else
         appendText(m_subject.substr(m_pos - 1, 1));
     while (m_pos < m_subject.size() && isSpaceOrTab(m_subject[m_pos]))
@@ -395,7 +395,7 @@ inline void InlineParser::handleBackslash()
     ++m_pos;
     if (m_pos < m_subject.size() && m_subject[m_pos] == '\n') {
         ++m_pos;
-        appendChild(0, newItem(MarkdownNode::element(MarkdownTag::LineBreak)));
+        appendChild(0, newElementItem(MarkdownTag::LineBreak));
         while (m_pos < m_subject.size() && isSpaceOrTab(m_subject[m_pos]))
             ++m_pos;
     } else if (m_pos < m_subject.size() && isAsciiPunct(static_cast<unsigned char>(m_subject[m_pos]))) {
@@ -478,7 +478,7 @@ inline bool InlineParser::handleDelimiters(char c)
         canOpen = left && (!right || beforePunct);
         canClose = right && (!left || afterPunct);
     }
-    const int index = newItem(MarkdownNode::textNode(m_subject.substr(start, n)));
+    const int index = newTextItem(m_subject.substr(start, n));
     m_items.back().setDelimiterRun();
     appendChild(0, index);
     if (canOpen || canClose) {
@@ -561,7 +561,7 @@ void InlineParser::processEmphasis(int stackBottom)
             const MarkdownTag tag = cl.c == '~' ? MarkdownTag::Strikethrough
                 : use == 2                      ? MarkdownTag::Strong
                                                 : MarkdownTag::Emphasis;
-            const int emph = newItem(MarkdownNode::element(tag));
+            const int emph = newElementItem(tag);
             int tmp = m_items[openerItem].next;
             while (tmp >= 0 && tmp != closerItem) {
                 const int next = m_items[tmp].next;
@@ -598,7 +598,7 @@ inline void InlineParser::handleOpenBracket(bool image)
 {
     const size_t start = m_pos;
     m_pos += image ? 2 : 1;
-    const int index = newItem(MarkdownNode::textNode(m_subject.substr(start, m_pos - start)));
+    const int index = newTextItem(m_subject.substr(start, m_pos - start));
     m_items.back().setDelimiterRun();
     appendChild(0, index);
     if (!m_brackets.empty())

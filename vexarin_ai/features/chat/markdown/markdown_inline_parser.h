@@ -136,11 +136,11 @@ private:
             }
         }
         if (text.empty() || !inSubject(text)) {
-            appendChild(0, newItem(MarkdownNode()));
+            appendChild(0, newItem());
             appendToItem(m_items.back(), text);
             return;
         }
-        appendChild(0, newItem(MarkdownNode::textNode(text)));
+        appendChild(0, newTextItem(text));
     }
     void appendToItem(Item &item, std::string_view more)
     {
@@ -163,6 +163,23 @@ private:
         Item &item = m_items.emplace_back();
         item.node = node;
         item.node.setLines(-1, -1);
+        return int(m_items.size() - 1);
+    }
+    // The frequent items, written in place: a node made on the stack and copied in is stored in pieces and read
+    // back whole, which stalls the copy.
+    int newItem()
+    {
+        m_items.emplace_back();
+        return int(m_items.size() - 1);
+    }
+    int newTextItem(std::string_view text)
+    {
+        m_items.emplace_back().node.setText(text);
+        return int(m_items.size() - 1);
+    }
+    int newElementItem(MarkdownTag tag)
+    {
+        m_items.emplace_back().node.setTag(tag);
         return int(m_items.size() - 1);
     }
     void appendChild(int parent, int child)

@@ -107,12 +107,18 @@ void InlineParser::build(MarkdownNode &parent)
         if (f.next < 0) {
             if (stack.size() == 1)
                 break;
-            Frame done = stack.back();
-            stack.pop_back();
-            if (done.target == stack.size()) {
-                close(done.node, done.start);
-                put(stack[stack.back().target], done.node, 0);
+            // The element goes to its parent's children with its own set there, not set first and copied: a node
+            // written in pieces and read back whole at once stalls the copy.
+            const Frame &done = stack.back();
+            if (done.target == stack.size() - 1) {
+                const size_t start = done.start, count = m_scratch.size() - start;
+                const MarkdownNode *children = count ? m_arena->copyNodes(m_scratch.data() + start, count) : nullptr;
+                m_scratch.resize(start);
+                m_scratch.push_back(done.node);
+                m_scratch.back().setChildren(children, count);
+                m_lastScratchCapacity = 0;
             }
+            stack.pop_back();
             continue;
         }
         const int c = f.next;
@@ -125,9 +131,14 @@ void InlineParser::build(MarkdownNode &parent)
             const Frame unwrapped{it.first(), f.depth, f.target, 0, MarkdownNode()};
             stack.push_back(unwrapped);
         } else {
-            Frame element{it.first(), f.depth + 1, uint32_t(stack.size()), uint32_t(m_scratch.size()), it.node};
+            const int depth = f.depth + 1;
+            Frame &element = stack.emplace_back();
+            element.next = it.first();
+            element.depth = depth;
+            element.target = uint32_t(stack.size() - 1);
+            element.start = uint32_t(m_scratch.size());
+            element.node = it.node;
             element.node.setLines(-1, -1);
-            stack.push_back(element);
         }
     }
     close(parent, 0);
