@@ -69,11 +69,6 @@ size_t trimAutolink(std::string_view s, size_t start, size_t end)
 
 } // namespace
 
-bool InlineParser::startsAutolinkHere() const
-{
-    return startsAutolinkAt(m_subject, m_pos);
-}
-
 bool InlineParser::handleAngleAutolink()
 {
     const std::string_view s = m_subject;
@@ -125,7 +120,7 @@ bool InlineParser::handleAngleAutolink()
 
 bool InlineParser::handleExtendedAutolink()
 {
-    if (!startsAutolinkHere())
+    if (!startsAutolinkAt(m_subject, m_pos))
         return false;
     const std::string_view s = m_subject;
     const bool www = s.substr(m_pos).starts_with("www.");

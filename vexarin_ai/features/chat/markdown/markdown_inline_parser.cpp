@@ -478,8 +478,7 @@ inline bool InlineParser::handleDelimiters(char c)
         canOpen = left && (!right || beforePunct);
         canClose = right && (!left || afterPunct);
     }
-    const int index = newTextItem(m_subject.substr(start, n));
-    m_items.back().setDelimiterRun();
+    const int index = newDelimiterRunItem(m_subject.substr(start, n));
     appendChild(0, index);
     if (canOpen || canClose) {
         m_delimiters.push_back(Delimiter{index, c, int(n), int(n), canOpen, canClose, m_lastDelimiter, -1});
@@ -598,8 +597,7 @@ inline void InlineParser::handleOpenBracket(bool image)
 {
     const size_t start = m_pos;
     m_pos += image ? 2 : 1;
-    const int index = newTextItem(m_subject.substr(start, m_pos - start));
-    m_items.back().setDelimiterRun();
+    const int index = newDelimiterRunItem(m_subject.substr(start, m_pos - start));
     appendChild(0, index);
     if (!m_brackets.empty())
         m_brackets.back().bracketAfter = true;

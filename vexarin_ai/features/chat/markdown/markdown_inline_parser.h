@@ -177,6 +177,14 @@ private:
         m_items.emplace_back().node.setText(text);
         return int(m_items.size() - 1);
     }
+    // Markers that may still turn into markup (emphasis delimiters, link openers): text that others do not merge with.
+    int newDelimiterRunItem(std::string_view text)
+    {
+        Item &item = m_items.emplace_back();
+        item.node.setText(text);
+        item.setDelimiterRun();
+        return int(m_items.size() - 1);
+    }
     int newElementItem(MarkdownTag tag)
     {
         m_items.emplace_back().node.setTag(tag);
@@ -224,7 +232,6 @@ private:
     void processEmphasis(int stackBottom);
     void removeDelimiter(int d);
     bool tryCustomSyntaxes();
-    bool startsAutolinkHere() const;
 
     const InlineContext &m_context;
     MarkdownArena *m_arena;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace lumaroq::markdown {
 
@@ -91,16 +92,14 @@ void InlineParser::build(MarkdownNode &parent)
         m_scratch.push_back(node);
         m_lastScratchCapacity = capacity;
     };
-    auto close = [&](MarkdownNode &node, size_t start) {
+    // Moves the children gathered from start on into the arena.
+    auto takeChildren = [&](size_t start) {
         const size_t count = m_scratch.size() - start;
-        if (count) {
-            node.setChildren(m_arena->copyNodes(m_scratch.data() + start, count), count);
-        } else {
-            node.setChildren(nullptr, 0);
-        }
+        const MarkdownNode *children = count ? m_arena->copyNodes(m_scratch.data() + start, count) : nullptr;
         m_scratch.resize(start);
         // What is now last is a node made before: it may not grow in place.
         m_lastScratchCapacity = 0;
+        return std::span<const MarkdownNode>(children, count);
     };
     while (true) {
         Frame &f = stack.back();
@@ -111,12 +110,9 @@ void InlineParser::build(MarkdownNode &parent)
             // written in pieces and read back whole at once stalls the copy.
             const Frame &done = stack.back();
             if (done.target == stack.size() - 1) {
-                const size_t start = done.start, count = m_scratch.size() - start;
-                const MarkdownNode *children = count ? m_arena->copyNodes(m_scratch.data() + start, count) : nullptr;
-                m_scratch.resize(start);
+                const auto children = takeChildren(done.start);
                 m_scratch.push_back(done.node);
-                m_scratch.back().setChildren(children, count);
-                m_lastScratchCapacity = 0;
+                m_scratch.back().setChildren(children.data(), children.size());
             }
             stack.pop_back();
             continue;
@@ -141,7 +137,8 @@ void InlineParser::build(MarkdownNode &parent)
             element.node.setLines(-1, -1);
         }
     }
-    close(parent, 0);
+    const auto children = takeChildren(0);
+    parent.setChildren(children.data(), children.size());
 }
 
 } // namespace lumaroq::markdown
