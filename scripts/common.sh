@@ -40,6 +40,8 @@ lumaroq_build() {
     local build_dir="$1"
     shift
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    # CI builds a fresh clone in another folder: paths relative to the root keep the cache hitting there.
+    export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
     cmake -S "$ROOT" -B "$build_dir" -G Ninja "$@"
     cmake --build "$build_dir"
 }
