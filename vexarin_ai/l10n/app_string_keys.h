@@ -9,6 +9,7 @@
     PLAIN(newConversation, "newConversation") \
     PLAIN(untitled, "untitled") \
     PLAIN(noConversations, "noConversations") \
+    PLAIN(conversations, "conversations") \
     PLAIN(loadMore, "loadMore") \
     PLAIN(deleteConversation, "deleteConversation") \
     PLAIN(delete_, "delete") \
@@ -329,6 +330,7 @@
     PLAIN(instructionsSaved, "instructionsSaved") \
     PLAIN(projectFiles, "projectFiles") \
     PLAIN(uploadFile, "uploadFile") \
+    PLAIN(uploading, "uploading") \
     PLAIN(projectFilesHint, "projectFilesHint") \
     PLAIN(fileTruncated, "fileTruncated") \
     PLAIN(deleteFile, "deleteFile") \
