@@ -1,5 +1,6 @@
 #include "devservice/assistant_routes.h"
 
+#include "devservice/assistant_script.h"
 #include "devservice/dev_service.h"
 #include "devservice/device_routes.h"
 
@@ -186,8 +187,9 @@ const httplib::MultipartFormData *filePart(const httplib::Request &request, cons
 
 class Routes {
 public:
-    Routes(AssistantStore &store, const httplib::Request &request, httplib::Response &response)
-        : s(store)
+    Routes(DevService &service, AssistantStore &store, const httplib::Request &request, httplib::Response &response)
+        : service(service)
+        , s(store)
         , req(request)
         , res(response)
         , seg(segmentsOf(request.target))
@@ -396,6 +398,8 @@ private:
             return fork(*c);
         if (m == "POST" && is(seg, {"conversations", "*", "undo"}))
             return undo(*c);
+        if (m == "POST" && is(seg, {"conversations", "*", "messages"}))
+            return answerMessage(service, s, *c, req, res);
         if (m == "POST" && is(seg, {"conversations", "*", "attachments"})) {
             const auto *part = filePart(req, "file");
             if (!part)
@@ -467,7 +471,7 @@ private:
     void task()
     {
         if (Json *t = find(s.tasks, seg[1]))
-            return answer(res, 200, *t);
+            return answer(res, 200, pollTask(s, *t));
         notFound(res, "Task");
     }
 
@@ -485,9 +489,8 @@ private:
             t["status"] = approved ? "succeeded" : "cancelled";
             t["steps"][0]["status"] = approved ? "ok" : "error";
             t["steps"][0]["ms"] = approved ? 420 : 0;
-            Json out = t;
-            out.erase("closed_approval");
-            return answer(res, 200, out);
+            settleDecidedTask(s, t, approved);
+            return answer(res, 200, wireTask(t));
         }
         notFound(res, "Approval");
     }
@@ -650,6 +653,7 @@ private:
         notFound(res, "Route");
     }
 
+    DevService &service;
     AssistantStore &s;
     const httplib::Request &req;
     httplib::Response &res;
@@ -707,12 +711,12 @@ std::shared_ptr<AssistantStore> installAssistantRoutes(DevService &service)
     auto store = std::make_shared<AssistantStore>();
     seed(*store);
     std::mutex &lock = service.stateMutex();
-    auto handler = [store, &lock](const httplib::Request &request, httplib::Response &response) {
+    auto handler = [store, &lock, &service](const httplib::Request &request, httplib::Response &response) {
         const std::string authorization = request.get_header_value("Authorization");
         if (authorization.rfind("Bearer ", 0) != 0 || authorization.size() <= 7)
             return fail(response, 401, "unauthenticated", "Sign in to continue.");
         std::lock_guard guard(lock);
-        Routes(*store, request, response).dispatch();
+        Routes(service, *store, request, response).dispatch();
     };
     for (const char *method : {"GET", "POST", "PUT", "PATCH", "DELETE"})
         service.route(method, "/api/assistant/.*", handler);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,10 @@ struct AssistantStore {
     std::map<std::string, Json> deviceServers; // device id to the last server list it sent
     std::map<std::string, int> heartbeats;     // device id to heartbeats received
     std::vector<Json> tasks;         // a recipe run waits for the approval of its one step
+    // The scripted assistant: scripts chosen for the next messages, and the pause between the
+    // pieces of an answer.
+    std::deque<std::string> nextScripts;
+    int deltaPauseMs = 10;
     std::vector<Json> attachments;   // {"id", "conversation_id", "name", "size"}
     struct File {
         std::string id;

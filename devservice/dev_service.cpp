@@ -35,6 +35,9 @@ std::string notFoundBody(const httplib::Request &request)
     return R"({"error":{"code":"not_found","message":"No route for )" + request.method + " " + path + R"(","errors":{}}})";
 }
 
+// The record of the request that this server thread is answering.
+thread_local size_t t_recordIndex = 0;
+
 } // namespace
 
 std::string RecordedRequest::header(const std::string &name) const
@@ -123,6 +126,7 @@ DevService::Handler DevService::wrap(Handler handler)
     // Handlers, unlike a pre-routing hook, see the body: record and answer from the script here.
     return [this, handler = std::move(handler)](const httplib::Request &request, httplib::Response &response) {
         const size_t index = record(request);
+        t_recordIndex = index;
         if (answerScripted(request, response, index))
             return;
         if (handler) {
@@ -262,16 +266,28 @@ bool DevService::answerScripted(const httplib::Request &request, httplib::Respon
     }
     if (!pause(scripted.delay))
         return true;
+    respond(response, std::move(scripted), recordIndex);
+    return true;
+}
+
+void DevService::respond(httplib::Response &response, ScriptedResponse scripted)
+{
+    respond(response, std::move(scripted), t_recordIndex);
+}
+
+void DevService::respond(httplib::Response &response, ScriptedResponse scripted, size_t recordIndex)
+{
     response.status = scripted.status;
     for (const auto &[name, value] : scripted.headers)
         response.set_header(name, value);
     if (!scripted.streamed) {
         response.set_content(scripted.body, scripted.contentType);
-        return true;
+        return;
     }
     auto pieces = std::make_shared<std::vector<Piece>>(std::move(scripted.pieces));
+    const bool cutShort = scripted.cutShort;
     response.set_chunked_content_provider(
-        scripted.contentType, [this, pieces, recordIndex](size_t, httplib::DataSink &sink) {
+        scripted.contentType, [this, pieces, recordIndex, cutShort](size_t, httplib::DataSink &sink) {
             for (const auto &piece : *pieces) {
                 if (!pause(piece.pause))
                     return false;
@@ -280,10 +296,11 @@ bool DevService::answerScripted(const httplib::Request &request, httplib::Respon
                     return false;
                 }
             }
+            if (cutShort)
+                return false;
             sink.done();
             return true;
         });
-    return true;
 }
 
 } // namespace devservice

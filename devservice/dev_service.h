@@ -60,6 +60,7 @@ struct ScriptedResponse {
     std::chrono::milliseconds delay {0}; // before the head is sent
     bool streamed = false;               // when set, `pieces` are written one by one (chunked)
     std::vector<Piece> pieces;
+    bool cutShort = false;               // a streamed body stops after its pieces, as a dropped connection does
 
     static ScriptedResponse json(int status, std::string body);
     // A body of server-sent events written piece by piece.
@@ -93,6 +94,10 @@ public:
     int port() const { return m_port; }
     std::string baseUrl() const; // "http://127.0.0.1:<port>"
 
+    // Answers the request a route handler is answering with this response: a streamed one is written
+    // after the handler returns, outside the state lock, and a reader that leaves is recorded.
+    void respond(httplib::Response &response, ScriptedResponse scripted);
+
     // Answers the next request for method and path (exact, without query) with this response,
     // before any route; several queued for one route are used in order.
     void queue(const std::string &method, const std::string &path, ScriptedResponse response);
@@ -116,6 +121,7 @@ private:
     // Sleeps unless the service stops meanwhile; false when it stops.
     bool pause(std::chrono::milliseconds duration);
     void markClientGone(size_t recordIndex);
+    void respond(httplib::Response &response, ScriptedResponse scripted, size_t recordIndex);
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;

@@ -13,15 +13,6 @@ namespace {
 using Json = AssistantStore::Json;
 using Segments = std::vector<std::string>;
 
-std::string isoTime(std::time_t t)
-{
-    std::tm utc {};
-    gmtime_r(&t, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &utc);
-    return text;
-}
-
 void fail(httplib::Response &response, int status, const std::string &code, const std::string &message)
 {
     Json body = {{"error", {{"code", code}, {"message", message}, {"errors", Json::object()}}}};
@@ -75,6 +66,15 @@ std::string newNonce()
 }
 
 } // namespace
+
+std::string isoTime(std::time_t t)
+{
+    std::tm utc {};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &utc);
+    return text;
+}
 
 bool handleDeviceLink(AssistantStore &store, const httplib::Request &request, httplib::Response &response,
                       const Segments &seg)
@@ -152,6 +152,12 @@ std::string queueDeviceCall(DevService &service, AssistantStore &store, const st
                             const std::string &server, const std::string &tool, Json arguments, int lifetimeSeconds)
 {
     std::lock_guard guard(service.stateMutex());
+    return addDeviceCall(store, deviceId, server, tool, std::move(arguments), lifetimeSeconds);
+}
+
+std::string addDeviceCall(AssistantStore &store, const std::string &deviceId, const std::string &server,
+                          const std::string &tool, Json arguments, int lifetimeSeconds)
+{
     const std::string id = store.newId("call-");
     Json call = {{"id", id},
                  {"server", server},

@@ -4,16 +4,24 @@
 
 #include <httplib.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace devservice {
+
+// A point in time as the service writes it ("2026-12-15T08:30:00.000Z").
+std::string isoTime(std::time_t t);
 
 // The device link's endpoints: the calls queued for a device, claiming, results, heartbeat and the
 // server list. Each needs the device's own token. Returns false when the request is none of them.
 // Runs under the service's state lock.
 bool handleDeviceLink(AssistantStore &store, const httplib::Request &request, httplib::Response &response,
                       const std::vector<std::string> &segments);
+
+// Queues a tool call as queueDeviceCall does, for a caller that holds the state lock already.
+std::string addDeviceCall(AssistantStore &store, const std::string &deviceId, const std::string &server,
+                          const std::string &tool, AssistantStore::Json arguments, int lifetimeSeconds = 300);
 
 // Queues a tool call for the device and gives its id; the call expires after `lifetimeSeconds`
 // (none when 0). Takes the service's state lock itself.

@@ -2,6 +2,7 @@
 // and whatever the service would mail or show.
 #include "devservice/account_routes.h"
 #include "devservice/assistant_routes.h"
+#include "devservice/assistant_script.h"
 #include "devservice/dev_service.h"
 #include "devservice/device_routes.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char **argv)
     devservice::installAccountRoutes(service, devservice::AccountConfig {});
     const auto assistant = devservice::installAssistantRoutes(service);
     devservice::installDeviceControlRoute(service, assistant);
+    devservice::installAssistantControlRoute(service, assistant);
 
     if (!service.start(host, port)) {
         std::cerr << "devservice: cannot listen on " << host << ":" << port << "\n";

@@ -1,0 +1,406 @@
+#include "devservice/assistant_script.h"
+
+#include "devservice/dev_service.h"
+#include "devservice/device_routes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <mutex>
+
+namespace devservice {
+
+namespace {
+
+using Json = AssistantStore::Json;
+using std::chrono::milliseconds;
+
+const char *const kAnswer = R"(Here is a short overview of **compound interest**, with a worked example.
+
+Interest that is added to the balance earns interest itself, so after $n$ years at the rate $r$ a balance grows by the factor $(1 + r)^n$. Added $k$ times a year, the formula becomes:
+
+$$
+A = P\left(1 + \frac{r}{k}\right)^{k t}
+$$
+
+What goes into it:
+
+- $P$: the starting balance
+- $r$: the yearly rate
+- $k$: how often interest is added each year
+- $t$: the number of years
+
+| Year | Balance at 5 % |
+|---:|---:|
+| 0 | 1000.00 |
+| 1 | 1050.00 |
+| 2 | 1102.50 |
+| 3 | 1157.63 |
+
+The same in code:
+
+```python
+def balance(start, rate, years):
+    return start * (1 + rate) ** years
+
+print(round(balance(1000, 0.05, 3), 2))  # 1157.63
+```
+
+This is the usual formula for interest added at fixed intervals [1].)";
+
+const char *const kNotesFile = "vexarin-notes.md";
+
+Json answerSources()
+{
+    return Json::array({{{"n", 1}, {"title", "Compound interest explained"},
+                         {"url", "https://finance.example.org/compound-interest"}, {"site", "finance.example.org"}}});
+}
+
+Json answerReceipt()
+{
+    return {{"steps", 1}, {"tier", "standard"}, {"amount_eur", 0.0021}, {"api_price_eur", 0.0042},
+            {"funded", {{"balance", 0.0021}}}, {"saved_pct", 50}, {"free_retry", false}, {"tools_unavailable", false}};
+}
+
+std::string nowText()
+{
+    return isoTime(std::time(nullptr));
+}
+
+// The text in pieces of about `size` bytes, never splitting a UTF-8 sequence.
+std::vector<std::string> deltasOf(const std::string &text, size_t size = 12)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = std::min(text.size(), start + size);
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+        out.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return out;
+}
+
+// The pieces of one streamed answer, each event after the pause.
+class Events {
+public:
+    explicit Events(milliseconds pause) : m_pause(pause) { }
+
+    Events &add(const std::string &type, const Json &data)
+    {
+        m_pieces.push_back({sseEvent(type, data.dump()), m_pieces.empty() ? milliseconds(0) : m_pause});
+        return *this;
+    }
+    Events &deltas(const std::string &text)
+    {
+        for (const std::string &piece : deltasOf(text))
+            add("delta", {{"text", piece}});
+        return *this;
+    }
+    std::vector<Piece> take() { return std::move(m_pieces); }
+
+private:
+    milliseconds m_pause;
+    std::vector<Piece> m_pieces;
+};
+
+Json *messageById(Json &conversation, const std::string &id)
+{
+    for (Json &message : conversation["messages"]) {
+        if (message["id"] == id)
+            return &message;
+    }
+    return nullptr;
+}
+
+Json *conversationById(AssistantStore &store, const Json &id)
+{
+    for (Json &conversation : store.conversations) {
+        if (conversation["id"] == id)
+            return &conversation;
+    }
+    return nullptr;
+}
+
+// The script a message asked for: a queued one first, then "/name" at the start of the text.
+std::string chooseScript(AssistantStore &store, const std::string &content)
+{
+    if (!store.nextScripts.empty()) {
+        std::string script = store.nextScripts.front();
+        store.nextScripts.pop_front();
+        return script;
+    }
+    if (content.rfind('/', 0) == 0) {
+        const std::string word = content.substr(1, content.find_first_of(" \n\t") - 1);
+        const auto &names = assistantScriptNames();
+        if (std::find(names.begin(), names.end(), word) != names.end())
+            return word;
+    }
+    return "answer";
+}
+
+void refuse(httplib::Response &response, int status, Json error)
+{
+    response.status = status;
+    response.set_content(Json {{"error", std::move(error)}}.dump(), "application/json");
+}
+
+Json step(int n, const std::string &type, const std::string &status, Json tool = nullptr, Json server = nullptr,
+          int ms = 0)
+{
+    return {{"n", n}, {"type", type}, {"tool", std::move(tool)}, {"server", std::move(server)}, {"status", status},
+            {"ms", ms}};
+}
+
+// The answer in the conversation and the task's final message are one record.
+void settle(AssistantStore &store, Json &task, const std::string &status, Json message)
+{
+    task["status"] = status;
+    if (!message.is_null()) {
+        message["id"] = task["_message"];
+        message["role"] = "assistant";
+        message["task_id"] = task["id"];
+        message["created_at"] = nowText();
+        task["message"] = message;
+    }
+    if (Json *conversation = conversationById(store, task["_conversation"])) {
+        if (Json *stored = messageById(*conversation, task["_message"].get<std::string>())) {
+            if (message.is_null())
+                (*stored)["status"] = status == "succeeded" ? "complete" : "error";
+            else
+                *stored = message;
+        }
+    }
+}
+
+Json *deviceCall(AssistantStore &store, const Json &id)
+{
+    for (Json &call : store.deviceCalls) {
+        if (call["id"] == id)
+            return &call;
+    }
+    return nullptr;
+}
+
+// The listing of the first workspace, then a note written there; each through the paired PC.
+void stepDeviceTask(AssistantStore &store, Json &task)
+{
+    if (!task.contains("_list")) {
+        if (store.devices.empty()) {
+            task["steps"] = Json::array({step(1, "tool", "error", "list_dir", "files")});
+            return settle(store, task, "failed",
+                          {{"status", "error"}, {"content", "No PC is paired, so I could not look at your files."}});
+        }
+        const std::string deviceId = store.devices.back()["id"].get<std::string>();
+        task["_device"] = deviceId;
+        task["_list"] = addDeviceCall(store, deviceId, "files", "list_dir", {{"path", "."}});
+        task["status"] = "awaiting_device";
+        task["steps"] = Json::array({step(1, "tool", "pending", "list_dir", "files")});
+        return;
+    }
+    const Json *listing = deviceCall(store, task["_list"]);
+    if (!listing || listing->value("state", "") != "answered")
+        return;
+    const Json listed = (*listing)["result"];
+    if (!listed.value("ok", false)) {
+        task["steps"][0]["status"] = "error";
+        return settle(store, task, "failed",
+                      {{"status", "error"},
+                       {"content", "Your PC could not list the workspace: " + listed.value("content", std::string())}});
+    }
+    if (!task.contains("_write")) {
+        task["steps"][0]["status"] = "ok";
+        task["steps"].push_back(step(2, "tool", "pending", "write_file", "files"));
+        const std::string note = "# Notes from Vexarin\n\nYour workspace held:\n\n" + listed.value("content", std::string()) + "\n";
+        task["_write"] = addDeviceCall(store, task["_device"].get<std::string>(), "files", "write_file",
+                                       {{"path", kNotesFile}, {"content", note}});
+        return;
+    }
+    const Json *writing = deviceCall(store, task["_write"]);
+    if (!writing || writing->value("state", "") != "answered")
+        return;
+    const Json written = (*writing)["result"];
+    const bool ok = written.value("ok", false);
+    task["steps"][1]["status"] = ok ? "ok" : "error";
+    std::string content = "Your workspace holds:\n\n```\n" + listed.value("content", std::string()) + "\n```\n\n";
+    content += ok ? std::string("I wrote `") + kNotesFile + "` there: " + written.value("content", std::string())
+                  : std::string("Writing `") + kNotesFile + "` failed: " + written.value("content", std::string());
+    settle(store, task, ok ? "succeeded" : "failed", {{"status", ok ? "complete" : "error"}, {"content", content}});
+}
+
+} // namespace
+
+const std::vector<std::string> &assistantScriptNames()
+{
+    static const std::vector<std::string> names {"answer", "slow", "cut", "error", "balance", "free-limit",
+                                                 "task", "task-fail", "approval", "device"};
+    return names;
+}
+
+void answerMessage(DevService &service, AssistantStore &store, Json &conversation, const httplib::Request &request,
+                   httplib::Response &response)
+{
+    const Json body = request.body.empty() ? Json::object() : Json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.value("content", Json()).is_string()
+        || body["content"].get<std::string>().find_first_not_of(" \n\t\r") == std::string::npos) {
+        return refuse(response, 422, {{"code", "validation_failed"}, {"message", "The given data was invalid."},
+                                      {"errors", {{"content", Json::array({"The message is required."})}}}});
+    }
+    const std::string content = body["content"];
+    const std::string script = chooseScript(store, content);
+    if (script == "balance") {
+        return refuse(response, 402, {{"code", "insufficient_balance"}, {"message", "Your balance is too low."},
+                                      {"errors", Json::object()}});
+    }
+    if (script == "free-limit") {
+        return refuse(response, 402, {{"code", "free_limit_reached"}, {"scope", "monthly"},
+                                      {"message", "This month's free allowance is used up."}, {"errors", Json::object()}});
+    }
+
+    Json user = {{"id", store.newId("msg-")}, {"role", "user"}, {"content", content}, {"status", "complete"},
+                 {"attachment_ids", body.value("attachment_ids", Json::array())}, {"created_at", nowText()}};
+    if (body.contains("model") && body["model"].is_string())
+        conversation["model"] = body["model"];
+    conversation["messages"].push_back(user);
+    if (conversation["title"].get<std::string>().empty())
+        conversation["title"] = content.substr(0, std::min<size_t>(content.size(), 40));
+    conversation["last_message_at"] = nowText();
+
+    const std::string messageId = store.newId("msg-");
+    const std::string taskId = store.newId("task-");
+    Json task = {{"id", taskId}, {"status", "running"}, {"steps", Json::array({step(1, "model", "ok", nullptr, nullptr, 640)})},
+                 {"stop_reason", nullptr}, {"approval", nullptr}, {"message", nullptr}, {"files", Json::array()},
+                 {"sources", Json::array()}, {"_script", script}, {"_polls", 0}, {"_conversation", conversation["id"]},
+                 {"_message", messageId}};
+    Json answer = {{"id", messageId}, {"role", "assistant"}, {"content", ""}, {"status", "pending"}, {"task_id", taskId},
+                   {"created_at", nowText()}};
+
+    const milliseconds pause(script == "slow" ? 250 : store.deltaPauseMs);
+    Events events(pause);
+    events.add("task", {{"task_id", taskId}, {"message_id", messageId}});
+    ScriptedResponse stream = ScriptedResponse::stream({});
+
+    if (script == "answer" || script == "slow" || script == "cut") {
+        const std::string text = script == "cut" ? std::string(kAnswer).substr(0, 120) : std::string(kAnswer);
+        events.deltas(text);
+        answer["content"] = text;
+        if (script == "cut") {
+            answer["status"] = "error";
+            task["status"] = "failed";
+            stream.cutShort = true;
+        } else {
+            answer["status"] = "complete";
+            answer["receipt"] = answerReceipt();
+            answer["sources"] = answerSources();
+            answer["can_retry_stronger"] = true;
+            task["status"] = "succeeded";
+            task["message"] = answer;
+            events.add("receipt", answerReceipt()).add("message", {{"message", answer}}).add("done", Json::object());
+        }
+    } else if (script == "error") {
+        answer["status"] = "error";
+        answer["content"] = "The model could not finish this answer.";
+        task["status"] = "failed";
+        events.add("error", {{"code", "model_unavailable"}, {"message", "The model could not finish this answer."}})
+            .add("done", Json::object());
+    } else {
+        const std::string intro = script == "device" ? "I'll look at the files on your PC.\n\n"
+                                                     : "This takes a few steps; I'll carry on as a task.\n\n";
+        events.deltas(intro).add("pending", {{"task_id", taskId}}).add("done", Json::object());
+        answer["content"] = intro;
+        task["status"] = "reserved";
+    }
+    stream.pieces = events.take();
+    conversation["messages"].push_back(answer);
+    store.tasks.push_back(task);
+    service.respond(response, std::move(stream));
+}
+
+Json pollTask(AssistantStore &store, Json &task)
+{
+    if (!task.contains("_script") || task["status"] == "succeeded" || task["status"] == "failed"
+        || task["status"] == "cancelled")
+        return wireTask(task);
+    const std::string script = task["_script"];
+    const int polls = task["_polls"].get<int>() + 1;
+    task["_polls"] = polls;
+    if (script == "device") {
+        stepDeviceTask(store, task);
+        return wireTask(task);
+    }
+    if (polls == 1) {
+        task["status"] = "running";
+        return wireTask(task);
+    }
+    if (script == "task") {
+        if (polls == 2) {
+            task["steps"].push_back(step(2, "tool", "ok", "make_table", "sheets", 310));
+            task["files"] = Json::array({{{"id", "file-1"}, {"name", "numbers.csv"}, {"mime", "text/csv"},
+                                          {"kind", "file"}, {"expires_at", nullptr}}});
+            task["sources"] = Json::array({{{"n", 2}, {"title", "Interest tables"},
+                                            {"url", "https://finance.example.org/tables"}, {"site", "finance.example.org"}}});
+            return wireTask(task);
+        }
+        settle(store, task, "succeeded",
+               {{"status", "complete"}, {"content", "The table is ready: three years at 5 % end at **1157.63** [2]."},
+                {"sources", answerSources()}});
+    } else if (script == "task-fail") {
+        task["steps"].push_back(step(2, "tool", "error", "make_table", "sheets", 120));
+        settle(store, task, "failed", nullptr);
+    } else if (script == "approval" && task["approval"].is_null() && !task.contains("closed_approval")) {
+        task["status"] = "awaiting_approval";
+        task["steps"].push_back(step(2, "tool", "pending", "write_file", "local-files"));
+        task["approval"] = {{"id", store.newId("apr-")}, {"server", "local-files"}, {"tool", "write_file"},
+                            {"risk", "write"}, {"arguments", {{"path", kNotesFile}, {"content", "# Notes\n"}}},
+                            {"expires_at", nullptr}};
+    }
+    return wireTask(task);
+}
+
+Json wireTask(const Json &task)
+{
+    Json out = Json::object();
+    for (const auto &[key, value] : task.items()) {
+        if (!key.empty() && key[0] != '_' && key != "closed_approval")
+            out[key] = value;
+    }
+    return out;
+}
+
+void settleDecidedTask(AssistantStore &store, Json &task, bool approved)
+{
+    if (!task.contains("_script"))
+        return;
+    if (approved)
+        settle(store, task, "succeeded", {{"status", "complete"}, {"content", std::string("Done: I wrote `") + kNotesFile + "`."}});
+    else
+        settle(store, task, "cancelled", nullptr);
+}
+
+void installAssistantControlRoute(DevService &service, std::shared_ptr<AssistantStore> store)
+{
+    DevService *owner = &service;
+    service.route("POST", "/api/dev/assistant/next", [owner, store](const httplib::Request &request,
+                                                                   httplib::Response &response) {
+        const Json body = Json::parse(request.body, nullptr, false);
+        const auto &names = assistantScriptNames();
+        std::lock_guard guard(owner->stateMutex());
+        if (body.is_object() && body.contains("pause_ms") && body["pause_ms"].is_number_integer())
+            store->deltaPauseMs = std::max(0, body["pause_ms"].get<int>());
+        if (body.is_object() && body.contains("script")) {
+            const Json &script = body["script"];
+            if (!script.is_string() || std::find(names.begin(), names.end(), script.get<std::string>()) == names.end()) {
+                refuse(response, 422, {{"code", "validation_failed"}, {"message", "No such script."},
+                                       {"errors", {{"script", Json(names)}}}});
+                return;
+            }
+            store->nextScripts.push_back(script);
+        }
+        response.status = 200;
+        response.set_content(Json {{"data", {{"queued", store->nextScripts}, {"pause_ms", store->deltaPauseMs}}}}.dump(),
+                             "application/json");
+    });
+}
+
+} // namespace devservice

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "devservice/assistant_routes.h"
+
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace devservice {
+
+class DevService;
+
+// The stand-in's assistant answers every message from a script. A message chooses one by starting
+// with "/" and its name ("/approval please"), or the control route queues one for the next message;
+// anything else gets the default answer.
+//
+//   answer      a markdown answer (paragraphs, a list, a table, code, inline and display math, a
+//               citation with its source) in small deltas, a receipt and the final message
+//   slow        the same answer at a slow pace
+//   cut         the same answer, but the stream stops mid-answer as a dropped connection does
+//   error       an error event instead of an answer
+//   balance     a 402 for a balance that is too low, before any event
+//   free-limit  a refusal of the free allowance ("monthly"), before any event
+//   task        the turn goes on as a task, polled through running to success with a file
+//   task-fail   the same, ending as failed
+//   approval    the same, stopping to wait for the approval of a local file write
+//   device      a task that asks the paired PC's local files server for a listing of its first
+//               workspace and then writes a note there, through the device-call queue
+const std::vector<std::string> &assistantScriptNames();
+
+// Answers POST …/conversations/{id}/messages. Runs under the state lock; the stream itself is
+// written after the handler returns.
+void answerMessage(DevService &service, AssistantStore &store, AssistantStore::Json &conversation,
+                   const httplib::Request &request, httplib::Response &response);
+
+// A task as GET …/tasks/{id} shows it: a scripted task first takes its next step. Runs under the
+// state lock.
+AssistantStore::Json pollTask(AssistantStore &store, AssistantStore::Json &task);
+
+// A task's wire form, without the stand-in's own bookkeeping.
+AssistantStore::Json wireTask(const AssistantStore::Json &task);
+
+// After an approval of a scripted task was decided: its final message, and the conversation's copy.
+void settleDecidedTask(AssistantStore &store, AssistantStore::Json &task, bool approved);
+
+// Stand-in only: POST /api/dev/assistant/next {"script": name} answers the next message with that
+// script; {"pause_ms": n} sets the pause between the pieces of every answer. Call before start.
+void installAssistantControlRoute(DevService &service, std::shared_ptr<AssistantStore> store);
+
+} // namespace devservice

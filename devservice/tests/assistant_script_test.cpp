@@ -1,0 +1,163 @@
+#include "devservice/account_routes.h"
+#include "devservice/assistant_routes.h"
+#include "devservice/assistant_script.h"
+#include "devservice/dev_service.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = devservice::AssistantStore::Json;
+
+// The stand-in with a signed-in user and an empty conversation.
+class AssistantScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        devservice::AccountConfig accounts;
+        accounts.accounts.push_back({"ada@example.org", "correct horse", "Ada"});
+        devservice::installAccountRoutes(service, accounts);
+        store = devservice::installAssistantRoutes(service);
+        devservice::installAssistantControlRoute(service, store);
+        ASSERT_TRUE(service.start());
+        client.emplace("127.0.0.1", service.port());
+        const auto login = client->Post("/api/vexarin/auth/login",
+                                        R"({"email":"ada@example.org","password":"correct horse"})", "application/json");
+        ASSERT_TRUE(login && login->status == 200);
+        headers = {{"Authorization", "Bearer " + Json::parse(login->body)["data"]["token"].get<std::string>()}};
+        const auto created = client->Post("/api/assistant/conversations", headers, "", "application/json");
+        ASSERT_TRUE(created && created->status == 201);
+        conversation = Json::parse(created->body)["data"]["id"].dump();
+    }
+
+    httplib::Result say(const std::string &content)
+    {
+        return client->Post("/api/assistant/conversations/" + conversation + "/messages", headers,
+                            Json {{"content", content}}.dump(), "application/json");
+    }
+
+    // The events of a streamed answer, in order.
+    static std::vector<std::pair<std::string, Json>> events(const std::string &body)
+    {
+        std::vector<std::pair<std::string, Json>> out;
+        size_t at = 0;
+        while ((at = body.find("event: ", at)) != std::string::npos) {
+            const size_t typeEnd = body.find('\n', at);
+            const size_t data = body.find("data: ", typeEnd) + 6;
+            const size_t dataEnd = body.find('\n', data);
+            out.emplace_back(body.substr(at + 7, typeEnd - at - 7), Json::parse(body.substr(data, dataEnd - data)));
+            at = dataEnd;
+        }
+        return out;
+    }
+
+    static std::vector<std::string> types(const std::vector<std::pair<std::string, Json>> &events)
+    {
+        std::vector<std::string> out;
+        for (const auto &[type, data] : events) {
+            if (out.empty() || out.back() != type)
+                out.push_back(type);
+        }
+        return out;
+    }
+
+    Json task(const std::string &id)
+    {
+        const auto polled = client->Get("/api/assistant/tasks/" + id, headers);
+        EXPECT_TRUE(polled && polled->status == 200);
+        return polled ? Json::parse(polled->body)["data"] : Json();
+    }
+
+    devservice::DevService service;
+    std::shared_ptr<devservice::AssistantStore> store;
+    std::optional<httplib::Client> client;
+    httplib::Headers headers;
+    std::string conversation;
+};
+
+TEST_F(AssistantScriptTest, TheDefaultAnswerComesInDeltasWithAReceiptAndTheMessage)
+{
+    const auto answer = say("Hello");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->get_header_value("Content-Type"), "text/event-stream");
+    const auto all = events(answer->body);
+    EXPECT_EQ(types(all), std::vector<std::string>({"task", "delta", "receipt", "message", "done"}));
+    std::string text;
+    for (const auto &[type, data] : all) {
+        if (type == "delta")
+            text += data["text"].get<std::string>();
+    }
+    EXPECT_EQ(text, all[all.size() - 2].second["message"]["content"]);
+    EXPECT_NE(text.find("```python"), std::string::npos);
+    EXPECT_EQ(all[all.size() - 2].second["message"]["sources"][0]["n"], 1);
+
+    const auto stored = client->Get("/api/assistant/conversations/" + conversation, headers);
+    const Json messages = Json::parse(stored->body)["data"]["messages"];
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1]["content"], text);
+    EXPECT_EQ(Json::parse(stored->body)["data"]["title"], "Hello");
+}
+
+TEST_F(AssistantScriptTest, ScriptsAreChosenByTheTextOrTheControlRoute)
+{
+    const auto refused = say("/balance please");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 402);
+    EXPECT_EQ(Json::parse(refused->body)["error"]["code"], "insufficient_balance");
+
+    const auto queued = client->Post("/api/dev/assistant/next", R"({"script":"free-limit"})", "application/json");
+    ASSERT_TRUE(queued && queued->status == 200);
+    const auto limited = say("an ordinary question");
+    EXPECT_EQ(Json::parse(limited->body)["error"]["scope"], "monthly");
+    EXPECT_EQ(say("another one")->status, 200) << "a queued script is used once";
+
+    const auto unknown = client->Post("/api/dev/assistant/next", R"({"script":"nope"})", "application/json");
+    EXPECT_EQ(unknown->status, 422);
+    EXPECT_EQ(types(events(say("/nope at the start")->body)).back(), "done") << "an unknown name is the default";
+    EXPECT_EQ(types(events(say("/error")->body)), std::vector<std::string>({"task", "error", "done"}));
+    EXPECT_EQ(say("   ")->status, 422);
+}
+
+TEST_F(AssistantScriptTest, TaskScriptsTakeAStepOnEachPoll)
+{
+    const auto all = events(say("/task")->body);
+    EXPECT_EQ(types(all), std::vector<std::string>({"task", "delta", "pending", "done"}));
+    const std::string id = all[0].second["task_id"];
+    EXPECT_EQ(task(id)["status"], "running");
+    const Json second = task(id);
+    EXPECT_EQ(second["files"].size(), 1u);
+    EXPECT_FALSE(second.contains("_script")) << "bookkeeping stays inside";
+    const Json done = task(id);
+    EXPECT_EQ(done["status"], "succeeded");
+    EXPECT_EQ(done["message"]["id"], all[0].second["message_id"]);
+    EXPECT_EQ(task(id), done) << "an ended task stays as it is";
+
+    const std::string approval = events(say("/approval")->body)[0].second["task_id"];
+    task(approval);
+    const Json waiting = task(approval);
+    EXPECT_EQ(waiting["status"], "awaiting_approval");
+    const auto approved = client->Post("/api/assistant/approvals/" + waiting["approval"]["id"].get<std::string>() + "/approve",
+                                       headers, "", "application/json");
+    ASSERT_TRUE(approved && approved->status == 200);
+    EXPECT_EQ(Json::parse(approved->body)["data"]["status"], "succeeded");
+    EXPECT_EQ(task(approval)["message"]["content"], "Done: I wrote `vexarin-notes.md`.");
+
+    const std::string device = events(say("/device")->body)[0].second["task_id"];
+    const Json alone = task(device);
+    EXPECT_EQ(alone["status"], "failed") << "without a paired PC";
+    EXPECT_EQ(alone["message"]["status"], "error");
+}
+
+TEST_F(AssistantScriptTest, ACutStreamEndsWithoutItsEnd)
+{
+    const auto cut = say("/cut");
+    EXPECT_FALSE(cut && cut->status == 200 && types(events(cut->body)).back() == "done");
+}
+
+} // namespace
