@@ -1,0 +1,36 @@
+#pragma once
+
+#include "vexarin_ai/api/abort_signal.h"
+#include "vexarin_ai/api/attachment.h"
+#include "vexarin_ai/api/chat_stream.h"
+#include "vexarin_ai/api/conversation.h"
+#include "vexarin_ai/api/task.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace lumaroq {
+
+class AssistantApi;
+
+// The service calls of a chat, each as AssistantApi makes it; tests put their own in place.
+struct ChatCalls {
+    using SendMessage = std::function<ChatStream(QString conversationId, QString content, QStringList attachmentIds,
+                                                 std::optional<QString> model, AbortSignal abort)>;
+
+    std::function<QCoro::Task<Conversation>(QString conversationId)> conversation;
+    SendMessage sendMessage;
+    std::function<QCoro::Task<Attachment>(QString conversationId, QByteArray bytes, QString fileName)> uploadAttachment;
+    std::function<QCoro::Task<Task>(QString taskId)> task;
+
+    // The calls of that client, which must outlive every chat that uses them.
+    static ChatCalls of(AssistantApi &api);
+};
+
+} // namespace lumaroq
