@@ -67,6 +67,8 @@ protected:
 
     void TearDown() override
     {
+        // Let reloads that are still out come back before their controllers go.
+        test::spin(50ms);
         for (ChatController *c : controllers) {
             c->dispose();
             delete c;

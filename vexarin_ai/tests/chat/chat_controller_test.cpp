@@ -303,7 +303,7 @@ TEST_F(ChatControllerTest, AChosenModelIsSentOnce)
     EXPECT_EQ(service.streams[1]->model, std::nullopt);
 
     c.selectModel("vx-strong");
-    EXPECT_TRUE(c.modelChosen()) << "the same model chosen again is a choice";
+    EXPECT_FALSE(c.modelChosen()) << "the model the conversation keeps is not sent again";
 }
 
 TEST_F(ChatControllerTest, AdoptsOnlyItsOwnNonEmptyTitle)
