@@ -10,6 +10,9 @@ LUMAROQ_PACKAGES=(
     dbus gnome-keyring xvfb xauth
     qt6-translations-l10n
 )
+# Packages wanted only when their command is missing: npm ci and the MCP client's reference server need node
+# and npm, and a node from another source often brings an npm of its own that Debian's npm package conflicts with.
+LUMAROQ_COMMAND_PACKAGES=(node:nodejs npm:npm)
 
 lumaroq_as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
@@ -20,6 +23,9 @@ lumaroq_install() {
     local p
     for p in "${LUMAROQ_PACKAGES[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    for p in "${LUMAROQ_COMMAND_PACKAGES[@]}"; do
+        command -v "${p%%:*}" >/dev/null || missing+=("${p#*:}")
     done
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing: ${missing[*]}"

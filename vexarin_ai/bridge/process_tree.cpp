@@ -16,10 +16,17 @@ void killProcessTree(qint64 pid)
 {
     if (pid <= 0)
         return;
-    // The group id is the child's pid; the group outlives the child, so its descendants are reached
-    // even after the child itself has exited.
-    ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    killProcessGroup(pid);
     ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+void killProcessGroup(qint64 pid)
+{
+    if (pid <= 0)
+        return;
+    // The group id is the child's pid. The system gives that number to no other process while any
+    // member of the group lives, so the group is reached safely even after the child was reaped.
+    ::kill(-static_cast<pid_t>(pid), SIGKILL);
 }
 
 } // namespace lumaroq

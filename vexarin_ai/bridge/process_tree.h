@@ -14,4 +14,8 @@ void runInOwnProcessGroup(QProcess &process);
 // once and without letting them clean up.
 void killProcessTree(qint64 pid);
 
+// Ends what is left of the group of a process started with runInOwnProcessGroup, also after the
+// process itself has exited and been reaped: what it started may live on without it.
+void killProcessGroup(qint64 pid);
+
 } // namespace lumaroq

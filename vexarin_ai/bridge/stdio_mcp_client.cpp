@@ -36,12 +36,15 @@ QCoro::Task<bool> waitForExit(QProcess *process, std::chrono::milliseconds limit
     co_return finished.has_value() || process->state() == QProcess::NotRunning;
 }
 
-// Ends a process that may still run together with everything it started. Only a process that
-// has not been reaped is killed: after that its pid may belong to someone else.
-void killTree(QProcess &process)
+// Ends a process that may still run together with everything it started. The process itself is
+// killed only while it has not been reaped: after that its pid may belong to someone else. Its
+// group is ended in any case, since a runner that exits may leave its server running.
+void killTree(QProcess &process, qint64 pid)
 {
     if (process.state() != QProcess::NotRunning)
-        killProcessTree(process.processId());
+        killProcessTree(pid);
+    else
+        killProcessGroup(pid);
 }
 
 // Lets go of a process the client no longer speaks to; it is deleted once its exit has been seen,
@@ -121,9 +124,10 @@ StdioMcpClient::~StdioMcpClient()
 {
     // No time to wait for a polite exit here: the tree goes at once, so no server outlives us.
     if (m_process) {
+        const qint64 pid = m_processId;
         auto process = forgetProcess();
         process->closeWriteChannel();
-        killTree(*process);
+        killTree(*process, pid);
         process->waitForFinished(static_cast<int>(kReapLimit.count()));
     }
     failPending(kStoppedText);
@@ -162,16 +166,19 @@ QCoro::Task<> StdioMcpClient::launch()
         throw McpException(QStringLiteral("Could not start the MCP server: no process was started"));
 
     QProcess *process = started.get();
+    // Read once: a process that has exited reports no id any more, and its group still needs it.
+    const qint64 pid = process->processId();
     m_process = std::move(started);
+    m_processId = pid;
     m_stdout = {};
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process] { readOutput(process); });
     // Standard error is drained so that a chatty server never blocks on it; its lines mean nothing
     // to the protocol.
     connect(process, &QProcess::readyReadStandardError, this, [process] { process->readAllStandardError(); });
     connect(process, &QProcess::finished, this,
-            [this, process](int exitCode, QProcess::ExitStatus status) {
+            [this, process, pid](int exitCode, QProcess::ExitStatus status) {
                 // A crash has no exit code of its own; the signal shows as a negative number.
-                handleExit(process, status == QProcess::CrashExit ? -exitCode : exitCode);
+                handleExit(process, pid, status == QProcess::CrashExit ? -exitCode : exitCode);
             });
 
     try {
@@ -188,7 +195,7 @@ QCoro::Task<> StdioMcpClient::launch()
         // A server that cannot be initialised is of no use; whatever it started goes with it.
         if (self && m_process.get() == process) {
             auto owned = forgetProcess();
-            killTree(*owned);
+            killTree(*owned, pid);
             retire(std::move(owned));
         }
         throw;
@@ -287,14 +294,18 @@ QCoro::Task<> StdioMcpClient::stop()
 {
     if (!m_process)
         co_return;
+    const qint64 pid = m_processId;
     std::unique_ptr<QProcess> process = forgetProcess();
     failPending(kStoppedText);
     // Closing never waits for requests the server has not read: one that ignores its input would
     // otherwise hold the stop for ever. The grace below is the only wait.
     process->closeWriteChannel();
     if (!co_await waitForExit(process.get(), m_options.stopGrace)) {
-        killTree(*process);
+        killTree(*process, pid);
         co_await waitForExit(process.get(), kReapLimit);
+    } else {
+        // The server left politely; what it started may not have.
+        killProcessGroup(pid);
     }
     retire(std::move(process));
 }
@@ -391,10 +402,13 @@ void StdioMcpClient::handleLine(const QByteArray &bytes)
     pending->finish();
 }
 
-void StdioMcpClient::handleExit(QProcess *process, int exitCode)
+void StdioMcpClient::handleExit(QProcess *process, qint64 pid, int exitCode)
 {
     if (process != m_process.get())
         return;
+    // A runner that exits by itself may leave its server running, holding our pipes; nobody would
+    // speak to that server again.
+    killProcessGroup(pid);
     // What the server wrote last, even without a final line break, is read before its exit counts.
     readOutput(process);
     if (!m_stdout.bytes.isEmpty())
@@ -409,6 +423,7 @@ std::unique_ptr<QProcess> StdioMcpClient::forgetProcess()
     if (m_process)
         QObject::disconnect(m_process.get(), nullptr, this, nullptr);
     m_stdout = {};
+    m_processId = 0;
     return std::move(m_process);
 }
 

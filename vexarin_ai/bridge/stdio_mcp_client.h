@@ -72,7 +72,7 @@ private:
     void write(const Json &message);
     void readOutput(QProcess *process);
     void handleLine(const QByteArray &bytes);
-    void handleExit(QProcess *process, int exitCode);
+    void handleExit(QProcess *process, qint64 pid, int exitCode);
     // Takes the process out of the client: its exit and output are no longer seen.
     std::unique_ptr<QProcess> forgetProcess();
     void failPending(const QString &message);
@@ -83,6 +83,7 @@ private:
     const StdioMcpClientOptions m_options;
 
     std::unique_ptr<QProcess> m_process;
+    qint64 m_processId = 0; // also its process group's id
     VexarinSharedFuture<void> m_pendingStart;
     qint64 m_nextId = 1;
     QHash<qint64, std::shared_ptr<PendingRequest>> m_pending;

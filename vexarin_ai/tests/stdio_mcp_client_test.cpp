@@ -6,12 +6,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace lumaroq;
@@ -499,4 +501,57 @@ TEST(StdioMcpClientTest, DroppingTheClientEndsTheServerTree)
     client.reset();
     EXPECT_EQ(failureOf(std::move(waiting)).message, "The MCP server was stopped.");
     EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid) && !test::processAlive(child); }, 5s));
+}
+
+TEST(StdioMcpClientTest, ARunnerThatExitsTakesWhatItStartedWithIt)
+{
+    // A package runner that starts the server and exits on its own, leaving its children behind
+    // with our pipes: the client sees the runner's exit and must end the rest of the tree.
+    ServerFixture server;
+    const QString folder = QFileInfo(server.logPath()).absolutePath();
+    const QString leave = folder + QStringLiteral("/leave");
+    struct Case {
+        const char *why;
+        QString script;
+        bool handshake;
+    };
+    const Case cases[] = {
+        {"it leaves a sleeper before any answer",
+         QStringLiteral("sleep 30 &\necho \"child $!\" >> \"$LOG\"\nexit 0\n"), false},
+        // Without job control a background command reads /dev/null; fd 3 hands it our pipe.
+        {"it leaves a server that answered, with a child of its own",
+         QStringLiteral("exec 3<&0\n\"$SERVER\" --log=\"$LOG\" --spawn-child <&3 3<&- &\nexec 3<&-\n"
+                        "while [ ! -e \"$LEAVE\" ]; do sleep 0.05; done\nexit 3\n"),
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QFile::remove(server.logPath());
+        QFile::remove(leave);
+        const QString runner = folder + QStringLiteral("/runner.sh");
+        QFile file(runner);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.script.toUtf8());
+        file.close();
+        StdioMcpClient client(QStringLiteral("/bin/sh"), {runner},
+                              {{QStringLiteral("LOG"), server.logPath()},
+                               {QStringLiteral("SERVER"), QStringLiteral(TEST_MCP_SERVER_PATH)},
+                               {QStringLiteral("LEAVE"), leave}},
+                              {.initializeTimeout = 10s});
+        if (!c.handshake) {
+            EXPECT_EQ(failureOf(client.start()).message, "The MCP server exited (code 0).");
+        } else {
+            test::await(client.start());
+            ASSERT_TRUE(test::spinUntil([&] { return !server.pids(QStringLiteral("child")).isEmpty(); }));
+            auto waiting = client.callTool(QStringLiteral("slow"), {{"ms", 20000}});
+            QFile(leave).open(QIODevice::WriteOnly);
+            EXPECT_EQ(failureOf(std::move(waiting)).message, "The MCP server exited (code 3).");
+        }
+        EXPECT_FALSE(client.isRunning());
+        QList<qint64> left = server.pids(QStringLiteral("child")) + server.pids(QStringLiteral("start"));
+        ASSERT_FALSE(left.isEmpty());
+        const LeftoverReaper reaper {left};
+        EXPECT_TRUE(test::spinUntil(
+            [&] { return std::none_of(left.begin(), left.end(), [](qint64 pid) { return test::processAlive(pid); }); }, 3s));
+    }
 }
