@@ -80,6 +80,7 @@ const char *const kTrickyStreams[] = {
     "a\n    b\n|-\n[x]\n\n[x]: /u\n",
     "[x]: /u\n# h [x]\n> q\n***\n",
     "1. a\n\n     code\n2. b\n\n   c\nd\n",
+    "[x]: /u\n\n[^n]: note\n\nuse [x] and [^n]\n\nmore [^n] [x][]\n",
 };
 
 // A streamed parse equals a fresh parse of the same text, whatever came before: from a fresh parse of every prefix

@@ -473,6 +473,9 @@ MarkdownDocument MarkdownParser::build(std::string_view input, MarkdownDocument 
         doc.m_blocks.resize(at.blocksBefore);
         doc.m_references = std::move(old.m_references);
         doc.m_firstReferences = std::move(old.m_firstReferences);
+        references = std::move(old.m_referenceMap);
+        referenceOrder = std::move(old.m_referenceOrder);
+        footnoteLabels = std::move(old.m_footnoteOrder);
         keptReferences = doc.m_references.size();
         while (keptReferences > 0 && doc.m_references[keptReferences - 1].line >= firstLine)
             --keptReferences;
