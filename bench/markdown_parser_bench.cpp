@@ -118,8 +118,9 @@ void streamed(benchmark::State &state, bool reuse)
 void StreamedWithReuse(benchmark::State &state) { streamed(state, true); }
 void StreamedEveryPrefixAfresh(benchmark::State &state) { streamed(state, false); }
 
-// An answer of many short paragraphs (the argument is its size in KB) streamed in 64-byte chunks with reuse: ten
-// times the text should cost about ten times as much, as the work per chunk must not grow with the finished blocks.
+// An answer of many short paragraphs (the argument is its size in KB) streamed in 64-byte chunks, each document
+// handed on to the next: the work per chunk does not grow with the finished blocks, so 150 KB cost some 20 times
+// what 15 KB cost (the rest of the growth is the check that each text extends the last, one compare of the text).
 void StreamedShortParagraphs(benchmark::State &state)
 {
     std::string text;
