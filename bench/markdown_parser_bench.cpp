@@ -9,7 +9,9 @@
 #include <cmark-gfm.h>
 #include <md4c.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -107,7 +109,7 @@ void streamed(benchmark::State &state, bool reuse)
     for (auto _ : state) {
         lumaroq::MarkdownDocument doc;
         for (size_t n = 64; n <= text.size(); n += 64)
-            doc = reuse ? parser.parse(std::string_view(text.data(), n), doc) : parser.parse(std::string_view(text.data(), n));
+            doc = reuse ? parser.parse(std::string_view(text.data(), n), std::move(doc)) : parser.parse(std::string_view(text.data(), n));
         benchmark::DoNotOptimize(doc.blocks().data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
@@ -115,6 +117,24 @@ void streamed(benchmark::State &state, bool reuse)
 
 void StreamedWithReuse(benchmark::State &state) { streamed(state, true); }
 void StreamedEveryPrefixAfresh(benchmark::State &state) { streamed(state, false); }
+
+// An answer of many short paragraphs (the argument is its size in KB) streamed in 64-byte chunks, each document
+// handed on to the next: the work per chunk does not grow with the finished blocks, so 150 KB cost some 20 times
+// what 15 KB cost (the rest of the growth is the check that each text extends the last, one compare of the text).
+void StreamedShortParagraphs(benchmark::State &state)
+{
+    std::string text;
+    for (int n = 0; text.size() < size_t(state.range(0)) * 1024; ++n)
+        text += "Paragraph " + std::to_string(n) + " is short.\n\n";
+    const lumaroq::MarkdownParser parser(lumaroq::AssistantMarkdown::extensionSet());
+    for (auto _ : state) {
+        lumaroq::MarkdownDocument doc;
+        for (size_t n = 64; n < text.size() + 64; n += 64)
+            doc = parser.parse(std::string_view(text.data(), std::min(n, text.size())), std::move(doc));
+        benchmark::DoNotOptimize(doc.blocks().data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
 
 } // namespace
 
@@ -124,4 +144,5 @@ BENCHMARK(Md4c)->Unit(benchmark::kMillisecond);
 BENCHMARK(CmarkGfm)->Unit(benchmark::kMillisecond);
 BENCHMARK(StreamedWithReuse)->Unit(benchmark::kMillisecond);
 BENCHMARK(StreamedEveryPrefixAfresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamedShortParagraphs)->Arg(15)->Arg(150)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -7,9 +7,13 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace lumaroq {
 namespace {
@@ -52,6 +56,78 @@ TEST(MarkdownParserTest, StreamingReusesBlocksAndMatchesAFullParse)
     EXPECT_EQ(other.blocks().size(), 2u);
 }
 
+// Documents whose streamed parse once differed from a fresh one, and others that test where a parse may start
+// again: a line still growing that reads as a table's delimiter row, a header in a paragraph's middle, lazy and
+// list continuation, and the rest of what closes a block only by the line after it.
+const char *const kTrickyStreams[] = {
+    "a\nb\n|-x\n",
+    "Intro\n| A | B |\n|---|---|---|\n| 1 | 2 | 3 |\n",
+    "a\n    b\n|-\nc\n",
+    "| a | b |\n|---|:-:|\n| 1 | 2 |\nrow\n\nafter\n",
+    "- one\n- two\n\n- three\n  more\n\n1. a\n2) b\n",
+    "Para\n- item\n\nlazy\n- x\n2. y\n\ntext\n",
+    "> quoted\nlazy line\n> # h\n    code?\n\n> > deep\n",
+    "```js\nconst a = 1;\n```\n~~~\n```\n~~~\n    indented\n\ntext\n",
+    "Title\n=====\n\nSub\n---\ntext\n***\n- - -\n",
+    "See [^n] and [^m].\n\n[^n]: The note.\n\n    Second.\n[^m]: Other\nlazy\n",
+    "[x] and [y][]\n\n[x]: /u \"T\"\n[y]: /v\npara [x]\n",
+    "$$\ny = mx\n$$\n\ntext $a$ and \\[b\\]\n$$ x $$\n",
+    "<div>\nraw\n</div>\n\n<!-- c\n-->\nEnd.\n",
+    "# A\ntext\n## B\n---\n    code\ntext\n",
+    "- a\n    b\n|-\n| c |\n",
+    "a\r\nb\r\n|-\r\n\r\n- x\r\ny\r\n",
+    "[x]: /u\nb\n|-\n[x]\n\nc\n",
+    "a\n    b\n|-\n[x]\n\n[x]: /u\n",
+    "[x]: /u\n# h [x]\n> q\n***\n",
+    "1. a\n\n     code\n2. b\n\n   c\nd\n",
+    "[x]: /u\n\n[^n]: note\n\nuse [x] and [^n]\n\nmore [^n] [x][]\n",
+};
+
+// A streamed parse equals a fresh parse of the same text, whatever came before: from a fresh parse of every prefix
+// to the prefixes a few bytes longer, to the ends of its line and the next and to the whole; and chunk by chunk
+// (each document handed on to the next) in chunks of 1, 2, 3, 5, 8 and 13 bytes.
+TEST(MarkdownParserTest, StreamedParsesEqualFreshParses)
+{
+    const MarkdownParser parser(AssistantMarkdown::extensionSet());
+    for (const char *document : kTrickyStreams) {
+        const std::string text = document;
+        SCOPED_TRACE(text);
+        std::vector<MarkdownDocument> fresh;
+        std::vector<std::string> html;
+        for (size_t n = 0; n <= text.size(); ++n) {
+            fresh.push_back(parser.parse(std::string_view(text.data(), n)));
+            html.push_back(MarkdownHtmlRenderer::render(fresh.back()));
+        }
+        const auto check = [&](const MarkdownDocument &streamed, size_t from, size_t n, const char *how) {
+            ASSERT_EQ(MarkdownHtmlRenderer::render(streamed), html[n])
+                << how << std::string_view(text.data(), from) << "\nto " << std::string_view(text.data(), n);
+            ASSERT_EQ(streamed.tree(), fresh[n].tree()) << "source lines differ from " << from << " to " << n;
+        };
+        const auto lineEnd = [&](size_t at) { return std::min(text.find('\n', at), text.size() - 1) + 1; };
+        for (size_t i = 0; i < text.size(); ++i) {
+            std::vector<size_t> ends{i + 1, i + 2, i + 3, i + 5, i + 8, lineEnd(i), lineEnd(lineEnd(i)), text.size()};
+            std::sort(ends.begin(), ends.end());
+            ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+            for (const size_t n : ends) {
+                if (n <= text.size())
+                    check(parser.parse(std::string_view(text.data(), n), fresh[i]), i, n, "from a fresh parse of ");
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+        for (const size_t chunk : {1, 2, 3, 5, 8, 13}) {
+            MarkdownDocument streamed;
+            for (size_t n = chunk, from = 0; from < text.size(); from = n, n += chunk) {
+                n = std::min(n, text.size());
+                streamed = parser.parse(std::string_view(text.data(), n), std::move(streamed));
+                check(streamed, from, n, "streamed from ");
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
 TEST(MarkdownParserTest, DefinitionsAfterTheirUseResolveAsIfGivenFirst)
 {
     // Blocks are converted as they close; those that looked up a label defined further down are redone, and
@@ -64,6 +140,7 @@ TEST(MarkdownParserTest, DefinitionsAfterTheirUseResolveAsIfGivenFirst)
         {"a footnote label that is a link label first", "[^n] and [^n][]\n", "[^n]: note\n"},
         {"a footnote counted once when an earlier block is redone", "[^a]: A.\n\n[^a] and [x].\n\n[^a] again.\n",
          "[x]: /u\n"},
+        {"a table whose header ended a paragraph", "[x]\n    b\n|-\n[x]\n", "[x]: /u\n"},
     };
     const MarkdownParser parser(MarkdownExtensionSet::githubFlavoured());
     // Near, the definitions are read before the uses are converted; far, long after.
@@ -84,11 +161,12 @@ TEST(MarkdownParserTest, DefinitionsAfterTheirUseResolveAsIfGivenFirst)
 TEST(MarkdownParserTest, BlocksCarryTheirSourceLines)
 {
     const MarkdownParser parser(MarkdownExtensionSet::githubFlavoured());
-    const auto doc = parser.parse(std::string_view("# A\n\npara\ngraph\n\n- x\n- y\n\n```\ncode\n```\n| a |\n| - |\n| b |\n"));
+    const auto doc = parser.parse(std::string_view("# A\n\npara\ngraph\n\n- x\n- y\n\n```\ncode\n```\n| a |\n| - |\n| b |\n"
+                                                   "\npara\nheader\n| - |\n"));
     std::vector<std::pair<int, int>> lines;
     for (const auto &b : doc.blocks())
         lines.emplace_back(b->firstLine(), b->lastLine());
-    EXPECT_EQ(lines, (std::vector<std::pair<int, int>>{{0, 0}, {2, 3}, {5, 6}, {8, 10}, {11, 13}}));
+    EXPECT_EQ(lines, (std::vector<std::pair<int, int>>{{0, 0}, {2, 3}, {5, 6}, {8, 10}, {11, 13}, {15, 15}, {16, 17}}));
     EXPECT_EQ(doc.blocks()[2]->children()[1].firstLine(), 6);
 }
 
@@ -152,6 +230,7 @@ TEST(MarkdownParserTest, PathologicalInputsStayLinear)
         {"many citations and references", [](size_t n) { return repeat("[1] [1, 2] [x][1] [^1] ", n); }},
         {"entities and escapes", [](size_t n) { return repeat("&amp; &#123; &bogus; \\* \\", n); }},
         {"table with many rows", [](size_t n) { return "| a | b |\n|---|---|\n" + repeat("| `x` | *y* |\n", n); }},
+        {"an extended autolink before many closing parentheses", [](size_t n) { return "www.example.com/" + repeat(")", n); }},
     };
     QList<Source> sources;
     Source s;

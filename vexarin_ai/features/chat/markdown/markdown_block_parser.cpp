@@ -167,7 +167,14 @@ void BlockParser::parse(std::string_view text, int firstLine, BlockTree &out)
             m_crs = true;
         m_previousLineStart = m_lineStart;
         m_lineStart = pos;
+        // A heading or a thematic break never takes the next line: it is as good as closed.
+        const auto &top = out.document->children;
+        m_lineClear = top.empty() || !top.back()->open || top.back()->type == BlockType::Heading
+            || top.back()->type == BlockType::ThematicBreak;
+        m_depthReached = false;
         processLine(text.substr(pos, end - pos));
+        if (m_depthReached && !top.empty() && top.back()->open && top.back()->startLine == m_lineNumber)
+            top.back()->startsAlike = top.back()->startsClear;
         ++m_lineNumber;
         if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
             pos = end + 2;
@@ -202,9 +209,17 @@ Block *BlockParser::add(BlockType type, int offset)
     (void)offset;
     while (!canContain(m_tip->type, type))
         finalize(m_tip, m_lineNumber - 1);
-    if (m_tip == m_tree->document)
+    Block *b;
+    if (m_tip == m_tree->document) {
         m_topMark = m_tree->pool.mark();
-    Block *b = newBlock();
+        b = newBlock();
+        // A block that starts at the top level is made as a parse starting at its line would make it: what was
+        // open above either took the line or, not taking it, read it no differently.
+        b->startsClear = m_lineClear;
+        b->startsAlike = true;
+    } else {
+        b = newBlock();
+    }
     b->type = type;
     b->parent = m_tip;
     b->startLine = b->endLine = m_lineNumber;
@@ -562,11 +577,13 @@ bool BlockParser::tryTable(Block *&container)
     Block *paragraph = container;
     Block *above = paragraph->parent;
     const int headerLine = m_lineNumber - 1;
+    // A header taken from a paragraph's middle was read as part of that paragraph: a parse starting at the header
+    // would read it on its own (as indented code, say).
+    const bool clear = headerStart == 0 && paragraph->startsClear;
+    const bool alike = headerStart == 0 && paragraph->startsAlike;
     if (headerStart > 0) {
         // The lines above the header stay a paragraph of their own.
-        m_lineNumber -= 1;
-        finalize(paragraph, m_lineNumber);
-        m_lineNumber += 1;
+        finalize(paragraph, headerLine - 1);
     } else {
         above->children.pop_back();
     }
@@ -574,6 +591,8 @@ bool BlockParser::tryTable(Block *&container)
     Block *table = add(BlockType::Table, m_offset);
     table->startLine = headerLine;
     table->startOffset = m_previousLineStart;
+    table->startsClear = clear;
+    table->startsAlike = alike;
     table->alignments = m_tree->pool.copy(aligns);
     table->rows.push_back(m_tree->pool.copy(header));
     container = table;
@@ -585,8 +604,10 @@ int BlockParser::tryStarts(Block *&container, int depth)
 {
     const std::string_view rest = m_line.substr(size_t(m_nextNonspace));
     const char c = rest.empty() ? '\0' : rest[0];
-    if (depth > kMaxDepth)
+    if (depth > kMaxDepth) {
+        m_depthReached = true;
         return 0;
+    }
     // A table's delimiter row follows its header line, which began a paragraph.
     if (m_tables && !m_indented && container->type == BlockType::Paragraph && tryTable(container))
         return 2;

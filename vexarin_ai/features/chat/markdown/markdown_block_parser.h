@@ -53,6 +53,11 @@ struct Block {
     Block *parent = nullptr;
     // Where its first line starts in the parsed text.
     size_t startOffset = 0;
+    // For top-level blocks, what a parse that starts at their first line may rely on: nothing was open when that
+    // line was read, or at least the line was read as such a parse reads it (so the blocks before it were closed
+    // by that line alone).
+    bool startsClear = false;
+    bool startsAlike = false;
     std::pmr::vector<Block *> children;
     // The lines of a paragraph or heading: while they lie unbroken in the parsed text, a slice of it; else
     // (and for code and HTML blocks always) a copy in content.
@@ -162,6 +167,10 @@ private:
     bool m_blank = false;
     bool m_partiallyConsumedTab = false;
     bool m_allClosed = true;
+    // Whether no top-level block was open when the current line was read, and whether the line reached the
+    // nesting limit (a parse starting at it would nest one level further).
+    bool m_lineClear = true;
+    bool m_depthReached = false;
     // Whether the text has carriage returns (its lines then never join into one slice), and where it ends.
     bool m_crs = false;
     const char *m_textEnd = nullptr;

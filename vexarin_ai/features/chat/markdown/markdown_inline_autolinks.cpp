@@ -41,16 +41,18 @@ size_t scanDomain(std::string_view s, size_t i, bool needDot)
 // Trailing punctuation, unbalanced closing parentheses and entity-like endings are not part of an autolink.
 size_t trimAutolink(std::string_view s, size_t start, size_t end)
 {
+    // The parentheses are counted once: only a dropped ")" changes the balance.
+    const auto open = std::count(s.begin() + long(start), s.begin() + long(end), '(');
+    auto close = std::count(s.begin() + long(start), s.begin() + long(end), ')');
     while (end > start) {
         const char c = s[end - 1];
         if (c == '?' || c == '!' || c == '.' || c == ',' || c == ':' || c == '*' || c == '_' || c == '~' || c == '\''
             || c == '"') {
             --end;
         } else if (c == ')') {
-            const auto open = std::count(s.begin() + start, s.begin() + end, '(');
-            const auto close = std::count(s.begin() + start, s.begin() + end, ')');
             if (close <= open)
                 break;
+            --close;
             --end;
         } else if (c == ';') {
             size_t k = end - 1;

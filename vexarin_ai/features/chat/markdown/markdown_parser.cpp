@@ -314,22 +314,68 @@ MarkdownDocument MarkdownParser::parse(std::string_view text) const
     return build(text, nullptr, 0);
 }
 
-MarkdownDocument MarkdownParser::parse(std::string_view text, const MarkdownDocument &previous) const
+size_t MarkdownParser::reusable(std::string_view text, const MarkdownDocument &previous)
 {
     const std::string_view old = previous.m_text;
     if (previous.m_tops.size() < 2 || text.size() < old.size() || text.substr(0, old.size()) != old)
-        return build(text, nullptr, 0);
-    // The open tail is the last top-level block; when the old text ends inside a line that started a block,
-    // the block before it is open again too (the finished line may no longer interrupt it).
-    size_t reuse = previous.m_tops.size() - 1;
+        return 0;
+    // The parse starts again at the last top-level block (the open tail), or further up: at a block that began
+    // while another was open only when its first line was read as a parse starting there reads it, and that line
+    // is finished (a line still growing may yet not close the block above, or read as something else).
     const int lastLine = previous.m_lastLine;
     const bool endsInLine = !old.empty() && old.back() != '\n' && old.back() != '\r';
-    if (endsInLine && previous.m_tops[reuse].startLine >= lastLine)
-        --reuse;
+    size_t reuse = previous.m_tops.size() - 1;
+    for (; reuse > 0; --reuse) {
+        const MarkdownDocument::Top &top = previous.m_tops[reuse];
+        if (top.startsClear || (top.startsAlike && (!endsInLine || top.startLine < lastLine)))
+            break;
+    }
+    return reuse;
+}
+
+MarkdownDocument MarkdownParser::parse(std::string_view text, const MarkdownDocument &previous) const
+{
+    const size_t reuse = reusable(text, previous);
+    if (reuse == 0)
+        return build(text, nullptr, 0);
+    MarkdownDocument copy = previous;
+    return build(text, &copy, reuse);
+}
+
+MarkdownDocument MarkdownParser::parse(std::string_view text, MarkdownDocument &&previous) const
+{
+    const size_t reuse = reusable(text, previous);
     return reuse == 0 ? build(text, nullptr, 0) : build(text, &previous, reuse);
 }
 
-MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDocument *previous, size_t reuse) const
+namespace {
+
+// Appends text with each NUL read as the replacement character.
+void appendCleaned(std::string &out, std::string_view text)
+{
+    if (std::memchr(text.data(), '\0', text.size()) == nullptr) {
+        out.append(text);
+        return;
+    }
+    for (char c : text) {
+        if (c == '\0')
+            out += "\xEF\xBF\xBD";
+        else
+            out += c;
+    }
+}
+
+// Room for at least n elements, growing by half at a time so that growing by little at a time stays cheap.
+template <typename Vector>
+void reserveFor(Vector &v, size_t n)
+{
+    if (v.capacity() < n)
+        v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
+}
+
+} // namespace
+
+MarkdownDocument MarkdownParser::build(std::string_view input, MarkdownDocument *previous, size_t reuse) const
 {
     // Nodes keep their sizes in 32 bits: a longer text would come out cut short.
     const auto refuseTooLong = [](size_t size) {
@@ -339,65 +385,68 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     refuseTooLong(input.size());
     MarkdownDocument doc;
     auto arena = std::make_shared<MarkdownArena>();
-    // The text is copied into the parse's arena, so that nodes can be slices of it. NUL is not allowed in the
-    // text and reads as the replacement character; each piece is looked at for it while it is still in the cache.
-    char *copy = input.empty() ? nullptr : arena->allocateText(input.size());
-    bool nul = false;
-    constexpr size_t kPiece = 16 * 1024;
-    for (size_t at = 0; at < input.size() && !nul; at += kPiece) {
-        const size_t n = std::min(kPiece, input.size() - at);
-        std::memcpy(copy + at, input.data() + at, n);
-        nul = std::memchr(copy + at, '\0', n) != nullptr;
-    }
-    if (nul) {
-        std::string cleaned;
-        cleaned.reserve(input.size() + 16);
-        for (char c : input) {
-            if (c == '\0')
-                cleaned += "\xEF\xBF\xBD";
-            else
-                cleaned += c;
-        }
-        // Each NUL grows the text by two bytes.
-        refuseTooLong(cleaned.size());
-        doc.m_text = arena->copy(cleaned);
-    } else {
-        doc.m_text = std::string_view(copy, input.size());
-    }
-    const std::string_view text = doc.m_text;
-
     int firstLine = 0;
     size_t offset = 0;
-    if (previous) {
+    // The text from the first block parsed on, in the arena so that nodes can be slices of it, and the whole.
+    std::string_view source, whole;
+    if (!previous) {
+        // NUL is not allowed in the text and reads as the replacement character; each piece is looked at for it
+        // while it is still in the cache.
+        char *copy = input.empty() ? nullptr : arena->allocateText(input.size());
+        bool nul = false;
+        constexpr size_t kPiece = 16 * 1024;
+        for (size_t at = 0; at < input.size() && !nul; at += kPiece) {
+            const size_t n = std::min(kPiece, input.size() - at);
+            std::memcpy(copy + at, input.data() + at, n);
+            nul = std::memchr(copy + at, '\0', n) != nullptr;
+        }
+        if (nul) {
+            std::string cleaned;
+            cleaned.reserve(input.size() + 16);
+            appendCleaned(cleaned, input);
+            // Each NUL grows the text by two bytes.
+            refuseTooLong(cleaned.size());
+            doc.m_text = arena->copy(cleaned);
+        } else {
+            doc.m_text = std::string_view(copy, input.size());
+        }
+        source = whole = doc.m_text;
+    } else {
         firstLine = previous->m_tops[reuse].startLine;
         offset = previous->m_tops[reuse].startOffset;
+        // The whole text grows in place when no other document shares it; the arena takes the part parsed again.
+        const std::string_view old = previous->m_text;
+        std::shared_ptr<std::string> stream = std::move(previous->m_stream);
+        if (!stream || stream.use_count() != 1 || stream->size() != old.size()) {
+            auto own = std::make_shared<std::string>();
+            own->reserve(input.size() + input.size() / 2 + 64);
+            own->append(old);
+            stream = std::move(own);
+        } else {
+            reserveFor(*stream, input.size());
+        }
+        appendCleaned(*stream, input.substr(old.size()));
+        refuseTooLong(stream->size());
+        doc.m_stream = std::move(stream);
+        doc.m_text = whole = *doc.m_stream;
+        source = arena->copy(whole.substr(offset));
     }
+
     // Labels as they become known, each with the order of its first definition: blocks are converted as soon
     // as they are closed (while their data is still at hand), against the definitions seen so far, and checked
     // against the whole set at the end.
-    std::unordered_map<std::string, markdown::LinkReference> references;
-    std::unordered_map<std::string, size_t> referenceOrder;
-    std::unordered_map<std::string, size_t> footnoteLabels;
+    auto &references = doc.m_referenceMap;
+    auto &referenceOrder = doc.m_referenceOrder;
+    auto &footnoteLabels = doc.m_footnoteOrder;
     auto defineReference = [&](const markdown::ReferenceDefinition &r) {
-        if (references.try_emplace(r.label, r.reference).second)
+        const bool first = references.try_emplace(r.label, r.reference).second;
+        if (first)
             referenceOrder.emplace(r.label, referenceOrder.size());
+        doc.m_firstReferences.push_back(first);
     };
     auto defineFootnote = [&](std::string_view label) {
-        footnoteLabels.try_emplace(std::string(label), footnoteLabels.size());
+        return footnoteLabels.try_emplace(std::string(label), footnoteLabels.size()).second;
     };
-    if (previous) {
-        for (const auto &r : previous->m_references) {
-            if (r.line < firstLine) {
-                doc.m_references.push_back(r);
-                defineReference(r);
-            }
-        }
-        for (size_t i = 0; i < reuse; ++i) {
-            const std::string_view label = MarkdownDocument::footnoteLabel(previous->m_tops[i]);
-            if (!label.empty())
-                defineFootnote(label);
-        }
-    }
 
     std::unordered_map<std::string, markdown::FootnoteUse> numbers;
     auto countFootnoteRefs = [&numbers, &doc](const MarkdownDocument::Top &top) {
@@ -406,38 +455,72 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
             ++it->second.uses;
         }
     };
+    // What the blocks parsed again defined before: a block kept stays valid only while every label it looked up
+    // resolves as before.
+    std::vector<markdown::ReferenceDefinition> undoneReferences;
+    std::vector<std::string> undoneFootnotes;
+    size_t keptReferences = 0, keptReferenceLabels = 0, keptFootnoteLabels = 0;
+    bool carriedClear = false, carriedAlike = false;
     if (previous) {
-        // Keep the arenas of the reused blocks only: those of blocks parsed again go with the old document.
-        size_t next = 0;
-        for (size_t i = 0; i < reuse; ++i) {
-            const MarkdownArena *home = previous->m_tops[i].arena;
-            if (doc.m_arenas.empty() || doc.m_arenas.back().get() != home) {
-                while (next < previous->m_arenas.size() && previous->m_arenas[next].get() != home)
-                    ++next;
-                if (next < previous->m_arenas.size())
-                    doc.m_arenas.push_back(previous->m_arenas[next]);
+        // The blocks before reuse, and everything that follows from them, are taken over; the rest is undone.
+        MarkdownDocument &old = *previous;
+        const MarkdownDocument::Top &at = old.m_tops[reuse];
+        carriedClear = at.startsClear;
+        carriedAlike = at.startsAlike;
+        doc.m_labels = std::move(old.m_labels);
+        doc.m_labels.resize(at.lookedUp);
+        doc.m_blocks = std::move(old.m_blocks);
+        doc.m_blocks.resize(at.blocksBefore);
+        doc.m_references = std::move(old.m_references);
+        doc.m_firstReferences = std::move(old.m_firstReferences);
+        references = std::move(old.m_referenceMap);
+        referenceOrder = std::move(old.m_referenceOrder);
+        footnoteLabels = std::move(old.m_footnoteOrder);
+        keptReferences = doc.m_references.size();
+        while (keptReferences > 0 && doc.m_references[keptReferences - 1].line >= firstLine)
+            --keptReferences;
+        for (size_t i = keptReferences; i < doc.m_references.size(); ++i) {
+            if (doc.m_firstReferences[i]) {
+                references.erase(doc.m_references[i].label);
+                referenceOrder.erase(doc.m_references[i].label);
             }
         }
-        doc.m_tops.reserve(reuse);
-        for (size_t i = 0; i < reuse; ++i) {
-            MarkdownDocument::Top top = previous->m_tops[i];
-            const auto oldLookedUp = previous->lookedUp(top), oldRefs = previous->refs(top);
-            top.lookedUp = uint32_t(doc.m_labels.size());
-            doc.m_labels.insert(doc.m_labels.end(), oldLookedUp.begin(), oldLookedUp.end());
-            top.refs = uint32_t(doc.m_labels.size());
-            doc.m_labels.insert(doc.m_labels.end(), oldRefs.begin(), oldRefs.end());
-            doc.m_tops.push_back(top);
-            countFootnoteRefs(doc.m_tops.back());
+        undoneReferences.assign(std::make_move_iterator(doc.m_references.begin() + long(keptReferences)),
+                                std::make_move_iterator(doc.m_references.end()));
+        doc.m_references.resize(keptReferences);
+        doc.m_firstReferences.resize(keptReferences);
+        doc.m_footnoteTops = std::move(old.m_footnoteTops);
+        while (!doc.m_footnoteTops.empty() && doc.m_footnoteTops.back().top >= reuse) {
+            const auto &f = doc.m_footnoteTops.back();
+            undoneFootnotes.emplace_back(MarkdownDocument::footnoteLabel(old.m_tops[f.top]));
+            if (f.first)
+                footnoteLabels.erase(undoneFootnotes.back());
+            doc.m_footnoteTops.pop_back();
         }
+        doc.m_refTops = std::move(old.m_refTops);
+        while (!doc.m_refTops.empty() && doc.m_refTops.back() >= reuse)
+            doc.m_refTops.pop_back();
+        keptReferenceLabels = referenceOrder.size();
+        keptFootnoteLabels = footnoteLabels.size();
+        for (const size_t t : doc.m_refTops)
+            countFootnoteRefs(old.m_tops[t]);
+
+        // Keep the arenas of the reused blocks only: those of blocks parsed again go with the old document.
+        doc.m_arenas = std::move(old.m_arenas);
+        doc.m_heldBytes = old.m_heldBytes;
+        const MarkdownArena *last = old.m_tops[reuse - 1].arena;
+        while (!doc.m_arenas.empty() && doc.m_arenas.back().get() != last) {
+            doc.m_heldBytes -= doc.m_arenas.back()->bytesHeld();
+            doc.m_arenas.pop_back();
+        }
+        doc.m_tops = std::move(old.m_tops);
+        doc.m_tops.resize(reuse);
         doc.m_reused = reuse;
         // Each parse of a stream leaves an arena behind, mostly holding the open tail of its time. Once they hold
         // several times the tree, the reused blocks move into this parse's arena: the memory a document holds
         // stays in proportion to its tree, and the copying, being rare, stays linear over the stream.
-        size_t held = 0;
-        for (const auto &a : doc.m_arenas)
-            held += a->bytesHeld();
-        doc.m_compactBytes = previous->m_compactBytes;
-        if (held > 4 * previous->m_compactBytes + kCompactSlack) {
+        doc.m_compactBytes = old.m_compactBytes;
+        if (doc.m_heldBytes > 4 * old.m_compactBytes + kCompactSlack) {
             for (size_t i = 0; i < reuse; ++i) {
                 MarkdownDocument::Top &top = doc.m_tops[i];
                 for (const MarkdownNode **node : {&top.node, &top.footnote}) {
@@ -448,29 +531,24 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
                     }
                 }
                 top.arena = arena.get();
+                if (top.node)
+                    doc.m_blocks[top.blocksBefore] = top.node;
             }
             doc.m_arenas.clear();
+            doc.m_heldBytes = 0;
             doc.m_compactBytes = arena->bytesHeld();
         }
     }
 
     // Room for a block per 64 bytes of text, so that the records rarely move while they grow.
-    doc.m_tops.reserve(doc.m_tops.size() + (text.size() - offset) / 64 + 16);
-    doc.m_blocks.reserve(doc.m_tops.capacity());
-    // The blocks in order as they are made, and where the footnote definitions are among the tops.
-    std::vector<size_t> footnoteTops;
-    for (size_t i = 0; i < doc.m_tops.size(); ++i) {
-        if (doc.m_tops[i].node)
-            doc.m_blocks.push_back(doc.m_tops[i].node);
-        else if (doc.m_tops[i].footnote)
-            footnoteTops.push_back(i);
-    }
+    reserveFor(doc.m_tops, doc.m_tops.size() + (whole.size() - offset) / 64 + 16);
+    reserveFor(doc.m_blocks, doc.m_tops.capacity());
     markdown::InlineContext context;
     context.set = &m_set;
     context.references = &references;
     context.footnotes = &footnoteLabels;
     context.footnoteNumbers = &numbers;
-    Converter converter(m_set, context, *arena, text);
+    Converter converter(m_set, context, *arena, source);
     markdown::BlockTree tree;
     // The new tops with their blocks (kept only while a second conversion may need them) and how many labels
     // of each kind were known when they were converted.
@@ -487,9 +565,13 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     std::vector<Pending> pending;
     size_t referencesSeen = 0;
     auto convert = [&](MarkdownDocument::Top &top, const Block *b, size_t startOffset) {
+        const uint32_t blocksBefore = top.blocksBefore;
         top = MarkdownDocument::Top();
         top.startLine = b->startLine;
+        top.blocksBefore = blocksBefore;
         top.startOffset = startOffset;
+        top.startsClear = b->startsClear;
+        top.startsAlike = b->startsAlike;
         top.arena = arena.get();
         top.lookedUp = uint32_t(doc.m_labels.size());
         const size_t refsBefore = converter.footnoteRefsMade();
@@ -509,27 +591,33 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     };
     converter.setLookedUp(&doc.m_labels);
     markdown::BlockParser blockParser(m_set);
+    std::vector<bool> firstFootnotes;
     blockParser.setTopLevelListener([&](std::span<const Block *const> blocks) {
         // The batch's definitions count for all of its blocks: the fewer blocks wait on a later definition.
         for (; referencesSeen < tree.references.size(); ++referencesSeen)
             defineReference(tree.references[referencesSeen]);
+        firstFootnotes.clear();
         for (const Block *b : blocks) {
             if (b->type == BlockType::FootnoteDefinition)
-                defineFootnote(b->label);
+                firstFootnotes.push_back(defineFootnote(b->label));
         }
+        size_t footnote = 0;
         for (const Block *b : blocks) {
-            const bool footnote = b->type == BlockType::FootnoteDefinition;
-            const Pending known{doc.m_tops.size(), footnote ? std::string::npos : doc.m_blocks.size(), b->startLine,
+            const bool isFootnote = b->type == BlockType::FootnoteDefinition;
+            const Pending known{doc.m_tops.size(), isFootnote ? std::string::npos : doc.m_blocks.size(), b->startLine,
                                 b->endLine, referenceOrder.size(), footnoteLabels.size()};
             doc.m_tops.emplace_back();
             // The records fill memory that is rarely still in the cache: ask for it a few records ahead.
             __builtin_prefetch(doc.m_tops.data() + doc.m_tops.size() + 4, 1);
             MarkdownDocument::Top &top = doc.m_tops.back();
+            top.blocksBefore = uint32_t(doc.m_blocks.size());
             convert(top, b, offset + b->startOffset);
-            if (footnote)
-                footnoteTops.push_back(known.top);
+            if (isFootnote)
+                doc.m_footnoteTops.push_back({known.top, firstFootnotes[footnote++]});
             else
                 doc.m_blocks.push_back(top.node);
+            if (top.refsCount != 0)
+                doc.m_refTops.push_back(known.top);
             // A block whose labels all resolved, and that numbers no footnotes, is final.
             const auto lookedUp = doc.lookedUp(top);
             const bool final = top.refsCount == 0
@@ -543,57 +631,93 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     });
     auto convertAgain = [&](MarkdownDocument::Top &top, const Pending &p) {
         size_t end = top.startOffset;
-        for (int line = p.startLine; line <= p.endLine && end < text.size(); ++line) {
-            end += markdown::findLineEnd(text.data() + end, text.size() - end);
-            if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+        for (int line = p.startLine; line <= p.endLine && end < whole.size(); ++line) {
+            end += markdown::findLineEnd(whole.data() + end, whole.size() - end);
+            if (end + 1 < whole.size() && whole[end] == '\r' && whole[end + 1] == '\n')
                 ++end;
-            if (end < text.size())
+            if (end < whole.size())
                 ++end;
         }
+        // The block's lines are parsed again from the nearest block up that a parse may start at (the block
+        // itself nearly always; a table whose header ended a paragraph is read with that paragraph).
+        size_t from = p.top;
+        while (from > 0 && !doc.m_tops[from].startsAlike)
+            --from;
+        const bool alike = doc.m_tops[from].startsAlike;
+        const size_t startOffset = alike ? doc.m_tops[from].startOffset : 0;
+        const int startLine = alike ? doc.m_tops[from].startLine : 0;
+        const bool wasClear = top.startsClear, wasAlike = top.startsAlike;
         markdown::BlockParser again(m_set);
         markdown::BlockTree blocks;
-        const size_t startOffset = top.startOffset;
         [[maybe_unused]] int made = 0;
         again.setTopLevelListener([&](std::span<const Block *const> blocks) {
             for (const Block *b : blocks) {
-                if (made++ == 0)
-                    convert(top, b, startOffset);
+                if (b->startLine == p.startLine && made++ == 0)
+                    convert(top, b, top.startOffset);
             }
         });
-        again.parse(text.substr(startOffset, end - startOffset), p.startLine, blocks);
-        // A top-level block's lines make that block alone.
+        // From the arena's copy where it holds the lines, so that the nodes can be slices of them.
+        const std::string_view lines = whole.substr(startOffset, end - startOffset);
+        again.parse(startOffset >= offset ? source.substr(startOffset - offset, lines.size()) : lines, startLine, blocks);
+        top.startsClear = wasClear;
+        top.startsAlike = wasAlike;
+        // The lines make the block again, beside the blocks before it.
         assert(made == 1);
     };
-    blockParser.parse(text.substr(offset), firstLine, tree);
-    doc.m_lastLine = tree.endLine > firstLine ? tree.endLine - 1 : int(lineStarts(text).size()) - 1;
+    blockParser.parse(source, firstLine, tree);
+    // The block at the line parsed again was read there as in a parse of the whole text: it keeps what that parse
+    // knows of its start.
+    if (previous && reuse < doc.m_tops.size() && doc.m_tops[reuse].startLine == firstLine) {
+        doc.m_tops[reuse].startsClear = carriedClear;
+        doc.m_tops[reuse].startsAlike = carriedAlike;
+    }
+    doc.m_lastLine = tree.endLine > firstLine ? tree.endLine - 1 : int(lineStarts(whole).size()) - 1;
     for (; referencesSeen < tree.references.size(); ++referencesSeen)
         defineReference(tree.references[referencesSeen]);
     doc.m_references.insert(doc.m_references.end(), std::make_move_iterator(tree.references.begin()),
                             std::make_move_iterator(tree.references.end()));
 
     if (previous) {
-        // A reused block stays valid only while every label it looked up resolves as before.
-        std::unordered_map<std::string, markdown::LinkReference> oldReferences;
-        for (const auto &r : previous->m_references)
-            oldReferences.try_emplace(r.label, r.reference);
-        std::unordered_set<std::string> oldFootnotes;
-        for (const auto &t : previous->m_tops) {
-            const std::string_view label = MarkdownDocument::footnoteLabel(t);
-            if (!label.empty())
-                oldFootnotes.emplace(label);
+        // Only a label defined by the blocks parsed again, before or now, can resolve otherwise; the blocks kept
+        // are looked through only when one does.
+        std::unordered_set<std::string> changed;
+        auto firstOf = [](std::span<const markdown::ReferenceDefinition> refs, const std::string &label) {
+            const auto it = std::find_if(refs.begin(), refs.end(), [&](const auto &r) { return r.label == label; });
+            return it == refs.end() ? nullptr : &it->reference;
+        };
+        const std::span<const markdown::ReferenceDefinition> added(doc.m_references.data() + keptReferences,
+                                                                   doc.m_references.size() - keptReferences);
+        for (const auto refs : {std::span<const markdown::ReferenceDefinition>(undoneReferences), added}) {
+            for (const auto &r : refs) {
+                const auto order = referenceOrder.find(r.label);
+                if (changed.count(r.label) || (order != referenceOrder.end() && order->second < keptReferenceLabels))
+                    continue;
+                const markdown::LinkReference *before = firstOf(undoneReferences, r.label);
+                const markdown::LinkReference *now = firstOf(added, r.label);
+                if (!before || !now || !(*before == *now))
+                    changed.insert(r.label);
+            }
         }
-        for (size_t i = 0; i < reuse; ++i) {
-            for (const auto &label : previous->lookedUp(previous->m_tops[i])) {
-                bool same;
-                if (!label.empty() && label[0] == '^') {
-                    same = oldFootnotes.count(label.substr(1)) == footnoteLabels.count(label.substr(1));
-                } else {
-                    const auto a = oldReferences.find(label), b = references.find(label);
-                    same = (a == oldReferences.end()) == (b == references.end())
-                        && (a == oldReferences.end() || a->second == b->second);
+        std::vector<std::string> addedFootnotes;
+        for (size_t i = doc.m_footnoteTops.size(); i-- > 0 && doc.m_footnoteTops[i].top >= reuse;)
+            addedFootnotes.emplace_back(MarkdownDocument::footnoteLabel(doc.m_tops[doc.m_footnoteTops[i].top]));
+        for (const auto *labels : {&undoneFootnotes, &addedFootnotes}) {
+            for (const auto &label : *labels) {
+                const auto it = footnoteLabels.find(label);
+                if (it != footnoteLabels.end() && it->second < keptFootnoteLabels)
+                    continue;
+                const bool before = std::find(undoneFootnotes.begin(), undoneFootnotes.end(), label) != undoneFootnotes.end();
+                const bool now = std::find(addedFootnotes.begin(), addedFootnotes.end(), label) != addedFootnotes.end();
+                if (before != now)
+                    changed.insert("^" + label);
+            }
+        }
+        if (!changed.empty()) {
+            for (size_t i = 0; i < reuse; ++i) {
+                for (const auto &label : doc.lookedUp(doc.m_tops[i])) {
+                    if (changed.count(label))
+                        return build(input, nullptr, 0);
                 }
-                if (!same)
-                    return build(input, nullptr, 0);
             }
         }
     }
@@ -619,9 +743,12 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
     for (size_t i = 0; i < pending.size(); ++i) {
         if (!stale(doc.m_tops[pending[i].top], pending[i]))
             continue;
+        const size_t first = pending[i].top;
         numbers.clear();
-        for (size_t k = 0; k < pending[i].top; ++k)
-            countFootnoteRefs(doc.m_tops[k]);
+        for (const size_t t : doc.m_refTops) {
+            if (t < first)
+                countFootnoteRefs(doc.m_tops[t]);
+        }
         for (size_t k = i; k < pending.size(); ++k) {
             MarkdownDocument::Top &top = doc.m_tops[pending[k].top];
             if (k == i || top.refsCount != 0 || stale(top, pending[k])) {
@@ -632,13 +759,34 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
             else
                 countFootnoteRefs(top);
         }
+        // The blocks converted again put their labels at the end: the ranges go back into the order of the tops,
+        // and so do the tops that refer to footnotes.
+        const size_t from = first > 0 ? doc.m_tops[first - 1].refs + doc.m_tops[first - 1].refsCount : 0;
+        std::vector<std::string> labels;
+        for (size_t t = first; t < doc.m_tops.size(); ++t) {
+            MarkdownDocument::Top &top = doc.m_tops[t];
+            const auto lookedUp = doc.lookedUp(top), refs = doc.refs(top);
+            const uint32_t at = uint32_t(from + labels.size());
+            labels.insert(labels.end(), std::make_move_iterator(lookedUp.begin()), std::make_move_iterator(lookedUp.end()));
+            top.refs = uint32_t(from + labels.size());
+            labels.insert(labels.end(), std::make_move_iterator(refs.begin()), std::make_move_iterator(refs.end()));
+            top.lookedUp = at;
+        }
+        doc.m_labels.resize(from);
+        doc.m_labels.insert(doc.m_labels.end(), std::make_move_iterator(labels.begin()), std::make_move_iterator(labels.end()));
+        while (!doc.m_refTops.empty() && doc.m_refTops.back() >= first)
+            doc.m_refTops.pop_back();
+        for (size_t t = first; t < doc.m_tops.size(); ++t) {
+            if (doc.m_tops[t].refsCount != 0)
+                doc.m_refTops.push_back(t);
+        }
         break;
     }
 
-    std::unordered_set<std::string> defined;
+    std::unordered_set<std::string_view> defined;
     std::vector<std::pair<int, MarkdownNode>> notes;
-    for (const size_t index : footnoteTops) {
-        const MarkdownDocument::Top &t = doc.m_tops[index];
+    for (const auto &f : doc.m_footnoteTops) {
+        const MarkdownDocument::Top &t = doc.m_tops[f.top];
         if (defined.emplace(MarkdownDocument::footnoteLabel(t)).second) {
             const auto it = numbers.find(std::string(MarkdownDocument::footnoteLabel(t)));
             if (it == numbers.end())
@@ -654,6 +802,7 @@ MarkdownDocument MarkdownParser::build(std::string_view input, const MarkdownDoc
         doc.m_footnotes.push_back(n.second);
     if (!previous)
         doc.m_compactBytes = arena->bytesHeld();
+    doc.m_heldBytes += arena->bytesHeld();
     doc.m_arenas.push_back(std::move(arena));
     return doc;
 }

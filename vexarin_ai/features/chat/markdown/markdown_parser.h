@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace lumaroq {
@@ -45,6 +46,8 @@ private:
     friend class MarkdownParser;
     struct Top {
         int startLine = 0;
+        // How many of the blocks come before it.
+        uint32_t blocksBefore = 0;
         size_t startOffset = 0; // in the text
         const MarkdownNode *node = nullptr; // null for a footnote definition
         const MarkdownNode *footnote = nullptr;
@@ -54,6 +57,9 @@ private:
         uint32_t lookedUpCount = 0;
         uint32_t refs = 0;
         uint32_t refsCount = 0;
+        // Whether a parse may start again at the block's first line (see markdown::Block).
+        bool startsClear = false;
+        bool startsAlike = false;
     };
     // The normalised label of a footnote definition.
     static std::string_view footnoteLabel(const Top &top)
@@ -64,18 +70,38 @@ private:
     std::span<const std::string> lookedUp(const Top &top) const { return {m_labels.data() + top.lookedUp, top.lookedUpCount}; }
     std::span<const std::string> refs(const Top &top) const { return {m_labels.data() + top.refs, top.refsCount}; }
 
-    // The arenas that hold the blocks, oldest first; the last is this parse's own.
+    // A footnote definition among the tops, and whether it is its label's first.
+    struct FootnoteTop {
+        size_t top;
+        bool first;
+    };
+
+    // The arenas that hold the blocks, oldest first; the last is this parse's own, which holds the text from the
+    // first block parsed on.
     std::vector<std::shared_ptr<const MarkdownArena>> m_arenas;
-    // The size of the tree when its blocks were last gathered into one arena.
+    // The memory they hold, and the size of the tree when its blocks were last gathered into one arena.
+    size_t m_heldBytes = 0;
     size_t m_compactBytes = 0;
-    // The text parsed, in the last arena.
+    // The text parsed: in the arena after a parse of the whole, else in a buffer that grows with the stream.
     std::string_view m_text;
+    std::shared_ptr<std::string> m_stream;
     // The number of the text's last line.
     int m_lastLine = 0;
+    // Everything below is kept in text order, so that a parse of a longer text keeps a prefix of each: taking over
+    // a document costs as much as the blocks parsed again, not the whole.
     std::vector<Top> m_tops;
+    // The labels of the tops, each top's in one range, the ranges in the order of the tops.
     std::vector<std::string> m_labels;
-    std::vector<markdown::ReferenceDefinition> m_references;
     std::vector<const MarkdownNode *> m_blocks;
+    std::vector<markdown::ReferenceDefinition> m_references;
+    // Whether each definition is its label's first, and the definitions by label with the order of their labels.
+    std::vector<bool> m_firstReferences;
+    std::unordered_map<std::string, markdown::LinkReference> m_referenceMap;
+    std::unordered_map<std::string, size_t> m_referenceOrder;
+    std::vector<FootnoteTop> m_footnoteTops;
+    // The footnote labels defined, with the order of their first definition, and the tops that refer to footnotes.
+    std::unordered_map<std::string, size_t> m_footnoteOrder;
+    std::vector<size_t> m_refTops;
     std::vector<MarkdownNode> m_footnotes;
     size_t m_reused = 0;
 };
@@ -89,12 +115,18 @@ public:
     // Texts of 4 GiB or more are refused with std::length_error.
     MarkdownDocument parse(std::string_view text) const;
     MarkdownDocument parse(std::string_view text, const MarkdownDocument &previous) const;
+    // The same, taking the previous document over: the work then grows with the text parsed again alone (a stream
+    // parses as doc = parser.parse(text, std::move(doc))).
+    MarkdownDocument parse(std::string_view text, MarkdownDocument &&previous) const;
     MarkdownDocument parse(const QString &text) const;
 
     const MarkdownExtensionSet &extensionSet() const { return m_set; }
 
 private:
-    MarkdownDocument build(std::string_view text, const MarkdownDocument *previous, size_t reuse) const;
+    // How many leading blocks of previous a parse of text can keep (0 for none).
+    static size_t reusable(std::string_view text, const MarkdownDocument &previous);
+    // Parses text, keeping the first reuse blocks of previous, which it takes apart.
+    MarkdownDocument build(std::string_view text, MarkdownDocument *previous, size_t reuse) const;
 
     MarkdownExtensionSet m_set;
 };
