@@ -36,6 +36,7 @@ struct Challenge {
 };
 
 struct State {
+    DevService *service = nullptr; // issues and checks the access tokens
     AccountConfig config;
     std::map<std::string, Account> accounts; // by e-mail
     std::map<std::string, Challenge> challenges;
@@ -43,7 +44,6 @@ struct State {
     std::map<std::string, std::string> linkTokens;  // verification link token to e-mail
     std::map<std::string, std::string> continues;   // terms step
     std::map<std::string, std::string> resets;      // reset token to e-mail
-    std::map<std::string, std::string> access;      // access token to e-mail
     std::map<std::string, std::string> refresh;     // refresh token to e-mail
     std::set<std::string> nonces;
     std::mt19937_64 random {std::random_device {}()};
@@ -115,26 +115,17 @@ Json fieldError(const char *field, const std::string &text)
 // The account of the bearer token, or none (then a 401 has been answered).
 Account *authorised(State &state, const httplib::Request &req, httplib::Response &res)
 {
-    const std::string header = req.get_header_value("Authorization");
-    const std::string prefix = "Bearer ";
-    if (header.rfind(prefix, 0) == 0) {
-        const auto it = state.access.find(header.substr(prefix.size()));
-        if (it != state.access.end()) {
-            const auto account = state.accounts.find(it->second);
-            if (account != state.accounts.end())
-                return &account->second;
-        }
-    }
+    const auto account = state.accounts.find(state.service->accountOf(req));
+    if (account != state.accounts.end())
+        return &account->second;
     reply(res, 401, "unauthenticated", Json::object(), "Sign in first.");
     return nullptr;
 }
 
 void forgetTokensOf(State &state, const std::string &email)
 {
-    for (auto *tokens : {&state.access, &state.refresh}) {
-        for (auto it = tokens->begin(); it != tokens->end();)
-            it = it->second == email ? tokens->erase(it) : std::next(it);
-    }
+    state.service->revokeAccessTokensOf(email);
+    std::erase_if(state.refresh, [&email](const auto &entry) { return entry.second == email; });
 }
 
 Json userOf(const Account &account)
@@ -147,9 +138,9 @@ Json userOf(const Account &account)
 
 void signedIn(State &state, const Account &account, httplib::Response &res)
 {
-    const std::string accessToken = state.token();
+    const std::string accessToken =
+        state.service->issueAccessToken(account.email, std::chrono::seconds(state.config.accessTokenSeconds));
     const std::string refreshToken = state.token();
-    state.access[accessToken] = account.email;
     state.refresh[refreshToken] = account.email;
     reply(res, 200, "ok",
           {{"token", accessToken},
@@ -248,6 +239,7 @@ bool acceptsNewPassword(const State &s, const Json &body, httplib::Response &res
 void installAccountRoutes(DevService &service, AccountConfig config)
 {
     auto state = std::make_shared<State>();
+    state->service = &service;
     state->config = std::move(config);
     for (const auto &seed : state->config.accounts) {
         Account account;
@@ -543,7 +535,7 @@ void installAccountRoutes(DevService &service, AccountConfig config)
     add("POST", "logout", [](State &s, const httplib::Request &req, httplib::Response &res) {
         const std::string header = req.get_header_value("Authorization");
         if (header.rfind("Bearer ", 0) == 0)
-            s.access.erase(header.substr(7));
+            s.service->revokeAccessToken(header.substr(7));
         s.refresh.erase(text(bodyOf(req), "refresh_token"));
         reply(res, 200, "ok");
     });

@@ -11,7 +11,6 @@
 #include <ctime>
 #include <initializer_list>
 #include <optional>
-#include <random>
 
 namespace devservice {
 
@@ -33,19 +32,6 @@ std::string now()
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &utc);
     return text;
-}
-
-std::string randomHex(size_t bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::random_device random;
-    std::string out;
-    for (size_t i = 0; i < bytes; ++i) {
-        const unsigned value = random() & 0xFF;
-        out += digits[value >> 4];
-        out += digits[value & 0xF];
-    }
-    return out;
 }
 
 int hexValue(char c)
@@ -223,8 +209,6 @@ public:
             return memories();
         if (is(seg, {"settings"}) && (m == "GET" || m == "PATCH"))
             return settings();
-        if (handleDeviceLink(s, req, res, seg))
-            return;
         if (!seg.empty() && seg[0] == "devices")
             return devices();
         fail(res, 404, "not_found", "No route for " + m + " " + req.path);
@@ -710,13 +694,15 @@ std::shared_ptr<AssistantStore> installAssistantRoutes(DevService &service)
 {
     auto store = std::make_shared<AssistantStore>();
     seed(*store);
-    std::mutex &lock = service.stateMutex();
-    auto handler = [store, &lock, &service](const httplib::Request &request, httplib::Response &response) {
-        const std::string authorization = request.get_header_value("Authorization");
-        if (authorization.rfind("Bearer ", 0) != 0 || authorization.size() <= 7)
+    DevService *owner = &service;
+    auto handler = [store, owner](const httplib::Request &request, httplib::Response &response) {
+        std::lock_guard guard(owner->stateMutex());
+        // The device link speaks with the device's own token, which its routes check.
+        if (handleDeviceLink(*store, request, response, segmentsOf(request.target)))
+            return;
+        if (owner->accountOf(request).empty())
             return fail(response, 401, "unauthenticated", "Sign in to continue.");
-        std::lock_guard guard(lock);
-        Routes(service, *store, request, response).dispatch();
+        Routes(*owner, *store, request, response).dispatch();
     };
     for (const char *method : {"GET", "POST", "PUT", "PATCH", "DELETE"})
         service.route(method, "/api/assistant/.*", handler);

@@ -51,7 +51,9 @@ struct AssistantStore {
 
 // Installs the assistant endpoints under /api/assistant on a fresh store with a little canned data
 // (the account summary, the models, recipes, connections, one generated file and one conversation
-// with a first exchange). Every request needs a bearer token. Call before the service starts.
+// with a first exchange). Every request needs an access token that the service issued and that has
+// not run out (DevService::issueAccessToken); the device link needs the device's own token instead.
+// Call before the service starts.
 std::shared_ptr<AssistantStore> installAssistantRoutes(DevService &service);
 
 } // namespace devservice

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <random>
 
 namespace devservice {
 
@@ -74,15 +75,29 @@ ScriptedResponse ScriptedResponse::stream(std::vector<Piece> pieces, std::string
 std::string sseEvent(const std::string &event, const std::string &data)
 {
     std::string out = "event: " + event + "\n";
+    // CR, LF and CR LF each end a line on the wire: every line of the data gets its own data line.
     size_t start = 0;
     while (true) {
-        const size_t end = data.find('\n', start);
+        const size_t end = data.find_first_of("\r\n", start);
         out += "data: " + data.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";
         if (end == std::string::npos)
             break;
-        start = end + 1;
+        start = end + (data.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return out + "\n";
+}
+
+std::string randomHex(size_t bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::random_device random;
+    std::string out;
+    for (size_t i = 0; i < bytes; ++i) {
+        const unsigned value = random() & 0xFF;
+        out += digits[value >> 4];
+        out += digits[value & 0xF];
+    }
+    return out;
 }
 
 DevService::DevService()
@@ -236,6 +251,47 @@ void DevService::log(const std::string &line) const
     }
     if (log)
         log(line);
+}
+
+std::string DevService::issueAccessToken(const std::string &account, std::chrono::seconds lifetime, std::string token)
+{
+    if (token.empty())
+        token = randomHex(16);
+    std::lock_guard lock(m_mutex);
+    m_accessTokens[token] = {account, std::chrono::steady_clock::now() + lifetime};
+    return token;
+}
+
+std::string DevService::accountOf(const httplib::Request &request) const
+{
+    const std::string header = request.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (header.rfind(prefix, 0) != 0)
+        return {};
+    std::lock_guard lock(m_mutex);
+    const auto it = m_accessTokens.find(header.substr(prefix.size()));
+    if (it == m_accessTokens.end() || std::chrono::steady_clock::now() >= it->second.expires)
+        return {};
+    return it->second.account;
+}
+
+void DevService::revokeAccessToken(const std::string &token)
+{
+    std::lock_guard lock(m_mutex);
+    m_accessTokens.erase(token);
+}
+
+void DevService::revokeAccessTokensOf(const std::string &account)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_accessTokens, [&account](const auto &entry) { return entry.second.account == account; });
+}
+
+void DevService::expireAccessToken(const std::string &token)
+{
+    std::lock_guard lock(m_mutex);
+    if (const auto it = m_accessTokens.find(token); it != m_accessTokens.end())
+        it->second.expires = std::chrono::steady_clock::now();
 }
 
 bool DevService::pause(std::chrono::milliseconds duration)

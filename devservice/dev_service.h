@@ -70,6 +70,9 @@ struct ScriptedResponse {
 // One server-sent event in its wire form.
 std::string sseEvent(const std::string &event, const std::string &data);
 
+// `bytes` random bytes in lower-case hex.
+std::string randomHex(size_t bytes);
+
 // The local stand-in of the service: an HTTP server on loopback, on its own threads, with routes
 // that later areas add and responses that tests script per route. Every request is recorded.
 class DevService {
@@ -113,6 +116,17 @@ public:
     // State shared by routes runs under this lock.
     std::mutex &stateMutex() { return m_stateMutex; }
 
+    // Access tokens. The service takes only bearer tokens it issued, until they run out or are
+    // revoked: the account routes issue them at each sign-in and refresh, and tests may issue their
+    // own. `token` chooses the text (random when empty); a lifetime of 0 gives one that has run out.
+    std::string issueAccessToken(const std::string &account, std::chrono::seconds lifetime, std::string token = {});
+    // The account whose live access token the request carries as its bearer; empty when none.
+    std::string accountOf(const httplib::Request &request) const;
+    void revokeAccessToken(const std::string &token);
+    void revokeAccessTokensOf(const std::string &account);
+    // Lets the token run out now, as if its lifetime had passed.
+    void expireAccessToken(const std::string &token);
+
 private:
     void add(const std::string &method, const std::string &pattern, Handler handler);
     Handler wrap(Handler handler);
@@ -133,6 +147,11 @@ private:
     std::map<std::pair<std::string, std::string>, std::deque<ScriptedResponse>> m_scripted;
     std::vector<RecordedRequest> m_requests;
     Log m_log;
+    struct AccessToken {
+        std::string account;
+        std::chrono::steady_clock::time_point expires;
+    };
+    std::map<std::string, AccessToken> m_accessTokens;
 
     std::mutex m_stateMutex;
 };

@@ -1,6 +1,9 @@
+#include "devservice/account_routes.h"
+#include "devservice/assistant_routes.h"
 #include "devservice/dev_service.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -119,4 +122,112 @@ TEST(DevServiceTest, StopsWhileAStreamIsPaused)
     service.stop();
     reader.join();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST(DevServiceTest, WritesEachLineOfTheDataAsItsOwnDataLine)
+{
+    struct Case { const char *why; const char *data; const char *wire; };
+    const Case cases[] = {
+        {"line feeds", "a\nb", "event: x\ndata: a\ndata: b\n\n"},
+        {"carriage returns", "a\rb", "event: x\ndata: a\ndata: b\n\n"},
+        {"both together end one line", "a\r\nb", "event: x\ndata: a\ndata: b\n\n"},
+        {"all three mixed", "a\rb\r\nc\nd", "event: x\ndata: a\ndata: b\ndata: c\ndata: d\n\n"},
+        {"an empty line in between", "a\r\rb", "event: x\ndata: a\ndata: \ndata: b\n\n"},
+        {"a line end at the end", "a\r", "event: x\ndata: a\ndata: \n\n"},
+        {"no data", "", "event: x\ndata: \n\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(devservice::sseEvent("x", c.data), c.wire);
+    }
+}
+
+namespace {
+
+// The stand-in with its account and assistant endpoints and one account, Ada.
+struct Served {
+    Served()
+    {
+        devservice::AccountConfig config;
+        config.accounts.push_back({.email = "ada@example.org", .password = "correct horse", .name = "Ada"});
+        devservice::installAccountRoutes(service, std::move(config));
+        store = devservice::installAssistantRoutes(service);
+        EXPECT_TRUE(service.start());
+    }
+
+    httplib::Result get(const std::string &path, const std::string &token)
+    {
+        httplib::Client client("127.0.0.1", service.port());
+        return client.Get(path, httplib::Headers {{"Authorization", "Bearer " + token}});
+    }
+    httplib::Result post(const std::string &path, const std::string &body, const std::string &token = {})
+    {
+        httplib::Client client("127.0.0.1", service.port());
+        httplib::Headers headers;
+        if (!token.empty())
+            headers.emplace("Authorization", "Bearer " + token);
+        return client.Post(path, headers, body, "application/json");
+    }
+
+    DevService service;
+    std::shared_ptr<devservice::AssistantStore> store;
+};
+
+nlohmann::json dataOf(const httplib::Result &result)
+{
+    return result ? nlohmann::json::parse(result->body, nullptr, false)["data"] : nlohmann::json();
+}
+
+} // namespace
+
+TEST(DevServiceTest, AcceptsOnlyAccessTokensItIssuedAndThatHaveNotExpired)
+{
+    Served s;
+    const auto unknown = s.get("/api/assistant/me", "made-up");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 401);
+    auto refusal = nlohmann::json::parse(unknown->body);
+    EXPECT_EQ(refusal["error"]["code"], "unauthenticated") << "the service's own error body";
+    EXPECT_TRUE(refusal["error"]["errors"].is_object());
+    EXPECT_EQ(s.get("/api/assistant/me", "")->status, 401);
+
+    const auto login = s.post("/api/vexarin/auth/login", R"({"email":"ada@example.org","password":"correct horse"})");
+    ASSERT_TRUE(login);
+    const std::string token = dataOf(login)["token"];
+    const std::string refreshToken = dataOf(login)["refresh_token"];
+    EXPECT_EQ(s.get("/api/assistant/me", token)->status, 200);
+
+    s.service.expireAccessToken(token);
+    EXPECT_EQ(s.get("/api/assistant/me", token)->status, 401);
+    EXPECT_EQ(s.post("/api/vexarin/auth/password", "{}", token)->status, 401) << "the account endpoints agree";
+
+    const auto refreshed = s.post("/api/vexarin/auth/refresh", R"({"refresh_token":")" + refreshToken + R"("})");
+    const std::string fresh = dataOf(refreshed)["token"];
+    EXPECT_EQ(s.get("/api/assistant/me", fresh)->status, 200);
+
+    s.post("/api/vexarin/auth/logout", "{}", fresh);
+    EXPECT_EQ(s.get("/api/assistant/me", fresh)->status, 401) << "a signed-out token is refused";
+
+    // Tests may be given a token of their choosing, which then works like any other.
+    s.service.issueAccessToken("ada@example.org", std::chrono::hours(1), "tok-1");
+    EXPECT_EQ(s.get("/api/assistant/me", "tok-1")->status, 200);
+    s.service.issueAccessToken("ada@example.org", std::chrono::seconds(0), "tok-0");
+    EXPECT_EQ(s.get("/api/assistant/me", "tok-0")->status, 401) << "a token without a lifetime has expired";
+}
+
+TEST(DevServiceTest, DeviceEndpointsAcceptOnlyTheDevicesOwnToken)
+{
+    Served s;
+    const std::string user = s.service.issueAccessToken("ada@example.org", std::chrono::hours(1));
+    const auto paired = s.post("/api/assistant/devices", R"({"name":"PC"})", user);
+    ASSERT_TRUE(paired);
+    ASSERT_EQ(paired->status, 201);
+    const std::string device = dataOf(paired)["token"];
+    const std::string id = dataOf(paired)["device"]["id"];
+    const std::string calls = "/api/assistant/devices/" + id + "/calls";
+
+    EXPECT_EQ(s.get(calls, device)->status, 200);
+    EXPECT_EQ(s.get(calls, "devtok-made-up")->status, 401);
+    EXPECT_EQ(s.get(calls, user)->status, 401) << "the account's token is not the device's";
+    EXPECT_EQ(s.get("/api/assistant/me", device)->status, 401) << "the device's token opens only the device link";
 }

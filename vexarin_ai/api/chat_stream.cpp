@@ -29,6 +29,13 @@ struct ReplyDeleter {
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
+// Data that is not JSON gives the kind's event with every default, as a JSON null does.
+std::optional<ChatEvent> chatEventOf(const SseEvent &event)
+{
+    const std::optional<Json> data = event.json();
+    return chatEventFrom(event.type, data ? *data : Json());
+}
+
 enum class Wake { signal, timeout, aborted };
 
 // Waits until the reply has news (head, data or its end), the abort signal fires, or the limit runs
@@ -168,7 +175,7 @@ ChatStream openChatStream(VexarinApiClient *client, QNetworkAccessManager *http,
                 if (reply->bytesAvailable() > 0) {
                     const QByteArray chunk = reply->read(options.readBufferSize);
                     for (const SseEvent &event : parser.addBytes(chunk)) {
-                        if (auto chatEvent = chatEventFrom(event.type, event.json()))
+                        if (auto chatEvent = chatEventOf(event))
                             co_yield std::move(*chatEvent);
                     }
                     if (parser.hasDecodeError())
@@ -179,7 +186,7 @@ ChatStream openChatStream(VexarinApiClient *client, QNetworkAccessManager *http,
                     if (reply->error() != QNetworkReply::NoError)
                         throw sendFailure(VexarinApiFailure::offline, uri, reply->errorString());
                     for (const SseEvent &event : parser.close()) {
-                        if (auto chatEvent = chatEventFrom(event.type, event.json()))
+                        if (auto chatEvent = chatEventOf(event))
                             co_yield std::move(*chatEvent);
                     }
                     co_return;

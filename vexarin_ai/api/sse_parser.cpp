@@ -79,12 +79,14 @@ bool prefixCanContinue(const uchar *s, int have)
 
 } // namespace
 
-Json SseEvent::json() const
+std::optional<Json> SseEvent::json() const
 {
     if (data.trimmed().isEmpty())
         return Json::object();
     Json value = Json::parse(data.toStdString(), nullptr, false);
-    return value.is_discarded() ? Json() : value;
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
 }
 
 bool SseParser::decode(QByteArrayView bytes)
@@ -138,6 +140,13 @@ std::vector<SseEvent> SseParser::addBytes(QByteArrayView bytes)
     if (m_decodeError)
         throw SseDecodeError();
     m_decodeError = !decode(bytes);
+    // As the web's event-stream readers do, one byte-order mark at the very start is dropped; it
+    // would otherwise be part of the first field's name. Its bytes may come in several chunks.
+    if (m_atStart && !m_decoded.isEmpty()) {
+        m_atStart = false;
+        if (m_decoded.front() == QChar(0xFEFF))
+            m_decoded.remove(0, 1);
+    }
     // The decoded buffer is reused by the next chunk; `add` copies what it keeps.
     return add(m_decoded);
 }

@@ -18,8 +18,8 @@ struct SseEvent {
     QString type; // "message" when the event named none
     QString data; // data lines joined with line feeds
 
-    // Empty or blank data is an empty object; data that is not JSON is null (discarded).
-    Json json() const;
+    // Empty or blank data is an empty object; data that is not JSON is none, unlike "null".
+    std::optional<Json> json() const;
     QString toString() const { return QStringLiteral("SseEvent(%1, %2 chars)").arg(type).arg(data.size()); }
 };
 
@@ -58,6 +58,7 @@ private:
     std::optional<QString> m_eventType;
     QString m_lastType;
     bool m_afterCarriageReturn = false;
+    bool m_atStart = true; // nothing decoded yet
     bool m_decodeError = false;
 };
 

@@ -211,8 +211,13 @@ ToolOutcome LocalFileTools::readFile(const Json &arguments) const
             shownAny = true;
             last = n;
         } else {
-            if (!shownAny)
-                output = head.left(maxReadChars);
+            if (!shownAny) {
+                qsizetype keep = std::min(head.size(), maxReadChars);
+                // Cut before a pair rather than between its halves.
+                if (keep > 0 && head[keep - 1].isHighSurrogate())
+                    --keep;
+                output = head.left(keep);
+            }
             cut = n;
         }
     });

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -82,12 +83,20 @@ struct AssistantApiFixture : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(service.start());
-        session.current = tokenCredential("tok-1");
+        // The stand-in takes only tokens it issued.
+        session.current = tokenCredential(issueToken("tok-1"));
         VexarinClientOptions options;
         options.language = [this] { return language; };
         client.emplace(QString::fromStdString(service.baseUrl()) + QStringLiteral("/api"), session,
                        httpTransport(http), std::move(options));
         api.emplace(*client, http, gate);
+    }
+
+    // Has the stand-in issue an access token of this text, as a sign-in would.
+    const char *issueToken(const char *token)
+    {
+        service.issueAccessToken("ada@example.org", std::chrono::hours(1), token);
+        return token;
     }
 
     // The n-th request the service received; fails the test when there is none.

@@ -12,7 +12,7 @@ namespace {
 struct AssistantApiTermsTest : AssistantApiFixture {
     // The terms page stays open until the test answers it.
     VexarinSharedFuture<bool> decision = VexarinSharedFuture<bool>::pending();
-    VexarinCredentialPtr renewed = tokenCredential("tok-2");
+    VexarinCredentialPtr renewed = tokenCredential(issueToken("tok-2"));
 
     void SetUp() override
     {

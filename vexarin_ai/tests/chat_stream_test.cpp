@@ -163,6 +163,16 @@ TEST_F(ChatStreamTest, DeliversEventsWhateverTheChunkBoundaries)
     EXPECT_FALSE(sent.hasHeader("Cookie"));
 }
 
+TEST_F(ChatStreamTest, DataSpreadOverLinesOfAnyEndArrivesIntact)
+{
+    // JSON may break its lines anywhere between tokens, with any line end.
+    service.queue("POST", path,
+                  ScriptedResponse::stream({{sseEvent("delta", "{\"text\":\r\n\"a\\r\\nb\",\r\"x\":1}")},
+                                            {sseEvent("message", "{\"message\":\r{\"content\":\n\"c\"}}")},
+                                            {sseEvent("done", "{}")}}));
+    EXPECT_EQ(read(open()), (QStringList {"delta:a\r\nb", "message:c", "done"}));
+}
+
 TEST_F(ChatStreamTest, SendsNothingUntilRead)
 {
     service.queue("POST", path, ScriptedResponse::stream({{sseEvent("done", "{}")}}));

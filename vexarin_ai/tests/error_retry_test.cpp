@@ -18,7 +18,7 @@ TEST(ErrorRetryTest, ShowsTheTextAndRetriesOnPress)
     const AppLocalizations en = AppLocalizations::forLocale(QLocale(QStringLiteral("en")));
     int retries = 0;
     const VexarinApiException closed = VexarinApiException::fromResponse(
-        VexarinResponse{409, {}, QByteArray("{}")}, QStringLiteral("POST"),
+        VexarinResponse{409, {}, QByteArray(R"({"error": {"code": "approval_closed"}})")}, QStringLiteral("POST"),
         QUrl(QStringLiteral("https://service.example/api/assistant/approvals/a1")));
     ErrorRetry view(en, std::make_exception_ptr(closed), [&retries] { ++retries; });
     auto *text = view.findChild<QLabel *>(QStringLiteral("error-retry-text"));

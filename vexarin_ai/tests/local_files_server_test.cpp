@@ -172,6 +172,32 @@ TEST_F(LocalFilesServerTest, ReadFileShowsLinesAndSaysWhereItCut)
     EXPECT_TRUE(next.text.endsWith("\n[lines 2001-3000 of 3000]"));
 }
 
+TEST_F(LocalFilesServerTest, ReadFileNeverCutsBetweenTheHalvesOfAPair)
+{
+    const QByteArray emoji("\xF0\x9F\x98\x80"); // two UTF-16 code units
+    put(ws + "/pair-at-cut.txt", QByteArray(19999, 'x') + emoji + "tail\n");
+    put(ws + "/pair-fits.txt", QByteArray(19998, 'x') + emoji + "tail\n");
+    const QString note = "\n[truncated at 20000 characters: lines 1-1 of 1 shown; call read_file with offset 2 to continue]";
+    struct Case { const char *why; const char *path; QString shown; };
+    const Case cases[] = {
+        {"the pair would straddle the cut: it goes", "pair-at-cut.txt", QString(19999, 'x')},
+        {"the pair ends at the cut: it stays", "pair-fits.txt", QString(19998, 'x') + QString::fromUtf8(emoji)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const ToolOutcome outcome = call("read_file", {{"path", c.path}});
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.text, c.shown + note);
+    }
+}
+
+TEST_F(LocalFilesServerTest, WriteFileKeepsALeadingByteOrderMark)
+{
+    const ToolOutcome written = call("write_file", Json::parse("{\"path\":\"bom.txt\",\"content\":\"\\ufeffhi\"}"));
+    EXPECT_EQ(written.text, "Created " + ws + "/bom.txt (3 characters).");
+    EXPECT_EQ(contentOf(ws + "/bom.txt"), "\xEF\xBB\xBFhi");
+}
+
 TEST_F(LocalFilesServerTest, ListDirShowsFoldersAndLinksFirstAndAtMost1000Entries)
 {
     put(ws + "/b.txt", "12345");

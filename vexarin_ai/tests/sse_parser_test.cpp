@@ -1,5 +1,7 @@
 #include "vexarin_ai/api/sse_parser.h"
 
+#include "devservice/dev_service.h"
+
 #include <gtest/gtest.h>
 
 using namespace lumaroq;
@@ -97,7 +99,7 @@ TEST(SseParserTest, HandsOnEventsAsSoonAsAChunkCompletesThem)
 
 TEST(SseParserTest, EventJson)
 {
-    struct Case { const char *data; Json expected; };
+    struct Case { const char *data; std::optional<Json> expected; };
     const Case cases[] = {
         {"", Json::object()},
         {"  \n ", Json::object()},
@@ -106,11 +108,61 @@ TEST(SseParserTest, EventJson)
         {"\"t\"", Json("t")},
         {"42", Json(42)},
         {"null", Json()},
-        {"word", Json()},
+        {" null ", Json()},
+        {"word", std::nullopt},
+        {"{\"a\":", std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.data);
         EXPECT_EQ((SseEvent {"message", QString::fromUtf8(c.data)}.json()), c.expected);
     }
     EXPECT_EQ((SseEvent {"delta", "abc"}.toString()), "SseEvent(delta, 3 chars)");
+}
+
+TEST(SseParserTest, DropsOneByteOrderMarkAtTheVeryStartOnly)
+{
+    using Events = std::vector<std::pair<QString, QString>>;
+    struct Case { const char *why; QByteArray body; Events expected; };
+    const Case cases[] = {
+        {"a mark before the first field", "\xEF\xBB\xBF" "event: delta\ndata: 1\n\n", {{"delta", "1"}}},
+        {"only one is dropped", "\xEF\xBB\xBF\xEF\xBB\xBF" "event: delta\ndata: 1\n\n", {{"message", "1"}}},
+        {"a mark later in the stream stays", "data: a\n\n\xEF\xBB\xBF" "event: x\ndata: b\n\n",
+         {{"message", "a"}, {"message", "b"}}},
+        {"a mark inside data stays", "data: \xEF\xBB\xBF" "a\n\n", {{"message", QStringLiteral("\uFEFFa")}}},
+        {"a body of just the mark", "\xEF\xBB\xBF", {}},
+    };
+    for (const auto &c : cases) {
+        for (qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(4), qsizetype(5)}) {
+            SCOPED_TRACE(std::string(c.why) + ", chunks of " + std::to_string(size));
+            const auto parsed = parse(c.body, size);
+            EXPECT_FALSE(parsed.decodeError);
+            EXPECT_EQ(parsed.events, c.expected);
+        }
+    }
+
+    // An empty first chunk does not use up the start.
+    SseParser parser;
+    EXPECT_TRUE(parser.addBytes(QByteArrayView()).empty());
+    const auto events = parser.addBytes("\xEF\xBB\xBF" "event: delta\ndata: 1\n\n");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, "delta");
+}
+
+TEST(SseParserTest, ReadsTheStandInsEventsWhateverTheirDataLineEnds)
+{
+    struct Case { const char *why; const char *data; const char *expected; };
+    const Case cases[] = {
+        {"line feeds", "a\nb", "a\nb"},
+        {"a carriage return", "a\rb", "a\nb"},
+        {"CR LF", "a\r\nb", "a\nb"},
+        {"all of them", "{\r\n\"k\":\r1\n}", "{\n\"k\":\n1\n}"},
+        {"an empty line inside", "a\r\rb", "a\n\nb"},
+    };
+    for (const auto &c : cases) {
+        for (qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(3)}) {
+            SCOPED_TRACE(std::string(c.why) + ", chunks of " + std::to_string(size));
+            const auto parsed = parse(QByteArray::fromStdString(devservice::sseEvent("delta", c.data)), size);
+            EXPECT_EQ(parsed.events, (std::vector<std::pair<QString, QString>> {{"delta", c.expected}}));
+        }
+    }
 }

@@ -11,7 +11,10 @@ QString errorTextOf(const AppLocalizations &l10n, const std::exception &error)
     const AppStrings &s = l10n.strings;
     if (const auto *rejected = dynamic_cast<const AttachmentRejected *>(&error))
         return rejected->problem() == AttachmentProblem::tooLarge ? s.attachTooLarge() : s.attachNotImage();
-    if (AssistantErrors::isApprovalClosed(error))
+    // Only the service's own code: a 409 without one also counts as a closed approval for the
+    // approval card, but from a rename or a create it is an ordinary conflict.
+    if (const auto *failure = dynamic_cast<const VexarinApiException *>(&error);
+        failure && AssistantErrors::normalize(*failure).code == QStringLiteral("approval_closed"))
         return s.approvalClosed();
     if (AssistantErrors::isConversationBusy(error))
         return s.conversationBusy();

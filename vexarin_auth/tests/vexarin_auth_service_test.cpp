@@ -1,6 +1,7 @@
 #include "vexarin_auth/state/vexarin_auth_controller.h"
 
 #include "devservice/account_routes.h"
+#include "devservice/assistant_routes.h"
 #include "platform/secure_storage/in_memory_secure_storage.h"
 #include "testing/async_test.h"
 #include "vexarin_kit/session/vexarin_secure_store.h"
@@ -27,9 +28,15 @@ struct ServiceFixture {
             log.push_back(line);
         });
         devservice::installAccountRoutes(service, std::move(config));
+        // They take the same tokens, so that a signed-in call can be refused and refreshed.
+        devservice::installAssistantRoutes(service);
         EXPECT_TRUE(service.start());
         const QString base = QString::fromStdString(service.baseUrl());
-        client = std::make_unique<VexarinApiClient>(base + QStringLiteral("/api"), session, qnamTestTransport(manager));
+        // As in the program: a refused credential is refreshed through the account service.
+        VexarinClientOptions options;
+        options.refresh = [this](VexarinCredentialPtr credential) { return controller->api()->refresh(std::move(credential)); };
+        client = std::make_unique<VexarinApiClient>(base + QStringLiteral("/api"), session, qnamTestTransport(manager),
+                                                    std::move(options));
         VexarinAuthConfig auth {.site = base + u'/', .authPath = QStringLiteral("api/vexarin/auth"),
                                 .deviceName = QStringLiteral("mobile")};
         controller.reset(VexarinAuthController::create([](const VexarinAuthSigned &s) { return s.userId(); }, *client,
@@ -224,4 +231,49 @@ TEST(VexarinAuthControllerServiceTest, ResetAndClosedRegistration)
     const auto changed = await(f.controller->setPassword(QStringLiteral("new password"), QStringLiteral("third password")));
     EXPECT_TRUE(changed->as<VexarinAuthDone>()) << changed->toString().toStdString();
     EXPECT_FALSE(f.logMentions("new password"));
+}
+
+TEST(VexarinAuthControllerServiceTest, AnExpiredTokenIsRefreshedAndASpentRefreshSignsOut)
+{
+    ServiceFixture f(withAda(false, true));
+    const auto signedIn = await(f.controller->signIn(QStringLiteral("ada@example.org"), QStringLiteral("correct horse")));
+    ASSERT_TRUE(signedIn->as<VexarinAuthSigned>()) << signedIn->toString().toStdString();
+    const auto first = f.session.credential();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(await(f.client->get(QStringLiteral("/assistant/me"))).is_object());
+
+    auto paths = [&f] {
+        std::vector<std::string> out;
+        for (const auto &r : f.service.requests())
+            out.push_back(r.method + " " + r.path);
+        return out;
+    };
+    const std::vector<std::string> refreshedCall {"GET /api/assistant/me", "POST /api/vexarin/auth/refresh",
+                                                  "GET /api/assistant/me"};
+
+    // The access token runs out: the call is refused once, refreshed and sent again.
+    f.service.expireAccessToken(json::str(first->accessToken));
+    f.service.clearRequests();
+    EXPECT_TRUE(await(f.client->get(QStringLiteral("/assistant/me"))).is_object());
+    EXPECT_EQ(paths(), refreshedCall);
+    const auto second = f.session.credential();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->accessToken, first->accessToken);
+    EXPECT_NE(second->refreshToken, first->refreshToken);
+
+    // Its refresh token spent elsewhere, the next expiry cannot be mended: the session signs out.
+    ASSERT_TRUE(std::holds_alternative<VexarinRefreshed>(await(f.controller->api()->refreshResult(second))));
+    f.service.expireAccessToken(json::str(second->accessToken));
+    f.service.clearRequests();
+    try {
+        await(f.client->get(QStringLiteral("/assistant/me")));
+        ADD_FAILURE() << "the call did not fail";
+    } catch (const VexarinApiException &e) {
+        EXPECT_EQ(e.statusCode, 401);
+    }
+    const auto sent = paths();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0], refreshedCall[0]);
+    EXPECT_EQ(sent[1], refreshedCall[1]) << "a refresh was tried and refused";
+    EXPECT_FALSE(f.session.credential());
 }

@@ -2,6 +2,8 @@
 
 #include "vexarin_kit/format/vexarin_dates.h"
 
+#include <QStringDecoder>
+
 #include <cmath>
 #include <limits>
 
@@ -71,6 +73,16 @@ const Json &unwrap(const Json &j)
             return *it;
     }
     return j;
+}
+
+QString qs(std::string_view s)
+{
+    // QString::fromUtf8 drops a byte-order mark at the start, which may be the text's own first
+    // character (a file's content that the assistant writes, for one).
+    if (!s.starts_with("\xEF\xBB\xBF"))
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(s.data(), qsizetype(s.size())));
 }
 
 QString textForm(const Json &j)

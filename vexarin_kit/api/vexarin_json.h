@@ -50,7 +50,8 @@ std::optional<QDateTime> date(const Json &j);
 // "null", objects and lists as compact JSON.
 QString textForm(const Json &j);
 
-inline QString qs(const std::string &s) { return QString::fromStdString(s); }
+// A text as it was written, every character kept (a leading byte-order mark too).
+QString qs(std::string_view s);
 inline std::string str(const QString &s) { return s.toStdString(); }
 
 } // namespace json

@@ -76,3 +76,27 @@ TEST(LenientJsonTest, DatesComeFromTextsOnly)
     EXPECT_FALSE(json::date(Json("soon")).has_value());
     EXPECT_FALSE(json::date(Json()).has_value());
 }
+
+TEST(LenientJsonTest, TextsKeepEveryCharacter)
+{
+    struct Case { const char *why; const char *utf8; QString expected; };
+    const Case cases[] = {
+        {"a byte-order mark at the start", "\xEF\xBB\xBFhi", QStringLiteral("\uFEFFhi")},
+        {"two of them", "\xEF\xBB\xBF\xEF\xBB\xBFhi", QStringLiteral("\uFEFF\uFEFFhi")},
+        {"one in the middle", "h\xEF\xBB\xBFi", QStringLiteral("h\uFEFFi")},
+        {"only the mark", "\xEF\xBB\xBF", QStringLiteral("\uFEFF")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const Json value = std::string(c.utf8);
+        EXPECT_EQ(json::text(value), c.expected);
+        EXPECT_EQ(json::optText(value), c.expected);
+        EXPECT_EQ(json::textForm(value), c.expected);
+        EXPECT_EQ(json::qs(c.utf8), c.expected);
+    }
+    const Json withNul = std::string("a\0b", 3);
+    EXPECT_EQ(json::text(withNul), QStringView(u"a\0b", 3).toString());
+    // Read back from a body, as every record is.
+    const Json body = Json::parse("{\"content\":\"\xEF\xBB\xBFhi\"}");
+    EXPECT_EQ(json::text(json::member(body, "content")).size(), 3);
+}
