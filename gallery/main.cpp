@@ -39,12 +39,12 @@ int main(int argc, char **argv)
 
     if (parser.isSet(answer)) {
         QWidget *page = lumaroq::makeAnswerPage(theme);
-        page->resize(820, 2600);
+        page->resize(820, 1900);
         page->show();
         if (parser.isSet(screenshot)) {
             // The highlighter and the typesetter load on first use: give them time.
             const QString file = parser.value(screenshot);
-            QTimer::singleShot(2500, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+            QTimer::singleShot(15000, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
         return app.exec();
     }

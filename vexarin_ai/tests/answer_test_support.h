@@ -17,8 +17,9 @@ inline MarkdownStyleSheet answerStyle(bool dark = false)
     return MarkdownStyleSheet::of(theme, theme.text[VexarinTextTheme::BodyMedium]);
 }
 
-// Runs the event loop until the condition holds or the limit passes; the condition's last answer.
-inline bool waitUntil(const std::function<bool()> &condition, int limitMs = 10000)
+// Runs the event loop until the condition holds or the limit passes (the script engine loads slowly under the
+// sanitizers); the condition's last answer.
+inline bool waitUntil(const std::function<bool()> &condition, int limitMs = 60000)
 {
     QDeadlineTimer deadline(limitMs);
     while (!condition()) {

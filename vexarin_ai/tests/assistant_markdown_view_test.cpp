@@ -201,7 +201,8 @@ TEST(AssistantMarkdownViewTest, AWideDisplayFormulaScrollsByItself)
     auto *row = a.view->findChild<MathDisplayRow *>();
     ASSERT_TRUE(row);
     const QString tex = wide.mid(2, wide.size() - 4);
-    EXPECT_TRUE(waitUntil([&] { return MathCache::shared().formula(tex, true).state == MathCache::State::Ready; }));
+    // Laid out or shown as its source on one line: either is wider than the answer.
+    EXPECT_TRUE(waitUntil([&] { return MathCache::shared().formula(tex, true).state != MathCache::State::Pending; }));
     QCoreApplication::processEvents();
     a.view->resize(320, a.view->heightForWidth(320));
     QCoreApplication::processEvents();

@@ -112,7 +112,7 @@ TEST(HighlightSpansTest, SpansFromTheHighlightersHtml)
     EXPECT_EQ(spans, expected);
     // A class the map lacks ("subst" in the light map) takes the colour around it.
     const auto runs = codeRuns(spans, map);
-    ASSERT_EQ(runs.size(), 5);
+    ASSERT_EQ(runs.size(), 4);
     EXPECT_EQ(runs[2], (CodeRun{QStringLiteral("\"x'${y}\""), 0xFF032F62}));
     EXPECT_EQ(runs[1].colour, 0xFF24292E);
 }

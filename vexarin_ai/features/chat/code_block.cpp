@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -360,7 +361,10 @@ void CodeBlock::requestHighlight()
     m_highlighting = true;
     const QString shown = shownText();
     QPointer<CodeBlock> self(this);
-    highlightSpansAsync(shown, m_language, codeColoursFor(m_style.dark)).then(this, [self](const QList<CodeSpan> &) {
+    // The continuation's context must outlive the request (Qt 6.4 asserts on a context gone meanwhile): the
+    // application, with the block checked through its pointer.
+    highlightSpansAsync(shown, m_language, codeColoursFor(m_style.dark))
+        .then(QCoreApplication::instance(), [self](const QList<CodeSpan> &) {
         if (!self)
             return;
         self->m_highlighting = false;

@@ -80,6 +80,11 @@ QString unescape(QStringView s)
 
 } // namespace
 
+bool CodeSpan::operator==(const CodeSpan &other) const
+{
+    return text == other.text && colour == other.colour && children == other.children;
+}
+
 QList<CodeSpan> codeSpansFromHtml(const QString &html, const CodeColours &map)
 {
     // The highlighter writes only <span class="…"> and </span> around text with &, <, >, " and ' escaped.

@@ -18,7 +18,8 @@ struct CodeSpan {
     std::optional<QRgb> colour; // none: the colour of the span around it
     QList<CodeSpan> children;
 
-    bool operator==(const CodeSpan &) const = default;
+    bool operator==(const CodeSpan &other) const; // not defaulted: the type is incomplete inside its own list
+
 };
 
 // A run of code text in its resolved colour, for laying the spans out.

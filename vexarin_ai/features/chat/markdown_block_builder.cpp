@@ -316,10 +316,9 @@ QWidget *MarkdownBlockBuilder::listMarker(int index, bool ordered, int level, qi
     return m;
 }
 
-QWidget *MarkdownBlockBuilder::list(const MarkdownNode &listNode, const Scope &scope, QWidget *parent,
-                                    const std::vector<qint64> *numbers) const
+QWidget *MarkdownBlockBuilder::list(const MarkdownNode &listNode, const Scope &scope, QWidget *parent) const
 {
-    const bool ordered = listNode.tagId() == MarkdownTag::OrderedList || numbers;
+    const bool ordered = listNode.tagId() == MarkdownTag::OrderedList;
     const bool tight = listNode.attribute("tight") != nullptr;
     // The list's own start number counts: an answer that breaks its numbered steps with code goes on counting.
     const qint64 start = ordered && listNode.attribute("start") ? attributeText(listNode, "start").toLongLong() : 1;
@@ -335,7 +334,7 @@ QWidget *MarkdownBlockBuilder::list(const MarkdownNode &listNode, const Scope &s
         int checked = -1;
         if (const std::string_view *c = item.attribute("checked"))
             checked = *c == "true" ? 1 : 0;
-        const qint64 number = numbers ? (*numbers)[size_t(index)] : start + index;
+        const qint64 number = start + index;
         grid->addWidget(listMarker(index, ordered, scope.listLevel, number, m_style, scope.text, checked, box), index,
                         0, Qt::AlignTop);
         grid->addWidget(container(item, inner, box, tight ? 4 : m_style.blockSpacing), index, 1);
@@ -346,7 +345,6 @@ QWidget *MarkdownBlockBuilder::list(const MarkdownNode &listNode, const Scope &s
 
 QWidget *MarkdownBlockBuilder::quote(const MarkdownNode &quoteNode, const Scope &scope, QWidget *parent) const
 {
-    (void)scope;
     auto *box = new QuoteBlock(m_style.quoteBar, parent);
     QVBoxLayout *l = column(box, 0);
     l->setContentsMargins(15, 0, 0, 0);

@@ -41,8 +41,7 @@ private:
     QWidget *build(const MarkdownNode &block, const Scope &scope, QWidget *parent) const;
     QWidget *paragraph(const MarkdownNode &p, const Scope &scope, QWidget *parent) const;
     QWidget *heading(const MarkdownNode &h, int level, const Scope &scope, QWidget *parent) const;
-    QWidget *list(const MarkdownNode &list, const Scope &scope, QWidget *parent,
-                  const std::vector<qint64> *numbers = nullptr) const;
+    QWidget *list(const MarkdownNode &list, const Scope &scope, QWidget *parent) const;
     QWidget *quote(const MarkdownNode &quote, const Scope &scope, QWidget *parent) const;
     QWidget *table(const MarkdownNode &table, const Scope &scope, QWidget *parent) const;
     QWidget *literal(const QString &text, const Scope &scope, QWidget *parent) const;

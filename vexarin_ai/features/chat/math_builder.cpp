@@ -153,7 +153,6 @@ public:
         : QWidget(parent), m_tex(tex), m_source(source), m_font(font), m_colour(colour)
     {
         setObjectName(QStringLiteral("math-") + tex);
-        setAttribute(Qt::WA_TranslucentBackground);
     }
     const MathCache::Formula &formula() const { return MathCache::shared().formula(m_tex, true); }
     QSize sizeHint() const override
@@ -205,7 +204,9 @@ MathDisplayRow::MathDisplayRow(const QString &tex, const QString &source, const 
     setAlignment(Qt::AlignCenter);
     setWidgetResizable(false);
     setWidget(m_formula);
+    // The row shows the answer's background through it.
     viewport()->setAutoFillBackground(false);
+    m_formula->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setViewportMargins(0, 6, 0, 6);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -144,6 +144,9 @@ public:
         if (m_loaded)
             return m_ok ? m_js : nullptr;
         m_loaded = true;
+        // The bundles' minified code uses functions before their declarations, which is valid; the engine's compiler
+        // would warn about each.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.compiler.warning=false"));
         m_js = new QJSEngine;
         m_js->installExtensions(QJSEngine::ConsoleExtension);
         m_js->globalObject().setProperty(QStringLiteral("globalThis"), m_js->globalObject());
