@@ -44,7 +44,7 @@ int main(int argc, char **argv)
         if (parser.isSet(screenshot)) {
             // The highlighter and the typesetter load on first use: give them time.
             const QString file = parser.value(screenshot);
-            QTimer::singleShot(15000, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+            QTimer::singleShot(45000, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
         return app.exec();
     }
