@@ -1,3 +1,4 @@
+#include "gallery/answer_page.h"
 #include "gallery/gallery_window.h"
 #include "gallery/pre_login_page.h"
 #include "vexarin_ai/l10n/ui_language.h"
@@ -11,8 +12,8 @@
 #include <QTimer>
 
 // Shows every house control in one theme. --dark for the dark theme; --prelogin for a signed-out
-// page in its frame, in the language of --lang CODE; --screenshot FILE grabs the window once it is
-// shown and exits.
+// page in its frame, in the language of --lang CODE; --answer for an answer with every element;
+// --screenshot FILE grabs the window once it is shown and exits.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
                                   QStringLiteral("en"));
     parser.addOption(dark);
     parser.addOption(prelogin);
+    const QCommandLineOption answer(QStringLiteral("answer"), QStringLiteral("Show an answer with every element."));
+    parser.addOption(answer);
     parser.addOption(lang);
     parser.addOption(screenshot);
     parser.process(app);
@@ -33,6 +36,18 @@ int main(int argc, char **argv)
     VexarinFonts::registerAll();
     const lumaroq::AppTheme theme = parser.isSet(dark) ? lumaroq::AppTheme::dark() : lumaroq::AppTheme::light();
     lumaroq::HouseStyle::install(theme);
+
+    if (parser.isSet(answer)) {
+        QWidget *page = lumaroq::makeAnswerPage(theme);
+        page->resize(820, 1900);
+        page->show();
+        if (parser.isSet(screenshot)) {
+            // The highlighter and the typesetter load on first use: give them time.
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(45000, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+        }
+        return app.exec();
+    }
 
     if (parser.isSet(prelogin)) {
         const QLocale locale(parser.value(lang));

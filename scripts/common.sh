@@ -4,9 +4,10 @@
 # Debian 12 packages the build, the tests and the stand-in service need.
 LUMAROQ_PACKAGES=(
     cmake ninja-build g++ pkg-config ccache
-    qt6-base-dev libgl-dev qcoro-qt6-dev nlohmann-json3-dev libcpp-httplib-dev qtkeychain-qt6-dev libsecret-1-0
+    qt6-base-dev libgl-dev qt6-declarative-dev qt6-svg-dev qcoro-qt6-dev nlohmann-json3-dev libcpp-httplib-dev qtkeychain-qt6-dev libsecret-1-0
     libgtest-dev libgmock-dev libbenchmark-dev
     libmd4c-dev libmd4c-html0-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
+    nodejs
     dbus gnome-keyring xvfb xauth
     qt6-translations-l10n
 )
@@ -31,6 +32,11 @@ lumaroq_install() {
         echo "Installing: ${missing[*]}"
         lumaroq_as_root apt-get update -qq
         lumaroq_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+    # Some builds of nodejs bring npm with them; Debian's own comes as a package of its own.
+    if ! command -v npm >/dev/null 2>&1; then
+        lumaroq_as_root apt-get update -qq
+        lumaroq_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
     fi
     if [ -f "$ROOT/js/package-lock.json" ]; then
         # npm ci only when the lock file changed since the last install.

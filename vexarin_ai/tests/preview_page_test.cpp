@@ -26,15 +26,15 @@ TEST(PreviewPageTest, PagesByLanguage)
     }
 }
 
-TEST(PreviewPageTest, MermaidEscapesTheCode)
+TEST(PreviewPageTest, MermaidEscapesTheCodeAndLoadsTheProgramsOwnLibrary)
 {
     const auto page = previewPage(QStringLiteral("graph TD\n  A-->B & \"C\" <D>"), QStringLiteral("mermaid"));
     ASSERT_TRUE(page.has_value());
-    EXPECT_TRUE(page->startsWith(QStringLiteral("<!doctype html><meta charset=\"utf-8\"><body style=\"font-family:"
-                                                "sans-serif;padding:24px\"><pre class=\"mermaid\">graph TD\n  A--&gt;B "
-                                                "&amp; \"C\" &lt;D&gt;</pre><script type=\"module\">import mermaid from 'https://")));
-    EXPECT_TRUE(page->endsWith(QStringLiteral("/npm/mermaid@11.4.1/dist/mermaid.esm.min.mjs';mermaid.initialize("
-                                              "{startOnLoad:true});</script></body>")));
+    EXPECT_EQ(*page, QStringLiteral("<!doctype html><meta charset=\"utf-8\"><body style=\"font-family:"
+                                    "sans-serif;padding:24px\"><pre class=\"mermaid\">graph TD\n  A--&gt;B "
+                                    "&amp; \"C\" &lt;D&gt;</pre><script src=\"vexarin-ai-app://resources/mermaid.min.js\">"
+                                    "</script><script>mermaid.initialize({startOnLoad:true});</script></body>"));
+    EXPECT_FALSE(page->contains(QLatin1String("https:")));
 }
 
 } // namespace

@@ -2,10 +2,6 @@
 
 namespace lumaroq {
 
-namespace {
-constexpr auto kMermaidModule = "https://cdn.jsdelivr.net/npm/mermaid@11.4.1/dist/mermaid.esm.min.mjs";
-}
-
 std::optional<QString> previewPage(const QString &code, const std::optional<QString> &language)
 {
     if (!language)
@@ -28,9 +24,8 @@ std::optional<QString> previewPage(const QString &code, const std::optional<QStr
             .replace(QLatin1Char('>'), QLatin1String("&gt;"));
         return QStringLiteral("<!doctype html><meta charset=\"utf-8\"><body style=\"font-family:sans-serif;"
                               "padding:24px\"><pre class=\"mermaid\">")
-            + escaped + QStringLiteral("</pre><script type=\"module\">import mermaid from '")
-            + QLatin1String(kMermaidModule)
-            + QStringLiteral("';mermaid.initialize({startOnLoad:true});</script></body>");
+            + escaped + QStringLiteral("</pre><script src=\"") + QLatin1String(kMermaidScriptAddress)
+            + QStringLiteral("\"></script><script>mermaid.initialize({startOnLoad:true});</script></body>");
     }
     return std::nullopt;
 }

@@ -1,0 +1,94 @@
+#include "vexarin_ai/features/chat/assistant_markdown_view.h"
+
+#include "vexarin_ai/features/chat/markdown/assistant_markdown.h"
+#include "vexarin_ai/features/chat/markdown_block_builder.h"
+#include "vexarin_ai/features/chat/markdown_text_view.h"
+
+#include <QVBoxLayout>
+
+namespace lumaroq {
+
+AssistantMarkdownView::AssistantMarkdownView(const MarkdownStyleSheet &style, const QList<Source> &sources,
+                                             AnswerContext context, QWidget *parent)
+    : QWidget(parent), m_style(style), m_linked(AssistantMarkdown::linkedSources(sources)),
+      m_context(std::move(context)), m_builder(std::make_unique<MarkdownBlockBuilder>(m_style, m_linked, m_context)),
+      m_parser(AssistantMarkdown::extensionSetFor(m_linked)), m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(m_style.blockSpacing);
+    m_layout->setAlignment(Qt::AlignTop);
+}
+
+AssistantMarkdownView::~AssistantMarkdownView() = default;
+
+void AssistantMarkdownView::setText(const QString &text)
+{
+    if (text == m_text && !m_shown.empty())
+        return;
+    m_text = text;
+    m_utf8 = text.toStdString();
+    MarkdownDocument next = m_parser.parse(m_utf8, m_document);
+    const auto &blocks = next.blocks();
+
+    // Blocks the parser took over are the very nodes shown before: their widgets stay.
+    size_t keep = 0;
+    while (keep < blocks.size() && keep < m_shown.size() && blocks[keep] == m_shown[keep])
+        ++keep;
+    int rebuilt = 0;
+    size_t i = keep;
+    // The first changed block is usually the growing tail: update its widget in place when it can be.
+    if (i < blocks.size() && i < m_widgets.size() && m_builder->update(m_widgets[i], *blocks[i])) {
+        m_shown[i] = blocks[i];
+        ++i;
+        ++rebuilt;
+    }
+    for (size_t j = i; j < m_widgets.size(); ++j) {
+        m_layout->removeWidget(m_widgets[j]);
+        delete m_widgets[j];
+    }
+    m_widgets.resize(std::min(m_widgets.size(), i));
+    m_shown.resize(m_widgets.size());
+    if (m_footnotes) {
+        m_layout->removeWidget(m_footnotes);
+        delete m_footnotes;
+        m_footnotes = nullptr;
+    }
+    for (; i < blocks.size(); ++i) {
+        QWidget *w = m_builder->build(*blocks[i], this);
+        m_layout->addWidget(w);
+        w->show();
+        m_widgets.push_back(w);
+        m_shown.push_back(blocks[i]);
+        ++rebuilt;
+    }
+    if (!next.footnotes().empty()) {
+        m_footnotes = m_builder->buildFootnotes(next.footnotes(), this);
+        m_layout->addWidget(m_footnotes);
+        m_footnotes->show();
+    }
+    m_document = std::move(next);
+    m_lastRebuilt = rebuilt;
+}
+
+std::optional<AssistantMarkdownView::FoundItem> AssistantMarkdownView::findItem(const QString &key) const
+{
+    if (auto *w = findChild<QWidget *>(key))
+        return FoundItem{w, QRectF(w->rect()), w->toolTip(), {}};
+    for (MarkdownTextView *view : findChildren<MarkdownTextView *>()) {
+        if (const auto item = view->item(key))
+            return FoundItem{view, item->rect, item->toolTip, item->href};
+    }
+    return std::nullopt;
+}
+
+QStringList AssistantMarkdownView::itemKeys() const
+{
+    QStringList keys;
+    for (MarkdownTextView *view : findChildren<MarkdownTextView *>()) {
+        for (const auto &item : view->items())
+            keys.append(item.key);
+    }
+    return keys;
+}
+
+} // namespace lumaroq

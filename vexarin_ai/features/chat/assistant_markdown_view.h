@@ -1,0 +1,65 @@
+#pragma once
+
+#include "vexarin_ai/api/source.h"
+#include "vexarin_ai/features/chat/answer_context.h"
+#include "vexarin_ai/features/chat/markdown/markdown_parser.h"
+#include "vexarin_ai/features/chat/markdown_style_sheet.h"
+
+#include <QMap>
+#include <QRectF>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace lumaroq {
+
+class MarkdownBlockBuilder;
+
+// The text of one assistant answer rendered from the parser's element tree: one widget per top-level block,
+// 12 apart, as tall as its content. A streamed answer calls setText with each longer text: the blocks the parser
+// took over unchanged keep their widgets, and only the open tail is parsed, built or updated again. Sources with
+// links turn bracketed numbers into citation chips. Keyed items inside text runs (formulas, chips) are found with
+// findItem, as widgets are by their object names.
+class AssistantMarkdownView : public QWidget {
+    Q_OBJECT
+public:
+    AssistantMarkdownView(const MarkdownStyleSheet &style, const QList<Source> &sources, AnswerContext context,
+                          QWidget *parent = nullptr);
+    ~AssistantMarkdownView() override;
+
+    void setText(const QString &text);
+    const QString &text() const { return m_text; }
+
+    // How many block widgets the last setText built or updated (the rest were kept).
+    int lastRebuilt() const { return m_lastRebuilt; }
+    int blockCount() const { return int(m_widgets.size()); }
+
+    struct FoundItem {
+        QWidget *widget = nullptr; // the widget holding the item
+        QRectF rect;               // in that widget
+        QString toolTip;
+        QString href;
+    };
+    std::optional<FoundItem> findItem(const QString &key) const;
+    QStringList itemKeys() const;
+
+private:
+    MarkdownStyleSheet m_style;
+    QMap<qint64, Source> m_linked;
+    AnswerContext m_context;
+    std::unique_ptr<MarkdownBlockBuilder> m_builder;
+    MarkdownParser m_parser;
+    MarkdownDocument m_document;
+    std::vector<const MarkdownNode *> m_shown; // the block each widget shows
+    std::vector<QWidget *> m_widgets;
+    QWidget *m_footnotes = nullptr;
+    QVBoxLayout *m_layout;
+    QString m_text;
+    std::string m_utf8;
+    int m_lastRebuilt = 0;
+};
+
+} // namespace lumaroq

@@ -1,0 +1,100 @@
+#include "vexarin_ai/features/chat/open_preview.h"
+
+#include "vexarin_ai/features/chat/markdown/preview_page.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumaroq {
+
+namespace {
+
+constexpr auto kMermaidFile = "mermaid-11.4.1.min.js";
+
+[[noreturn]] void fail(const QString &what)
+{
+    throw std::runtime_error(what.toStdString());
+}
+
+// Creates the file only when no file or link of that name exists, readable by the user alone.
+void writeExclusively(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        fail(QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            fail(QStringLiteral("cannot write %1").arg(path));
+        }
+        done += n;
+    }
+    if (::close(fd) != 0)
+        fail(QStringLiteral("cannot write %1").arg(path));
+}
+
+} // namespace
+
+QString previewFolder()
+{
+    // In the shared temporary folder every user may create names: the folder carries the user's id and is
+    // trusted only when it is the user's own, not a link, and closed to everyone else.
+    const QString path = QDir::tempPath() + QStringLiteral("/vexarin-ai-preview-") + QString::number(::getuid());
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        fail(QStringLiteral("cannot create %1").arg(path));
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        fail(QStringLiteral("cannot read %1").arg(path));
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+        fail(QStringLiteral("%1 is not a private folder of this user").arg(path));
+    return path;
+}
+
+QString writePreviewFile(const QString &page, const QString &folder)
+{
+    QString text = page;
+    const QString mermaid = QString::fromLatin1(kMermaidScriptAddress);
+    if (text.contains(mermaid)) {
+        const QString library = folder + QLatin1Char('/') + QLatin1String(kMermaidFile);
+        if (!QFileInfo(library).isFile()) {
+            QFile resource(QString::fromLatin1(kMermaidScriptResource));
+            if (!resource.open(QIODevice::ReadOnly))
+                fail(QStringLiteral("the Mermaid library is missing from the program"));
+            writeExclusively(library, resource.readAll());
+        }
+        // Browsers refuse module scripts from file addresses, so the page loads the classic script beside it.
+        text.replace(mermaid, QLatin1String(kMermaidFile));
+    }
+    const QString name = QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('-')
+        + QString::number(QRandomGenerator::system()->generate64(), 16) + QStringLiteral(".html");
+    const QString path = folder + QLatin1Char('/') + name;
+    writeExclusively(path, text.toUtf8());
+    return path;
+}
+
+std::function<QCoro::Task<>(const QString &page)> openPreview = [](QString page) -> QCoro::Task<> {
+    const QString path = writePreviewFile(page, previewFolder());
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        fail(QStringLiteral("no program opens %1").arg(path));
+    co_return;
+};
+
+} // namespace lumaroq

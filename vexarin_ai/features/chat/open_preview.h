@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace lumaroq {
+
+// Writes a preview page to a new file and opens it with the system's handler for it (the default browser).
+// Program-wide and replaceable as a whole; the task fails with std::runtime_error when the folder cannot be
+// made or trusted, or the file cannot be written or opened.
+extern std::function<QCoro::Task<>(const QString &page)> openPreview;
+
+// The folder of the previews: private to the user (mode 700, owned by the user, not a link), made when missing.
+// Throws std::runtime_error when it cannot be made or is not private.
+QString previewFolder();
+// Writes the page into a new file of the folder under a name nobody can guess, created exclusively; a page that
+// uses the program's Mermaid library gets the library written beside it as a classic script. Returns the path.
+QString writePreviewFile(const QString &page, const QString &folder);
+
+} // namespace lumaroq

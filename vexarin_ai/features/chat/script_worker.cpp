@@ -1,0 +1,264 @@
+#include "vexarin_ai/features/chat/script_worker.h"
+
+#include <QFile>
+#include <QJSEngine>
+#include <QJSValue>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcScripts, "lumaroq.scripts")
+
+namespace lumaroq {
+
+namespace {
+
+// The engine's departures from the language standard that the bundled libraries trip over.
+constexpr auto kPrelude = R"JS((function () {
+    var source = Object.getOwnPropertyDescriptor(RegExp.prototype, 'source');
+    // The engine writes a backslash before every slash of a source, so sources rebuilt from sources drift.
+    Object.defineProperty(RegExp.prototype, 'source', {
+        configurable: true,
+        get: function () { return source.get.call(this).replace(/\\\//g, '/'); }
+    });
+    // Sorting an array after unshift() leaves it unchanged: sort a copy and write it back.
+    var sort = Array.prototype.sort;
+    Array.prototype.sort = function (compare) {
+        var copy = Array.prototype.slice.call(this);
+        if (compare === undefined) sort.call(copy); else sort.call(copy, compare);
+        for (var i = 0; i < copy.length; ++i) this[i] = copy[i];
+        return this;
+    };
+    // Object.isFrozen(null) throws instead of answering true.
+    var isFrozen = Object.isFrozen;
+    Object.isFrozen = function (o) {
+        return (o === null || (typeof o !== 'object' && typeof o !== 'function')) ? true : isFrozen(o);
+    };
+})();)JS";
+
+// Interrupts the engine when a run passes its deadline; setInterrupted may be called from any thread.
+class Watchdog {
+public:
+    explicit Watchdog(QJSEngine *engine) : m_engine(engine), m_thread([this] { run(); }) {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void arm(std::chrono::milliseconds limit)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_deadline = std::chrono::steady_clock::now() + limit;
+            m_armed = true;
+            m_fired = false;
+        }
+        m_wake.notify_all();
+    }
+    // Whether the run was interrupted.
+    bool disarm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = false;
+        const bool fired = m_fired;
+        m_fired = false;
+        if (fired)
+            m_engine->setInterrupted(false);
+        return fired;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            if (!m_armed) {
+                m_wake.wait(lock);
+                continue;
+            }
+            if (m_wake.wait_until(lock, m_deadline) == std::cv_status::timeout && m_armed && !m_fired
+                && std::chrono::steady_clock::now() >= m_deadline) {
+                m_fired = true;
+                m_engine->setInterrupted(true);
+            }
+        }
+    }
+
+    QJSEngine *m_engine;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_armed = false;
+    bool m_fired = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+class ScriptWorker::Engine {
+public:
+    explicit Engine(Options options) : m_options(std::move(options))
+    {
+        m_thread.setObjectName(QStringLiteral("scripts"));
+        m_context.moveToThread(&m_thread);
+        // The engine needs room for the libraries' recursion; 8 MB is what a main thread usually has.
+        m_thread.setStackSize(8u << 20);
+        m_thread.start();
+    }
+    ~Engine()
+    {
+        QMetaObject::invokeMethod(&m_context, [this] {
+            m_watchdog.reset();
+            delete m_js;
+            m_js = nullptr;
+        }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    template <class T, class F>
+    QFuture<T> post(F work)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> future = promise->future();
+        promise->start();
+        QMetaObject::invokeMethod(&m_context, [this, promise, work = std::move(work)]() mutable {
+            promise->addResult(work(*this));
+            promise->finish();
+        }, Qt::QueuedConnection);
+        return future;
+    }
+
+    // The engine with the prelude and the bundle loaded, or null when the bundle failed.
+    QJSEngine *js()
+    {
+        if (m_loaded)
+            return m_ok ? m_js : nullptr;
+        m_loaded = true;
+        // The bundles' minified code uses functions before their declarations, which is valid; the engine's compiler
+        // would warn about each.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.compiler.warning=false"));
+        m_js = new QJSEngine;
+        m_js->installExtensions(QJSEngine::ConsoleExtension);
+        m_js->globalObject().setProperty(QStringLiteral("globalThis"), m_js->globalObject());
+        m_js->evaluate(QString::fromUtf8(kPrelude));
+        QFile file(m_options.bundlePath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(lcScripts) << "cannot read" << m_options.bundlePath;
+            return nullptr;
+        }
+        const QJSValue r = m_js->evaluate(QString::fromUtf8(file.readAll()), m_options.bundlePath);
+        if (r.isError()) {
+            qCWarning(lcScripts) << "bundle failed:" << r.toString();
+            return nullptr;
+        }
+        m_api = m_js->globalObject().property(QStringLiteral("lumaroq"));
+        m_watchdog = std::make_unique<Watchdog>(m_js);
+        m_ok = m_api.isObject();
+        return m_ok ? m_js : nullptr;
+    }
+
+    // Calls a function of the bundle's API under a limit; an error or an interruption gives none.
+    std::optional<QJSValue> call(const char *name, const QJSValueList &args, std::chrono::milliseconds limit,
+                                 QString *error = nullptr)
+    {
+        if (!js()) {
+            if (error)
+                *error = QStringLiteral("the scripts did not load");
+            return std::nullopt;
+        }
+        QJSValue fn = m_api.property(QString::fromLatin1(name));
+        m_watchdog->arm(limit);
+        QJSValue r = fn.call(args);
+        const bool interrupted = m_watchdog->disarm();
+        if (interrupted || r.isError()) {
+            if (error)
+                *error = interrupted ? QStringLiteral("interrupted") : r.toString();
+            return std::nullopt;
+        }
+        return r;
+    }
+
+    std::optional<QString> evaluate(const QString &script)
+    {
+        if (!js())
+            return std::nullopt;
+        m_watchdog->arm(m_options.highlightLimit);
+        const QJSValue r = m_js->evaluate(script);
+        m_watchdog->disarm();
+        return r.toString();
+    }
+
+    const Options m_options;
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    QJSEngine *m_js = nullptr;
+    QJSValue m_api;
+    std::unique_ptr<Watchdog> m_watchdog;
+    bool m_loaded = false;
+    bool m_ok = false;
+};
+
+ScriptWorker &ScriptWorker::shared()
+{
+    // Kept to the end of the process: its thread must not be stopped after the application is gone.
+    static ScriptWorker *worker = new ScriptWorker;
+    return *worker;
+}
+
+ScriptWorker::ScriptWorker() : ScriptWorker(Options{}) {}
+
+ScriptWorker::ScriptWorker(Options options) : m_engine(std::make_unique<Engine>(std::move(options))) {}
+
+ScriptWorker::~ScriptWorker() = default;
+
+QFuture<std::optional<QString>> ScriptWorker::highlightHtml(const QString &code, const QString &language)
+{
+    return m_engine->post<std::optional<QString>>([code, language](Engine &e) -> std::optional<QString> {
+        const auto r = e.call("highlight", {QJSValue(code), QJSValue(language)}, e.m_options.highlightLimit);
+        if (!r || !r->isString())
+            return std::nullopt;
+        return r->toString();
+    });
+}
+
+QFuture<ScriptWorker::TexResult> ScriptWorker::texToSvg(const QString &tex, bool display)
+{
+    return m_engine->post<TexResult>([tex, display](Engine &e) {
+        TexResult result;
+        const auto r = e.call("texToSvg", {QJSValue(tex), QJSValue(display)}, e.m_options.texLimit, &result.error);
+        if (r && r->isString())
+            result.svg = r->toString();
+        else if (result.error.isEmpty())
+            result.error = QStringLiteral("no result");
+        return result;
+    });
+}
+
+QFuture<QStringList> ScriptWorker::languages()
+{
+    return m_engine->post<QStringList>([](Engine &e) {
+        const auto r = e.call("languages", {}, e.m_options.highlightLimit);
+        return r ? r->toVariant().toStringList() : QStringList();
+    });
+}
+
+QFuture<QString> ScriptWorker::evaluate(const QString &script)
+{
+    return m_engine->post<QString>([script](Engine &e) {
+        return e.evaluate(script).value_or(QStringLiteral("Error: the scripts did not load"));
+    });
+}
+
+} // namespace lumaroq

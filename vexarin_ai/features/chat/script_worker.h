@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace lumaroq {
+
+// The program's one script engine, on a thread of its own: the code highlighter and the TeX typesetter run
+// there, bundled into the program's resources at build time. Nothing is fetched at run time.
+//
+// The engine starts on the first request (loading takes some hundred milliseconds), requests run one at a time in
+// the order given, and each future completes on the worker thread: continue on a context object to come back to
+// the UI thread. A run that passes its limit is interrupted and counts as a failure; a request made while the
+// bundle cannot be loaded fails too. The destructor ends the thread after the running request.
+class ScriptWorker {
+public:
+    struct Options {
+        std::chrono::milliseconds highlightLimit{1500}; // a grammar stuck on its input shows the code plain
+        std::chrono::milliseconds texLimit{3000};
+        QString bundlePath = QStringLiteral(":/vexarin_ai/js/answer-scripts.js");
+    };
+
+    // The worker of the program, made at first use with the default options.
+    static ScriptWorker &shared();
+
+    ScriptWorker();
+    explicit ScriptWorker(Options options);
+    ~ScriptWorker();
+    ScriptWorker(const ScriptWorker &) = delete;
+    ScriptWorker &operator=(const ScriptWorker &) = delete;
+
+    // The highlighter's HTML for the code under the language name as given, or none when the language is unknown
+    // or the highlighter fails or passes its limit.
+    QFuture<std::optional<QString>> highlightHtml(const QString &code, const QString &language);
+
+    struct TexResult {
+        std::optional<QString> svg; // the formula as SVG text, its colour "currentColor"
+        QString error;              // why there is none
+    };
+    QFuture<TexResult> texToSvg(const QString &tex, bool display);
+
+    // The highlighter's language names.
+    QFuture<QStringList> languages();
+
+    // Runs a script in the engine under the highlight limit and gives its result as text, or an "Error: …"
+    // text (tests add grammars with it).
+    QFuture<QString> evaluate(const QString &script);
+
+private:
+    class Engine;
+    std::unique_ptr<Engine> m_engine;
+};
+
+} // namespace lumaroq

@@ -1,0 +1,238 @@
+#include "vexarin_ai/features/chat/assistant_markdown_view.h"
+#include "vexarin_ai/features/chat/code_block.h"
+#include "vexarin_ai/features/chat/markdown_text_view.h"
+#include "vexarin_ai/features/chat/math_builder.h"
+
+#include "vexarin_ai/tests/answer_test_support.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace lumaroq {
+namespace {
+
+using test::answerStyle;
+using test::waitUntil;
+
+Source source(qint64 n, const char *url, const char *title = "Title")
+{
+    Source s;
+    s.n = n;
+    s.url = QString::fromLatin1(url);
+    s.title = QString::fromLatin1(title);
+    s.site = QStringLiteral("site%1").arg(n);
+    return s;
+}
+
+struct Answer {
+    explicit Answer(const QString &text, const QList<Source> &sources = {}, int width = 640)
+    {
+        AnswerContext context;
+        context.openExternal = [this](const QUrl &url) { opened.append(url); };
+        view = std::make_unique<AssistantMarkdownView>(answerStyle(), sources, context);
+        view->resize(width, 400);
+        view->setText(text);
+        view->show();
+        view->resize(width, view->heightForWidth(width) > 0 ? view->heightForWidth(width) : view->sizeHint().height());
+        QCoreApplication::processEvents();
+    }
+    QString plainText() const
+    {
+        QStringList parts;
+        for (auto *v : view->findChildren<MarkdownTextView *>())
+            parts.append(v->document()->toPlainText());
+        return parts.join(QLatin1Char('\n'));
+    }
+    // Taps the link whose address is href; false when no such link is shown.
+    bool tapLink(const QString &href)
+    {
+        for (auto *v : view->findChildren<MarkdownTextView *>()) {
+            for (const auto &a : v->anchors()) {
+                if (a.href == href) {
+                    QTest::mouseClick(v, Qt::LeftButton, {}, a.rect.center().toPoint());
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    bool tapItem(const QString &key)
+    {
+        const auto item = view->findItem(key);
+        if (!item)
+            return false;
+        QTest::mouseClick(item->widget, Qt::LeftButton, {}, item->rect.center().toPoint());
+        return true;
+    }
+
+    std::unique_ptr<AssistantMarkdownView> view;
+    QList<QUrl> opened;
+};
+
+TEST(AssistantMarkdownViewTest, OpensOnlyWebAndMailLinks)
+{
+    Answer a(QStringLiteral("[web](https://example.org/a) [ftp](ftp://example.org/f) [file](file:///etc/passwd) "
+                            "[mail](mailto:ada@example.org) [rel](/local)\n\n"
+                            "![](https://example.org/pic.png) ![a picture](ftp://example.org/pic.png)"));
+    const QString text = a.plainText();
+    // Images are never loaded: the address when the alternative text is empty, else that text.
+    EXPECT_TRUE(text.contains(QLatin1String("https://example.org/pic.png"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("a picture")));
+    for (const char *href : {"ftp://example.org/f", "file:///etc/passwd", "/local"})
+        ASSERT_TRUE(a.tapLink(QString::fromLatin1(href))) << href;
+    EXPECT_TRUE(a.opened.isEmpty());
+    ASSERT_TRUE(a.tapLink(QStringLiteral("https://example.org/a")));
+    ASSERT_TRUE(a.tapLink(QStringLiteral("mailto:ada@example.org")));
+    ASSERT_TRUE(a.tapLink(QStringLiteral("https://example.org/pic.png")));
+    // An ftp image is not tappable at all.
+    EXPECT_FALSE(a.tapLink(QStringLiteral("ftp://example.org/pic.png")));
+    EXPECT_EQ(a.opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/a")),
+                                     QUrl(QStringLiteral("mailto:ada@example.org")),
+                                     QUrl(QStringLiteral("https://example.org/pic.png"))}));
+}
+
+TEST(AssistantMarkdownViewTest, TagsAndRawHtmlShowAsText)
+{
+    Answer a(QStringLiteral("A <b>x</b> here\n\n<div>\n<i>block</i>\n</div>\n\n<script>alert(1)</script>\n"));
+    const QString text = a.plainText();
+    EXPECT_TRUE(text.contains(QLatin1String("A <b>x</b> here"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("<div>"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("<i>block</i>")));
+    EXPECT_TRUE(text.contains(QLatin1String("<script>alert(1)</script>")));
+}
+
+TEST(AssistantMarkdownViewTest, FencesBecomeCodeBlocks)
+{
+    Answer a(QStringLiteral("```Rust\nfn main() {}\n\n```\n\n    indented\n\n~~~\nno language\n~~~\n"));
+    const auto blocks = a.view->findChildren<CodeBlock *>();
+    ASSERT_EQ(blocks.size(), 3);
+    // A text ending in two line breaks keeps one.
+    EXPECT_EQ(blocks[0]->code(), QStringLiteral("fn main() {}\n"));
+    EXPECT_EQ(blocks[0]->language(), QStringLiteral("Rust"));
+    EXPECT_EQ(blocks[1]->code(), QStringLiteral("indented"));
+    EXPECT_EQ(blocks[1]->language(), std::nullopt);
+    EXPECT_EQ(blocks[2]->code(), QStringLiteral("no language"));
+    // Dollar signs inside code are code.
+    Answer b(QStringLiteral("`$x$` and\n\n```\n$$y$$\n```\n"));
+    EXPECT_TRUE(b.view->itemKeys().isEmpty());
+}
+
+TEST(AssistantMarkdownViewTest, ListMarkersCarryTheirKeys)
+{
+    Answer a(QStringLiteral("1. one\n2. two\n   - inner\n   1. nested\n\n- [ ] open\n- [x] done\n\ntext\n\n"
+                            "3. three\n4. four\n"));
+    for (const char *key : {"list-number-0-0", "list-number-0-1", "list-number-1-0"})
+        EXPECT_TRUE(a.view->findChild<QWidget *>(QString::fromLatin1(key))) << key;
+    // A list that starts at 3 goes on counting from there; its keys count its own items from 0.
+    const auto later = a.view->findChildren<QWidget *>(QStringLiteral("list-number-0-1"));
+    EXPECT_EQ(later.size(), 2);
+    const QString text = a.plainText();
+    EXPECT_TRUE(text.contains(QLatin1String("open")));
+}
+
+TEST(AssistantMarkdownViewTest, CitationChipsForLinkedSources)
+{
+    const QList<Source> sources{source(1, "https://one.example/"), source(7, ""), source(2, "https://two.example/")};
+    Answer a(QStringLiteral("Cited [1] and [1, 7, 1] and [7] and [1][2] and [1][label] and [1](https://x.example/)."),
+             sources);
+    const QStringList keys = a.view->itemKeys();
+    // [1], [1, 7, 1] (one chip for 1), [1][2] (two citations); not [1][label] nor the link.
+    EXPECT_EQ(keys.count(QStringLiteral("citation-1")), 3) << keys.join(u',').toStdString();
+    EXPECT_EQ(keys.count(QStringLiteral("citation-2")), 1);
+    EXPECT_EQ(keys.count(QStringLiteral("citation-7")), 0);
+    const QString text = a.plainText();
+    EXPECT_TRUE(text.contains(QLatin1String("[7] and"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("[1][label]")));
+    const auto chip = a.view->findItem(QStringLiteral("citation-1"));
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->toolTip, QStringLiteral("Title"));
+    ASSERT_TRUE(a.tapItem(QStringLiteral("citation-1")));
+    EXPECT_EQ(a.opened, QList<QUrl>{QUrl(QStringLiteral("https://one.example/"))});
+
+    // Without linked sources a bracketed number is text.
+    Answer plain(QStringLiteral("Cited [1]."), {source(1, "")});
+    EXPECT_TRUE(plain.view->itemKeys().isEmpty());
+    EXPECT_TRUE(plain.plainText().contains(QLatin1String("[1]")));
+}
+
+TEST(AssistantMarkdownViewTest, TwoLinkedSourcesOfOneNumberOpenTheLater)
+{
+    Answer a(QStringLiteral("See [1]."), {source(1, "https://first.example/"), source(1, "https://later.example/")});
+    ASSERT_TRUE(a.tapItem(QStringLiteral("citation-1")));
+    EXPECT_EQ(a.opened, QList<QUrl>{QUrl(QStringLiteral("https://later.example/"))});
+}
+
+TEST(AssistantMarkdownViewTest, FormulasInlineAndOnTheirOwnRow)
+{
+    Answer a(QStringLiteral("Inline $x^2$ and \\(y_1\\), prices $5 and $6.\n\n$$\n\\frac{a}{b}\n$$\n\n"
+                            "Broken $\\frac{a}{$ here.\n"));
+    const QStringList keys = a.view->itemKeys();
+    EXPECT_TRUE(keys.contains(QStringLiteral("math-x^2"))) << keys.join(u',').toStdString();
+    EXPECT_TRUE(keys.contains(QStringLiteral("math-y_1")));
+    EXPECT_EQ(keys.filter(QStringLiteral("math-5")).size(), 0);
+    auto *row = a.view->findChild<QWidget *>(QStringLiteral("math-\\frac{a}{b}"));
+    ASSERT_TRUE(row);
+    auto &cache = MathCache::shared();
+    EXPECT_TRUE(waitUntil([&] {
+        return cache.formula(QStringLiteral("x^2"), false).state != MathCache::State::Pending
+            && cache.formula(QStringLiteral("\\frac{a}{"), false).state != MathCache::State::Pending
+            && cache.formula(QStringLiteral("\\frac{a}{b}"), true).state != MathCache::State::Pending;
+    }));
+    EXPECT_EQ(cache.formula(QStringLiteral("x^2"), false).state, MathCache::State::Ready);
+    EXPECT_EQ(cache.formula(QStringLiteral("\\frac{a}{b}"), true).state, MathCache::State::Ready);
+    // A TeX error shows the source with its delimiters, as wide as that text.
+    EXPECT_EQ(cache.formula(QStringLiteral("\\frac{a}{"), false).state, MathCache::State::Failed);
+    const auto broken = a.view->findItem(QStringLiteral("math-\\frac{a}{"));
+    ASSERT_TRUE(broken);
+    const QFontMetricsF fm(answerStyle().paragraph);
+    EXPECT_NEAR(broken->rect.width(), fm.horizontalAdvance(QStringLiteral("$\\frac{a}{$")), 2.0);
+}
+
+TEST(AssistantMarkdownViewTest, AWideDisplayFormulaScrollsByItself)
+{
+    QString wide = QStringLiteral("$$");
+    for (int i = 0; i < 60; ++i)
+        wide += QStringLiteral("x_{%1} + ").arg(i);
+    wide += QStringLiteral("y$$");
+    Answer a(QStringLiteral("Before\n\n") + wide + QStringLiteral("\n\nAfter"), {}, 320);
+    auto *row = a.view->findChild<MathDisplayRow *>();
+    ASSERT_TRUE(row);
+    const QString tex = wide.mid(2, wide.size() - 4);
+    // Laid out or shown as its source on one line: either is wider than the answer.
+    EXPECT_TRUE(waitUntil([&] { return MathCache::shared().formula(tex, true).state != MathCache::State::Pending; }));
+    QCoreApplication::processEvents();
+    a.view->resize(320, a.view->heightForWidth(320));
+    QCoreApplication::processEvents();
+    EXPECT_LE(row->width(), 320);
+    EXPECT_LE(a.view->width(), 320);
+    EXPECT_GT(row->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(row->widget()->width(), 320);
+}
+
+TEST(AssistantMarkdownViewTest, AGrowingAnswerKeepsItsFinishedBlocks)
+{
+    AnswerContext context;
+    AssistantMarkdownView view(answerStyle(), {}, context);
+    view.resize(600, 400);
+    const QString start = QStringLiteral("# Title\n\nFirst paragraph.\n\n```python\nx = 1\n");
+    view.setText(start);
+    ASSERT_EQ(view.blockCount(), 3);
+    const auto before = view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    auto *code = view.findChild<CodeBlock *>();
+    view.setText(start + QStringLiteral("y = 2\n"));
+    EXPECT_EQ(view.lastRebuilt(), 1);
+    // The open code block grew in place.
+    EXPECT_EQ(view.findChild<CodeBlock *>(), code);
+    EXPECT_EQ(code->code(), QStringLiteral("x = 1\ny = 2"));
+    view.setText(start + QStringLiteral("y = 2\n```\n\nAfter the code."));
+    EXPECT_EQ(view.blockCount(), 4);
+    EXPECT_LE(view.lastRebuilt(), 2);
+    const auto after = view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(after.mid(0, 2), before.mid(0, 2));
+}
+
+} // namespace
+} // namespace lumaroq
