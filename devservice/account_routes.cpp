@@ -439,7 +439,7 @@ void installAccountRoutes(DevService &service, AccountConfig config)
         if (it != s.accounts.end()) {
             const std::string resetToken = s.token();
             s.resets[resetToken] = it->second.email;
-            svc->log("mail to " + it->second.email + ": reset your password with vexarin-ai://reset-password?token="
+            svc->log("mail to " + it->second.email + ": reset your password with vexarin-ai://reset?token="
                      + resetToken + "&email=" + it->second.email);
         }
         reply(res, 200, "sent");
@@ -488,7 +488,7 @@ void installAccountRoutes(DevService &service, AccountConfig config)
             return;
         const std::string resetToken = s.token();
         s.resets[resetToken] = account->email;
-        svc->log("mail to " + account->email + ": set your password with vexarin-ai://reset-password?token="
+        svc->log("mail to " + account->email + ": set your password with vexarin-ai://reset?token="
                  + resetToken + "&email=" + account->email);
         reply(res, 200, "sent");
     });
