@@ -139,10 +139,13 @@ TEST_F(AuthGateTest, ResetLinksRestartTheFlowAndWaitWhileSignedIn)
     ASSERT_TRUE(spinUntil([&] { return signedIn() != nullptr; }));
     QPointer<SignedInView> view(signedIn());
 
-    // Signed in: a link is kept and changes nothing on screen until the next sign-out.
+    // Signed in: a link is kept and changes nothing on screen until the next sign-out, not even a
+    // page open over the program (the changed-terms page, say).
+    app->navigator()->push(new QLabel(QStringLiteral("terms")));
     services->handleDeepLink(QUrl(QStringLiteral("vexarin-ai://reset?token=t3")));
     settle();
     EXPECT_EQ(signedIn(), view.data());
+    EXPECT_EQ(app->navigator()->depth(), 2);
     EXPECT_EQ(flows.size(), 3);
     services->auth().signOut();
     ASSERT_TRUE(spinUntil([&] { return flows.size() == 4; }));
