@@ -2,8 +2,10 @@
 
 #include "vexarin_ai/l10n/app_localizations.h"
 #include "vexarin_auth/ui/vexarin_auth_flow.h"
+#include "vexarin_auth/ui/vexarin_auth_scope.h"
+#include "vexarin_auth/ui/vexarin_auth_theme.h"
+#include "vexarin_auth/ui/vexarin_terms_screen.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace lumaroq {
@@ -16,12 +18,18 @@ QWidget *makeAuthFlow(AuthFlowArgs args, QWidget *parent)
                                std::move(args.email), std::move(options), parent);
 }
 
-// The terms screen is not part of this build yet; a plain note holds its place.
-QWidget *makeTermsScreen(TermsScreenArgs, QWidget *parent)
+QWidget *makeTermsScreen(TermsScreenArgs args, QWidget *parent)
 {
-    auto *note = new QLabel(QStringLiteral("The terms screen is not available in this build."), parent);
-    note->setAlignment(Qt::AlignCenter);
-    return note;
+    auto *host = new QWidget(parent);
+    auto router = [onOutcome = std::move(args.onOutcome)](QWidget *, VexarinAuthOutcomePtr outcome) {
+        return onOutcome(std::move(outcome));
+    };
+    auto *scope = new VexarinAuthScope(host, *args.controller, *args.config, std::move(router), std::move(args.texts),
+                                       VexarinAuthTheme::themeFrom(VexarinAuthTheme::fromPalette(host->palette())));
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new VexarinTermsScreen(*scope, std::move(args.outcome), host));
+    return host;
 }
 
 } // namespace lumaroq
