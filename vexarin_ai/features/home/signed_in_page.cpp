@@ -25,6 +25,7 @@ SignedInPage::SignedInPage(SignedInScope &scope, QWidget *parent)
     const AppTheme theme = HouseStyle::themeOf(this);
 
     auto *card = new QWidget(this);
+    card->setMinimumWidth(360);
     card->setMaximumWidth(420);
     auto *column = new QVBoxLayout(card);
     column->setSpacing(16);
