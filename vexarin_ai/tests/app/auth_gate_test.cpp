@@ -56,7 +56,12 @@ struct AuthGateTest : AppFixture {
     }
 
     SignedInView *signedIn() const { return app->gate()->signedInView(); }
-    void settle() { spin(std::chrono::milliseconds(30)); }
+    // Objects handed to deleteLater outside any event loop go only when asked for.
+    void settle()
+    {
+        spin(std::chrono::milliseconds(30));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 TEST_F(AuthGateTest, ANewGenerationRebuildsTheAccountsObjectsAndARefreshKeepsThem)
@@ -204,7 +209,11 @@ TEST_F(SignedInScopeTest, StartsTheDeviceServiceAtOnceAndTheSummaryWhenFirstRead
     EXPECT_EQ(&scope->me(), me.data()) << "made once";
     scope.reset();
     EXPECT_TRUE(me && me->disposed());
-    EXPECT_TRUE(spinUntil([&] { return !me; }));
+    // Objects handed to deleteLater outside any event loop go only when asked for.
+    EXPECT_TRUE(spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !me;
+    }));
 }
 
 } // namespace lumaroq::test
