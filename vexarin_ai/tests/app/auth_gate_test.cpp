@@ -106,8 +106,9 @@ TEST_F(AuthGateTest, SigningOutWithAPageAndADialogOpenReturnsToTheFlowWithNothin
     settle();
     ASSERT_EQ(app->navigator()->depth(), 2);
 
+    // The flow shown before the sign-in went with it; signing out makes a second one.
     services->auth().signOut();
-    ASSERT_TRUE(spinUntil([&] { return app->navigator()->depth() == 1 && flows.size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return app->navigator()->depth() == 1 && flows.size() == 2; }));
     settle();
     EXPECT_FALSE(signedIn());
     EXPECT_TRUE(app->navigator()->isCurrent(app->gate()));
