@@ -54,6 +54,8 @@ struct WelcomeGateTest : AppFixture {
 TEST_F(WelcomeGateTest, ShowsTheHomeWhenSeenAndTheWelcomeWhenNot)
 {
     storage->put(key("u1"), QStringLiteral("1"));
+    // A store that answers at once would leave no time to see the gate reading.
+    storage->setDelay(InMemorySecureStorage::Operation::read, std::chrono::milliseconds(30));
     start("u1");
     EXPECT_FALSE(gate->seen()) << "reading";
     ASSERT_TRUE(spinUntil([&] { return gate->seen().has_value(); }));
