@@ -3,6 +3,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const std::string base = "/api/vexarin/auth/";
+
+using Clock = std::chrono::steady_clock;
+constexpr Clock::time_point never = Clock::time_point::max();
 
 struct Account {
     std::string id;
@@ -33,6 +38,14 @@ struct Challenge {
     std::string email;
     std::string code;
     int attemptsLeft = 5;
+    Clock::time_point expiresAt = never;
+    bool spent = false; // out of attempts: only a new code helps
+};
+
+// A mailed link that sets a password (reset or first password).
+struct ResetLink {
+    std::string email;
+    Clock::time_point expiresAt = never;
 };
 
 struct State {
@@ -43,7 +56,8 @@ struct State {
     std::map<std::string, Challenge> verifications; // by verify token
     std::map<std::string, std::string> linkTokens;  // verification link token to e-mail
     std::map<std::string, std::string> continues;   // terms step
-    std::map<std::string, std::string> resets;      // reset token to e-mail
+    std::map<std::string, ResetLink> resets;        // by reset token
+    std::map<std::string, std::string> deletions;   // deletion link token to e-mail
     std::map<std::string, std::string> refresh;     // refresh token to e-mail
     std::set<std::string> nonces;
     std::mt19937_64 random {std::random_device {}()};
@@ -61,6 +75,7 @@ struct State {
     {
         return std::to_string(100000 + random() % 900000);
     }
+    Clock::time_point in(int seconds) const { return Clock::now() + std::chrono::seconds(seconds); }
 };
 
 void reply(httplib::Response &res, int status, const std::string &word, Json data = Json::object(),
@@ -153,11 +168,15 @@ void mailVerification(State &state, const DevService &service, const Account &ac
 {
     if (state.config.verification == "code") {
         const std::string verifyToken = state.token();
-        Challenge challenge {account.email, state.code(), state.config.codeAttempts};
+        Challenge challenge {account.email, state.code(), state.config.codeAttempts,
+                             state.in(state.config.verifyTokenSeconds)};
         service.log("mail to " + account.email + ": your verification code is " + challenge.code);
         state.verifications[verifyToken] = challenge;
         reply(res, 200, "verify_email",
-              {{"email", account.email}, {"verification", "code"}, {"verify_token", verifyToken}, {"expires_in", 900}});
+              {{"email", account.email},
+               {"verification", "code"},
+               {"verify_token", verifyToken},
+               {"expires_in", state.config.verifyTokenSeconds}});
         return;
     }
     const std::string linkToken = state.token();
@@ -215,6 +234,47 @@ bool checkCode(std::map<std::string, Challenge> &challenges, std::map<std::strin
     return false;
 }
 
+// The check of an e-mail verification code: a code out of attempts stays refused, as expired,
+// until a new one is sent; the verify token itself lives on.
+bool checkVerificationCode(Challenge &challenge, const std::string &code, httplib::Response &res)
+{
+    if (challenge.spent) {
+        reply(res, 422, "code_expired", Json::object(), "Ask for a new code.");
+        return false;
+    }
+    if (code == challenge.code)
+        return true;
+    challenge.attemptsLeft = std::max(0, challenge.attemptsLeft - 1);
+    challenge.spent = challenge.attemptsLeft == 0;
+    reply(res, 422, "invalid_code", {{"attempts_left", challenge.attemptsLeft}}, "The code is not right.");
+    return false;
+}
+
+std::string percentEncoded(const std::string &value)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Mails a link of the program's own scheme that opens its password reset with token and address.
+void mailResetLink(State &state, const DevService &service, const std::string &email, const std::string &why)
+{
+    const std::string resetToken = state.token();
+    state.resets[resetToken] = ResetLink {email, state.in(state.config.resetTokenSeconds)};
+    service.log("mail to " + email + ": " + why + " with vexarin-ai://reset?token=" + resetToken
+                + "&email=" + percentEncoded(email) + " (reset code " + resetToken + ")");
+}
+
 using Route = std::function<void(State &, const httplib::Request &, httplib::Response &)>;
 
 // A new password must match its confirmation and be long enough; otherwise the refusal is written.
@@ -234,9 +294,45 @@ bool acceptsNewPassword(const State &s, const Json &body, httplib::Response &res
     return true;
 }
 
+class Control : public AccountControl {
+public:
+    Control(DevService &service, std::shared_ptr<State> state) : m_service(service), m_state(std::move(state)) {}
+
+    std::string signInWithoutPassword(const std::string &email) override
+    {
+        std::lock_guard lock(m_service.stateMutex());
+        const auto it = m_state->accounts.find(lower(email));
+        if (it == m_state->accounts.end())
+            return "{}";
+        httplib::Response res;
+        signedIn(*m_state, it->second, res);
+        return Json::parse(res.body)["data"].dump();
+    }
+
+    void expireTokens() override
+    {
+        std::lock_guard lock(m_service.stateMutex());
+        const auto past = Clock::now() - std::chrono::seconds(1);
+        for (auto &[token, challenge] : m_state->verifications)
+            challenge.expiresAt = past;
+        for (auto &[token, link] : m_state->resets)
+            link.expiresAt = past;
+    }
+
+    bool hasAccount(const std::string &email) override
+    {
+        std::lock_guard lock(m_service.stateMutex());
+        return m_state->accounts.count(lower(email)) > 0;
+    }
+
+private:
+    DevService &m_service;
+    std::shared_ptr<State> m_state;
+};
+
 } // namespace
 
-void installAccountRoutes(DevService &service, AccountConfig config)
+std::shared_ptr<AccountControl> installAccountRoutes(DevService &service, AccountConfig config)
 {
     auto state = std::make_shared<State>();
     state->service = &service;
@@ -276,7 +372,13 @@ void installAccountRoutes(DevService &service, AccountConfig config)
         const Json body = bodyOf(req);
         const std::string email = lower(trimmed(text(body, "email")));
         const auto it = s.accounts.find(email);
-        if (it == s.accounts.end() || it->second.password.empty() || it->second.password != text(body, "password")) {
+        if (it != s.accounts.end() && it->second.password.empty()) {
+            // Made with Google or Apple: no password can be right.
+            reply(res, 200, "passwordless", {{"email", it->second.email}},
+                  "This account signs in with Google or Apple.");
+            return;
+        }
+        if (it == s.accounts.end() || it->second.password != text(body, "password")) {
             reply(res, 401, "invalid_credentials", Json::object(), "The e-mail address or the password is wrong.");
             return;
         }
@@ -378,11 +480,16 @@ void installAccountRoutes(DevService &service, AccountConfig config)
         const Json body = bodyOf(req);
         const auto it = s.verifications.find(text(body, "verify_token"));
         const auto account = it == s.verifications.end() ? s.accounts.end() : s.accounts.find(it->second.email);
-        if (account == s.accounts.end()) {
+        if (account == s.accounts.end() || Clock::now() >= it->second.expiresAt) {
             reply(res, 410, "expired", Json::object(), "The code has expired.");
             return;
         }
-        if (!checkCode(s.verifications, it, text(body, "code"), res))
+        if (account->second.verified) {
+            s.verifications.erase(it);
+            reply(res, 200, "already_verified", Json::object(), "The address is confirmed already.");
+            return;
+        }
+        if (!checkVerificationCode(it->second, text(body, "code"), res))
             return;
         s.verifications.erase(it);
         account->second.verified = true;
@@ -391,12 +498,19 @@ void installAccountRoutes(DevService &service, AccountConfig config)
 
     add("POST", "verify-email/send", [svc](State &s, const httplib::Request &req, httplib::Response &res) {
         const auto it = s.verifications.find(text(bodyOf(req), "verify_token"));
-        if (it == s.verifications.end()) {
+        if (it == s.verifications.end() || Clock::now() >= it->second.expiresAt) {
             reply(res, 410, "expired", Json::object(), "The code has expired.");
+            return;
+        }
+        const auto account = s.accounts.find(it->second.email);
+        if (account != s.accounts.end() && account->second.verified) {
+            s.verifications.erase(it);
+            reply(res, 200, "already_verified", Json::object(), "The address is confirmed already.");
             return;
         }
         it->second.code = s.code();
         it->second.attemptsLeft = s.config.codeAttempts;
+        it->second.spent = false;
         svc->log("mail to " + it->second.email + ": your verification code is " + it->second.code);
         reply(res, 200, "sent");
     });
@@ -428,20 +542,18 @@ void installAccountRoutes(DevService &service, AccountConfig config)
 
     add("POST", "forgot", [svc](State &s, const httplib::Request &req, httplib::Response &res) {
         const auto it = s.accounts.find(lower(trimmed(text(bodyOf(req), "email"))));
-        if (it != s.accounts.end()) {
-            const std::string resetToken = s.token();
-            s.resets[resetToken] = it->second.email;
-            svc->log("mail to " + it->second.email + ": reset your password with vexarin-ai://reset-password?token="
-                     + resetToken + "&email=" + it->second.email);
-        }
+        if (it != s.accounts.end())
+            mailResetLink(s, *svc, it->second.email,
+                          it->second.password.empty() ? "set your password" : "reset your password");
         reply(res, 200, "sent");
     });
 
     add("POST", "reset", [svc](State &s, const httplib::Request &req, httplib::Response &res) {
         const Json body = bodyOf(req);
-        const auto it = s.resets.find(text(body, "token"));
+        const auto it = s.resets.find(trimmed(text(body, "token")));
         const std::string email = lower(trimmed(text(body, "email")));
-        const auto account = it == s.resets.end() || it->second != email ? s.accounts.end() : s.accounts.find(email);
+        const bool usable = it != s.resets.end() && it->second.email == email && Clock::now() < it->second.expiresAt;
+        const auto account = usable ? s.accounts.find(email) : s.accounts.end();
         if (account == s.accounts.end()) {
             reply(res, 410, "token_invalid", Json::object(), "The reset link has expired.");
             return;
@@ -478,14 +590,11 @@ void installAccountRoutes(DevService &service, AccountConfig config)
         Account *account = authorised(s, req, res);
         if (!account)
             return;
-        const std::string resetToken = s.token();
-        s.resets[resetToken] = account->email;
-        svc->log("mail to " + account->email + ": set your password with vexarin-ai://reset-password?token="
-                 + resetToken + "&email=" + account->email);
+        mailResetLink(s, *svc, account->email, "set your password");
         reply(res, 200, "sent");
     });
 
-    add("POST", "delete-account", [](State &s, const httplib::Request &req, httplib::Response &res) {
+    add("POST", "delete-account", [svc](State &s, const httplib::Request &req, httplib::Response &res) {
         Account *account = authorised(s, req, res);
         if (!account)
             return;
@@ -502,9 +611,31 @@ void installAccountRoutes(DevService &service, AccountConfig config)
             return;
         }
         const std::string email = account->email;
+        if (s.config.deletionByLink) {
+            const std::string deletionToken = s.token();
+            s.deletions[deletionToken] = email;
+            svc->log("mail to " + email + ": delete your account at " + svc->baseUrl() + base
+                     + "delete-account/confirm?token=" + deletionToken);
+            reply(res, 200, "sent");
+            return;
+        }
         forgetTokensOf(s, email);
         s.accounts.erase(email);
         reply(res, 200, "deleted");
+    });
+
+    add("GET", "delete-account/confirm", [](State &s, const httplib::Request &req, httplib::Response &res) {
+        const auto it = s.deletions.find(req.get_param_value("token"));
+        if (it == s.deletions.end()) {
+            res.status = 410;
+            res.set_content("This link has expired.", "text/plain");
+            return;
+        }
+        const std::string email = it->second;
+        s.deletions.erase(it);
+        forgetTokensOf(s, email);
+        s.accounts.erase(email);
+        res.set_content("Your account has been deleted.", "text/plain");
     });
 
     add("POST", "social/nonce", [](State &s, const httplib::Request &, httplib::Response &res) {
@@ -539,6 +670,7 @@ void installAccountRoutes(DevService &service, AccountConfig config)
         s.refresh.erase(text(bodyOf(req), "refresh_token"));
         reply(res, 200, "ok");
     });
+    return std::make_shared<Control>(service, state);
 }
 
 } // namespace devservice

@@ -2,6 +2,7 @@
 
 #include "devservice/dev_service.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,30 @@ struct AccountConfig {
     int passwordMinLength = 8;
     int accessTokenSeconds = 3600;
     int codeAttempts = 5;
+    int verifyTokenSeconds = 900; // how long a verification by code may take
+    int resetTokenSeconds = 3600; // how long a mailed reset or set-password link works
+    // A deletion is confirmed through a mailed link (answered "sent") instead of done at once.
+    bool deletionByLink = false;
     std::vector<AccountSeed> accounts;
 };
 
+// What tests do to the account routes beyond queuing answers. Safe from any thread.
+class AccountControl {
+public:
+    virtual ~AccountControl() = default;
+    // Signs the account in as a social sign-in would (the stand-in cannot check a provider's token):
+    // the "data" of a signed-in answer as JSON (token, refresh_token, expires_in, user), or "{}"
+    // when there is no such account.
+    virtual std::string signInWithoutPassword(const std::string &email) = 0;
+    // Lets every verify token and reset token issued so far run out.
+    virtual void expireTokens() = 0;
+    virtual bool hasAccount(const std::string &email) = 0;
+};
+
 // The account endpoints under /api/vexarin/auth, with accounts in memory. Codes and links that the
-// service would mail are written to the service's log; passwords never are.
-void installAccountRoutes(DevService &service, AccountConfig config);
+// service would mail are written to the service's log (a person running it follows them from
+// there); passwords never are. An account without a password (made with Google or Apple) is
+// answered "passwordless" at sign-in.
+std::shared_ptr<AccountControl> installAccountRoutes(DevService &service, AccountConfig config);
 
 } // namespace devservice

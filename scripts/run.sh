@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds against the local stand-in of the service and starts it.
+# Installs what is missing, builds against the local stand-in of the service, starts the stand-in and
+# then the program's window against it; closing the window ends the stand-in too. The stand-in writes
+# the verification codes and reset links it would mail to this terminal.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/scripts/common.sh"
@@ -10,22 +12,17 @@ BASE_URL="http://127.0.0.1:$PORT"
 lumaroq_install
 lumaroq_build "$ROOT/build-run" -DVEXARIN_BASE_URL="$BASE_URL"
 
-pids=()
+service_pid=
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    if [ -n "$service_pid" ]; then
+        kill "$service_pid" 2>/dev/null || true
+        wait "$service_pid" 2>/dev/null || true
+    fi
 }
 trap cleanup EXIT INT TERM
 
 "$ROOT/build-run/devservice/devservice" --port "$PORT" &
-pids+=($!)
+service_pid=$!
 
-program="$ROOT/build-run/runner/vexarin_ai"
-if [ -x "$program" ]; then
-    "$program" &
-    pids+=($!)
-    wait "${pids[-1]}"
-else
-    echo "The stand-in service runs at $BASE_URL. The program has no window yet; press Ctrl+C to stop."
-    wait "${pids[0]}"
-fi
+# The program's arguments (a vexarin-ai: link, for one) are passed on.
+"$ROOT/build-run/runner/vexarin_ai" "$@"

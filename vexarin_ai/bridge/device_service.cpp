@@ -176,11 +176,12 @@ QCoro::Task<> DeviceService::restore()
     try {
         auto readDevice = m_store.read(storeKey(".device"));
         const std::optional<QString> deviceText = co_await std::move(readDevice);
-        if (!self)
+        // A disposed service may outlive the store it reads; it reads nothing more.
+        if (!self || m_disposed)
             co_return;
         auto readToken = m_store.read(storeKey(".token"));
         const std::optional<QString> token = co_await std::move(readToken);
-        if (!self)
+        if (!self || m_disposed)
             co_return;
         if (deviceText && token && !token->isEmpty()) {
             const std::optional<Json> record = decoded(*deviceText);
@@ -193,7 +194,7 @@ QCoro::Task<> DeviceService::restore()
         }
         auto readSettings = m_store.read(storeKey(".settings"));
         const std::optional<QString> settingsText = co_await std::move(readSettings);
-        if (!self)
+        if (!self || m_disposed)
             co_return;
         if (settingsText) {
             const std::optional<Json> settings = decoded(*settingsText);
@@ -217,7 +218,7 @@ QCoro::Task<> DeviceService::restore()
             }
         }
     } catch (...) {
-        if (!self)
+        if (!self || m_disposed)
             co_return;
         m_lastError = std::current_exception();
     }

@@ -38,11 +38,7 @@ ErrorRetry::ErrorRetry(const AppLocalizations &l10n, std::exception_ptr error, s
 
 void ErrorRetry::applyColours()
 {
-    // The theme's error colour when the house style is in use, else one generated for the
-    // palette's brightness.
-    const auto *house = qobject_cast<const HouseStyle *>(style());
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
-    const AppTheme theme = house ? house->theme() : AppTheme::of(dark);
+    const AppTheme theme = HouseStyle::themeOf(this);
     QPalette p = m_text->palette();
     p.setColor(QPalette::WindowText, theme.colors.error);
     m_text->setPalette(p);

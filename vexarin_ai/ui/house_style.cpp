@@ -50,6 +50,13 @@ HouseStyle::HouseStyle(AppTheme theme) : QProxyStyle(QStyleFactory::create(QStri
 {
 }
 
+AppTheme HouseStyle::themeOf(const QWidget *widget)
+{
+    if (const auto *house = qobject_cast<const HouseStyle *>(widget->style()))
+        return house->theme();
+    return AppTheme::of(widget->palette().color(QPalette::Window).lightness() < 128);
+}
+
 HouseStyle *HouseStyle::install(const AppTheme &theme)
 {
     auto *style = new HouseStyle(theme);

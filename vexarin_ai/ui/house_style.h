@@ -25,6 +25,9 @@ public:
 
     // Installs the style, its palette and its font on the application; later calls switch theme.
     static HouseStyle *install(const AppTheme &theme);
+    // The theme a widget is painted with: the house style's, else one made for its palette's
+    // brightness.
+    static AppTheme themeOf(const QWidget *widget);
 
     void polish(QPalette &palette) override;
     void polish(QWidget *widget) override;

@@ -1,0 +1,55 @@
+#include "vexarin_ai/app/signed_in_scope.h"
+
+#include "vexarin_ai/app/app_services.h"
+#include "vexarin_ai/bridge/device_service.h"
+#include "vexarin_ai/features/balance/me_controller.h"
+
+namespace lumaroq {
+
+namespace {
+
+// A dropped task runs on to its end; the loads report their failures through their controllers.
+void detach(QCoro::Task<> task)
+{
+    Q_UNUSED(task);
+}
+
+} // namespace
+
+SignedInScope::SignedInScope(AppServices &services, Options options, QObject *parent)
+    : QObject(parent), m_services(services), m_generation(services.session().generation())
+{
+    const auto credential = services.session().credential();
+    const std::optional<QString> account = credential ? credential->accountId : std::nullopt;
+    std::unique_ptr<DeviceService> device =
+        options.deviceService ? options.deviceService(account, services)
+                              : DeviceService::forApp(account, services.api(), services.transport(), *services.store());
+    m_device = device.release();
+    if (m_device)
+        detach(m_device->restore());
+}
+
+SignedInScope::~SignedInScope()
+{
+    // Disposed first so that an answer still on its way notifies nobody; deleted once their
+    // running work has let go of them.
+    if (m_me) {
+        m_me->dispose();
+        m_me->deleteLater();
+    }
+    if (m_device) {
+        m_device->dispose();
+        m_device->deleteLater();
+    }
+}
+
+MeController &SignedInScope::me()
+{
+    if (!m_me) {
+        m_me = new MeController(m_services.api());
+        detach(m_me->refresh());
+    }
+    return *m_me;
+}
+
+} // namespace lumaroq

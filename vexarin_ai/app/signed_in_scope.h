@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lumaroq {
+
+class AppServices;
+class DeviceService;
+class MeController;
+
+struct SignedInScopeOptions {
+    // Makes the bridge's device service for the account. None: DeviceService::forApp.
+    std::function<std::unique_ptr<DeviceService>(std::optional<QString> accountId, AppServices &services)> deviceService;
+};
+
+// The objects that belong to one signed-in account and one session generation. The device service
+// is made (and its restore started) at once; the account summary when it is first asked for, with
+// its refresh started then. Destroying the scope disposes every object, so nothing it made notifies
+// a view of the next account.
+class SignedInScope : public QObject {
+    Q_OBJECT
+public:
+    using Options = SignedInScopeOptions;
+
+    SignedInScope(AppServices &services, Options options = {}, QObject *parent = nullptr);
+    ~SignedInScope() override;
+
+    AppServices &services() const { return m_services; }
+    int generation() const { return m_generation; }
+
+    MeController &me();
+    bool hasMe() const { return m_me != nullptr; }
+    DeviceService *deviceService() const { return m_device; }
+
+private:
+    AppServices &m_services;
+    int m_generation;
+    MeController *m_me = nullptr;
+    DeviceService *m_device = nullptr;
+};
+
+} // namespace lumaroq

@@ -1,0 +1,123 @@
+#include "vexarin_ai/app/start_up.h"
+
+#include "vexarin_ai/app/app_services.h"
+#include "vexarin_ai/app/vexarin_ai_app.h"
+#include "vexarin_ai/features/desktop/desktop_controller.h"
+#include "vexarin_ai/features/update/app_updater.h"
+#include "vexarin_kit/fold/vexarin_fold.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcStartUp, "lumaroq.startup")
+
+namespace lumaroq {
+
+UpdaterSettings updaterSettings(const QString &version, const QString &build, const QString &site)
+{
+    bool ok = false;
+    qint64 current = build.toLongLong(&ok, 10);
+    if (!ok)
+        current = 0;
+    return UpdaterSettings {
+        .currentBuild = current,
+        .versionLabel = version + QLatin1Char('+') + QString::number(current),
+        .folder = [] { return QDir::tempPath() + QDir::separator() + QStringLiteral("Lumaroq updates"); },
+        .manifest = QUrl(site + QStringLiteral("/downloads/desktop/windows/latest.json")),
+    };
+}
+
+ArgumentDeepLinks::ArgumentDeepLinks(QStringList arguments, QObject *parent)
+    : DeepLinkSource(parent), m_arguments(std::move(arguments))
+{
+}
+
+QCoro::Task<std::optional<QUrl>> ArgumentDeepLinks::initialLink()
+{
+    if (m_arguments.isEmpty())
+        co_return std::nullopt;
+    const QUrl uri(m_arguments.first());
+    if (!uri.isValid() || uri.scheme().isEmpty())
+        co_return std::nullopt;
+    co_return uri;
+}
+
+std::optional<QString> platformLanguage()
+{
+    const QStringList preferred = QLocale::system().uiLanguages();
+    const QLocale first = preferred.isEmpty() ? QLocale::system() : QLocale(preferred.first());
+    return QLocale::languageToCode(first.language());
+}
+
+QCoro::Task<std::unique_ptr<StartedApp>> startApp(StartUpSteps steps)
+{
+    auto app = std::make_unique<StartedApp>();
+    // 1. The toolkit is bound: the runner made the application before it called us.
+    // 2. The updater; any failure leaves the program without one, silently.
+    try {
+        if (steps.createUpdater)
+            app->updater = co_await steps.createUpdater();
+    } catch (...) {
+        app->updater = nullptr;
+    }
+    // 3. The desktop integration; without a native window there is none, and a failure is logged.
+    try {
+        if (steps.createDesktop)
+            app->desktop = co_await steps.createDesktop();
+    } catch (const std::exception &e) {
+        qCDebug(lcStartUp).noquote() << "Desktop integration unavailable: " + QString::fromUtf8(e.what());
+        app->desktop = nullptr;
+    } catch (...) {
+        qCDebug(lcStartUp).noquote() << "Desktop integration unavailable: unknown failure";
+        app->desktop = nullptr;
+    }
+    // 4., 5.
+    app->services = steps.services(app->desktop, platformLanguage, app->updater);
+    co_await app->services->restore();
+    AppServices *services = app->services.get();
+    // 6., 7. The links are handled once they come; a failure of either is dropped.
+    if (steps.links) {
+        QPointer<AppServices> target(services);
+        [](QPointer<AppServices> target, QPointer<DeepLinkSource> links) -> QCoro::Task<> {
+            std::optional<QUrl> first;
+            try {
+                first = co_await links->initialLink();
+            } catch (...) {
+                co_return;
+            }
+            if (first && target)
+                target->handleDeepLink(*first);
+        }(target, steps.links);
+        QObject::connect(steps.links, &DeepLinkSource::link, services,
+                         [services](const QUrl &uri) { services->handleDeepLink(uri); });
+    }
+    // 8.
+    app->root = new VexarinFold(new VexarinAiApp(*services, std::move(steps.gate)), VexarinFoldBridge::none);
+    if (steps.showRoot)
+        steps.showRoot(app->root);
+    co_return app;
+}
+
+StartUpSteps defaultStartUpSteps(DeepLinkSource *links, std::function<void(QWidget *)> showRoot)
+{
+    return StartUpSteps {
+        .createUpdater = []() -> QCoro::Task<AppUpdater *> {
+            // The program has no updater on this platform; its settings are read all the same so
+            // that a broken version block shows here first.
+            (void)updaterSettings(QCoreApplication::applicationVersion(), QStringLiteral(LUMAROQ_BUILD_NUMBER),
+                                  QStringLiteral(LUMAROQ_SERVICE_BASE_URL));
+            co_return nullptr;
+        },
+        .createDesktop = []() -> QCoro::Task<DesktopController *> { co_return nullptr; },
+        .services = [](DesktopController *desktop, VexarinLanguageCallback language, AppUpdater *updater) {
+            return std::make_unique<AppServices>(desktop, std::move(language), updater);
+        },
+        .links = links,
+        .showRoot = std::move(showRoot),
+        .gate = {},
+    };
+}
+
+} // namespace lumaroq

@@ -1,0 +1,38 @@
+// The application library's entry point: starts the program inside the runner's application.
+#include "vexarin_ai/app/app_entry.h"
+#include "vexarin_ai/app/start_up.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The program's objects live until the process ends.
+std::unique_ptr<lumaroq::StartedApp> started;
+
+// A named function: g++ 12 gives a coroutine lambda inside an extern "C" function a clashing name.
+QCoro::Task<> start(lumaroq::StartUpSteps steps)
+{
+    started = co_await lumaroq::startApp(std::move(steps));
+}
+
+void shutDown()
+{
+    // The root goes first, since its views listen to the objects of the composition root.
+    if (started)
+        delete started->root;
+    started.reset();
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) bool lumaroq_app_main(LumaroqAppHost *host)
+{
+    if (!host || !QCoreApplication::instance())
+        return false;
+    auto *links = new lumaroq::ArgumentDeepLinks(host->arguments, QCoreApplication::instance());
+    // Before the application object goes, while the objects can still be torn down cleanly.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, shutDown);
+    auto steps = lumaroq::defaultStartUpSteps(links, host->showRoot);
+    start(std::move(steps));
+    return true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// The composition root over the in-process stand-in service and a secure store in memory, with the
+// addresses it opened and the terms prompts it was asked for recorded.
+
+#include "vexarin_ai/app/app_services.h"
+
+#include "devservice/assistant_routes.h"
+#include "devservice/dev_service.h"
+#include "platform/secure_storage/in_memory_secure_storage.h"
+#include "testing/async_test.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace lumaroq::test {
+
+struct AppFixture : ::testing::Test {
+    devservice::DevService service;
+    std::shared_ptr<devservice::AssistantStore> assistant = devservice::installAssistantRoutes(service);
+    std::shared_ptr<InMemorySecureStorage> storage = std::make_shared<InMemorySecureStorage>();
+    QList<QUrl> launched;
+    // What the terms prompt does; declining by default.
+    std::function<QCoro::Task<bool>(AssistantTermsRequired)> onPrompt;
+    std::unique_ptr<AppServices> services;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start());
+        services = std::make_unique<AppServices>(
+            nullptr, [] { return std::optional<QString>(QStringLiteral("en")); }, nullptr,
+            AppServices::Options {
+                .site = QString::fromStdString(service.baseUrl()),
+                .storage = storage,
+                .launchUrl = [this](const QUrl &uri) {
+                    launched.append(uri);
+                    return true;
+                },
+                .termsPrompt = [this](AssistantTermsRequired failure) -> QCoro::Task<bool> {
+                    if (!onPrompt)
+                        co_return false;
+                    co_return co_await onPrompt(std::move(failure));
+                },
+            });
+    }
+
+    void TearDown() override
+    {
+        services.reset();
+        // Let the objects handed to deleteLater go while the stand-in still answers.
+        spin(std::chrono::milliseconds(20));
+    }
+
+    static VexarinCredentialPtr credentialOf(const char *account, const char *token = "tok")
+    {
+        return makeVexarinCredential({QString::fromLatin1(token),
+                                      account ? std::optional<QString>(QString::fromLatin1(account)) : std::nullopt,
+                                      std::nullopt, std::nullopt});
+    }
+
+    VexarinCredentialPtr signIn(const char *account, const char *token = "tok")
+    {
+        auto credential = credentialOf(account, token);
+        await(services->session().signIn(credential));
+        return credential;
+    }
+
+    void scriptMe(int status, std::string body, std::chrono::milliseconds delay = {})
+    {
+        auto response = devservice::ScriptedResponse::json(status, std::move(body));
+        response.delay = delay;
+        service.queue("GET", "/api/assistant/me", std::move(response));
+    }
+};
+
+} // namespace lumaroq::test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QBoxLayout;
+
+// A centred row of a few widgets that goes over onto further lines, one widget a line, when the
+// row is too narrow for them side by side. For the short lines of account pages (the legal links,
+// "Don't have an account? Create account").
+class VexarinWrapRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit VexarinWrapRow(int spacing = 8, QWidget *parent = nullptr);
+
+    void addWidget(QWidget *widget);
+    bool wrapped() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int rowWidth() const;
+    void arrange(int width);
+
+    QBoxLayout *m_layout;
+    QList<QWidget *> m_items;
+    int m_spacing;
+};
