@@ -78,7 +78,7 @@ void VexarinAuthButton::setDestructive(bool on)
 
 QSize VexarinAuthButton::sizeHint() const
 {
-    const VexarinButtonStyle &style = styleOf(VexarinAuthTheme::of(this), m_kind);
+    const VexarinButtonStyle style = styleOf(VexarinAuthTheme::of(this), m_kind);
     const QFontMetrics metrics(font());
     QSize s(metrics.horizontalAdvance(text()) + 2 * sidePadding, std::max(40, metrics.height() + 16));
     if (m_kind == Kind::text)
@@ -90,7 +90,7 @@ QSize VexarinAuthButton::sizeHint() const
 
 QSize VexarinAuthButton::minimumSizeHint() const
 {
-    const VexarinButtonStyle &style = styleOf(VexarinAuthTheme::of(this), m_kind);
+    const VexarinButtonStyle style = styleOf(VexarinAuthTheme::of(this), m_kind);
     QSize s(sidePadding * 2, sizeHint().height());
     if (style.minimumSize)
         s = s.expandedTo(*style.minimumSize);
