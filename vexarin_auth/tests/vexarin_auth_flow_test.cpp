@@ -171,7 +171,7 @@ TEST(VexarinAuthFlowTest, RoutesEachOutcomeToItsStep)
 }
 
 // The whole signed-out road against the stand-in service over HTTP.
-TEST(VexarinAuthFlowTest, DISABLED_SignsInWithTwoFactorAndRegistersAgainstTheService)
+TEST(VexarinAuthFlowTest, SignsInWithTwoFactorAndRegistersAgainstTheService)
 {
     devservice::AccountConfig accounts;
     accounts.accounts.push_back({.email = "ada@example.org", .password = "correct horse", .name = "Ada",

@@ -133,7 +133,7 @@ TEST(VexarinRegisterScreenTest, OtherFailuresShowTheBannerAndTheFieldErrors)
     EXPECT_EQ(f.find<QLineEdit>("vexarin-auth-password")->text(), QStringLiteral("correct horse"));
 }
 
-TEST(VexarinRegisterScreenTest, DISABLED_SignInReturnsAndIsDisabledWhileBusy)
+TEST(VexarinRegisterScreenTest, SignInReturnsAndIsDisabledWhileBusy)
 {
     RegisterFixture f;
     f.transport.respondJson(409, R"({"status":"exists"})", 300ms);
@@ -152,7 +152,7 @@ TEST(VexarinRegisterScreenTest, DISABLED_SignInReturnsAndIsDisabledWhileBusy)
     EXPECT_EQ(f.navigator->current(), f.first);
 }
 
-TEST(VexarinRegisterScreenTest, DISABLED_LegalLinksOpenOnlyWebAddresses)
+TEST(VexarinRegisterScreenTest, LegalLinksOpenOnlyWebAddresses)
 {
     RegisterFixture f(config12);
     auto *terms = f.find<QPushButton>("vexarin-auth-terms-link");

@@ -131,7 +131,7 @@ TEST(VexarinSignInScreenTest, SignedAnswerKeepsThePasswordAndGoesToTheRouter)
     EXPECT_EQ(f.find<QLineEdit>("vexarin-auth-password")->text(), QStringLiteral("correct horse"));
 }
 
-TEST(VexarinSignInScreenTest, DISABLED_RegistrationAndSocialFollowTheServerConfiguration)
+TEST(VexarinSignInScreenTest, RegistrationAndSocialFollowTheServerConfiguration)
 {
     {
         SignInFixture f(openConfig);
@@ -189,7 +189,7 @@ TEST(VexarinSignInScreenTest, PasswordlessOpensTheSheetWithTheTrimmedAddress)
     EXPECT_EQ(f.find<QLineEdit>("vexarin-auth-password")->text(), QString());
 }
 
-TEST(VexarinSignInScreenTest, DISABLED_GoogleWithoutANativeSignInShowsItsFailure)
+TEST(VexarinSignInScreenTest, GoogleWithoutANativeSignInShowsItsFailure)
 {
     SignInFixture f;
     QTest::mouseClick(f.find<QPushButton>("vexarin-auth-google"), Qt::LeftButton);
