@@ -192,8 +192,10 @@ TEST(VexarinSignInScreenTest, PasswordlessOpensTheSheetWithTheTrimmedAddress)
 TEST(VexarinSignInScreenTest, GoogleWithoutANativeSignInShowsItsFailure)
 {
     SignInFixture f;
+    // The nonce arrives; the platform's Google step then fails with an error of its own.
+    f.transport.respondJson(200, R"({"data":{"nonce":"n1"}})");
     QTest::mouseClick(f.find<QPushButton>("vexarin-auth-google"), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !f.screen->banner()->isHidden(); }));
-    EXPECT_EQ(f.screen->banner()->text(), QStringLiteral("This sign-in option is not available on this device."));
+    EXPECT_EQ(f.screen->banner()->text(), QStringLiteral("Something went wrong. Please try again."));
     EXPECT_TRUE(f.routed.empty());
 }
