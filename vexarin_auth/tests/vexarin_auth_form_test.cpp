@@ -9,6 +9,7 @@
 #include "testing/async_test.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -179,6 +180,27 @@ TEST(VexarinAuthMessageTest, ErrorAndInformationBanners)
     auto *text = banner.findChild<QLabel *>(QStringLiteral("vexarin-auth-message-text"));
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->wordWrap());
+}
+
+TEST(VexarinAuthMessageTest, TextLeavesTheIconItsRoomInBothDirections)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        VexarinAuthMessage banner(QStringLiteral("Email or password is incorrect."), true);
+        banner.setLayoutDirection(direction);
+        banner.resize(400, 80);
+        banner.show();
+        QCoreApplication::processEvents();
+        const QRect text = banner.findChild<QLabel *>(QStringLiteral("vexarin-auth-message-text"))->geometry();
+        // The icon is 20 wide after a padding of 12, at the start of the line.
+        if (direction == Qt::RightToLeft) {
+            EXPECT_LE(text.right(), banner.width() - 12 - 20);
+            EXPECT_LE(text.left(), 12);
+        } else {
+            EXPECT_GE(text.left(), 12 + 20);
+            EXPECT_GE(text.right(), banner.width() - 12 - 1);
+        }
+    }
 }
 
 TEST(VexarinOrDividerTest, ShowsTheWordOfTheLanguage)
