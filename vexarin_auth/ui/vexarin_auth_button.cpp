@@ -101,10 +101,11 @@ QColor VexarinAuthButton::background(bool enabled) const
 {
     const VexarinAuthTheme theme = VexarinAuthTheme::of(this);
     const VexarinButtonStyle &style = styleOf(theme, m_kind);
-    if (m_kind == Kind::filled && m_destructive)
-        return theme.colors.error;
+    // A disabled button looks disabled whatever its kind, so its faded label never sits on red.
     if (!enabled && m_kind == Kind::filled)
         return faded(theme.colors.onSurface, 0.12);
+    if (m_kind == Kind::filled && m_destructive)
+        return theme.colors.error;
     return style.background.value_or(Qt::transparent);
 }
 
