@@ -24,14 +24,15 @@ struct SheetFixture : ScreenFixture {
     SheetFixture() : ScreenFixture(withAccounts()) {}
 
     std::shared_ptr<std::optional<bool>> result = std::make_shared<std::optional<bool>>();
-    bool closed = false;
+    // Shared, as the result is: a sheet of an earlier fixture completes after that fixture is gone.
+    std::shared_ptr<bool> closed = std::make_shared<bool>(false);
     QCoro::Task<> running;
 
     static QCoro::Task<> keep(QCoro::Task<bool> sheet, std::shared_ptr<std::optional<bool>> result)
     {
         *result = co_await std::move(sheet);
     }
-    static QCoro::Task<> keepVoid(QCoro::Task<> sheet, bool *closed)
+    static QCoro::Task<> keepVoid(QCoro::Task<> sheet, std::shared_ptr<bool> closed)
     {
         co_await std::move(sheet);
         *closed = true;
@@ -45,7 +46,7 @@ struct SheetFixture : ScreenFixture {
     void openPasswordless(std::optional<QString> email)
     {
         QCoro::Task<> sheet = showVexarinPasswordlessSheet(first, *controller, std::move(email));
-        running = keepVoid(std::move(sheet), &closed);
+        running = keepVoid(std::move(sheet), closed);
         spin(20ms);
     }
     VexarinSetPasswordSheet *sheet() const { return find<VexarinSetPasswordSheet>("vexarin-auth-set-password"); }
@@ -177,5 +178,6 @@ TEST(VexarinSetPasswordSheetTest, PasswordlessAsksForAnAddressThatCanReceiveTheL
         EXPECT_TRUE(f.banners(f.sheet()).contains(QStringLiteral("Check your inbox for a link to set your password.")));
         EXPECT_FALSE(f.shown("vexarin-auth-passwordless-email"));
         EXPECT_FALSE(f.enabled("vexarin-auth-send-set-password-link"));
+        EXPECT_FALSE(*f.closed) << "the sheet stays open after the link is sent";
     }
 }
