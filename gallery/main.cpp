@@ -1,4 +1,5 @@
 #include "gallery/answer_page.h"
+#include "gallery/auth_pages.h"
 #include "gallery/gallery_window.h"
 #include "gallery/pre_login_page.h"
 #include "vexarin_ai/l10n/ui_language.h"
@@ -11,9 +12,12 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <cstdio>
+
 // Shows every house control in one theme. --dark for the dark theme; --prelogin for a signed-out
-// page in its frame, in the language of --lang CODE; --answer for an answer with every element;
-// --screenshot FILE grabs the window once it is shown and exits.
+// page in its frame, --auth SCREEN for an account screen in one state (--auth list names them),
+// both in the language of --lang CODE; --answer for an answer with every element; --screenshot FILE
+// grabs the window once it is shown and exits.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -25,6 +29,9 @@ int main(int argc, char **argv)
     const QCommandLineOption prelogin(QStringLiteral("prelogin"), QStringLiteral("Show a signed-out page."));
     const QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("The page's language."), QStringLiteral("CODE"),
                                   QStringLiteral("en"));
+    const QCommandLineOption auth(QStringLiteral("auth"), QStringLiteral("Show an account screen."),
+                                  QStringLiteral("SCREEN"));
+    parser.addOption(auth);
     parser.addOption(dark);
     parser.addOption(prelogin);
     const QCommandLineOption answer(QStringLiteral("answer"), QStringLiteral("Show an answer with every element."));
@@ -45,6 +52,24 @@ int main(int argc, char **argv)
             // The highlighter and the typesetter load on first use: give them time.
             const QString file = parser.value(screenshot);
             QTimer::singleShot(45000, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+        }
+        return app.exec();
+    }
+
+    if (parser.isSet(auth)) {
+        const QLocale locale(parser.value(lang));
+        lumaroq::UiLanguage::apply(locale, app);
+        QWidget *page = lumaroq::makeAuthPage(parser.value(auth), theme, locale);
+        if (!page) {
+            std::fprintf(stderr, "Screens: %s\n", qPrintable(lumaroq::authPageNames().join(u' ')));
+            return parser.value(auth) == QLatin1String("list") ? 0 : 2;
+        }
+        page->resize(900, 1000);
+        page->show();
+        QApplication::setActiveWindow(page);
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(1200, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
         return app.exec();
     }

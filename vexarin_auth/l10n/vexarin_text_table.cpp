@@ -40,7 +40,10 @@ std::shared_ptr<const VexarinTextTable> VexarinTextTable::load(const QString &re
         if (!table)
             qCWarning(lcVexarinTexts) << "not a table of texts:" << resourcePath;
     }
-    c.tables.insert(resourcePath, table);
+    // A failed load is not remembered: a table asked for during static initialisation, before the
+    // resources are registered, is found on a later call.
+    if (table)
+        c.tables.insert(resourcePath, table);
     return table;
 }
 

@@ -78,8 +78,7 @@ void VexarinAuthButton::setDestructive(bool on)
 
 QSize VexarinAuthButton::sizeHint() const
 {
-    const VexarinAuthTheme theme = VexarinAuthTheme::of(this); // the style refers into it
-    const VexarinButtonStyle &style = styleOf(theme, m_kind);
+    const VexarinButtonStyle style = styleOf(VexarinAuthTheme::of(this), m_kind);
     const QFontMetrics metrics(font());
     QSize s(metrics.horizontalAdvance(text()) + 2 * sidePadding, std::max(40, metrics.height() + 16));
     if (m_kind == Kind::text)
@@ -91,8 +90,7 @@ QSize VexarinAuthButton::sizeHint() const
 
 QSize VexarinAuthButton::minimumSizeHint() const
 {
-    const VexarinAuthTheme theme = VexarinAuthTheme::of(this); // the style refers into it
-    const VexarinButtonStyle &style = styleOf(theme, m_kind);
+    const VexarinButtonStyle style = styleOf(VexarinAuthTheme::of(this), m_kind);
     QSize s(sidePadding * 2, sizeHint().height());
     if (style.minimumSize)
         s = s.expandedTo(*style.minimumSize);
@@ -103,10 +101,11 @@ QColor VexarinAuthButton::background(bool enabled) const
 {
     const VexarinAuthTheme theme = VexarinAuthTheme::of(this);
     const VexarinButtonStyle &style = styleOf(theme, m_kind);
-    if (m_kind == Kind::filled && m_destructive)
-        return theme.colors.error;
+    // A disabled button looks disabled whatever its kind, so its faded label never sits on red.
     if (!enabled && m_kind == Kind::filled)
         return faded(theme.colors.onSurface, 0.12);
+    if (m_kind == Kind::filled && m_destructive)
+        return theme.colors.error;
     return style.background.value_or(Qt::transparent);
 }
 

@@ -4,6 +4,7 @@
 #include "vexarin_auth/ui/vexarin_auth_theme.h"
 
 #include <QAccessible>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -25,8 +26,8 @@ VexarinAuthMessage::VexarinAuthMessage(const QString &text, bool isError, QWidge
     m_label->setWordWrap(true);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(padding + iconSize + iconGap, padding, padding, padding);
     row->addWidget(m_label, 1);
+    applyMargins();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setAccessibleName(text);
     applyColours();
@@ -62,6 +63,23 @@ void VexarinAuthMessage::applyColours()
     p.setColor(QPalette::WindowText, m_isError ? theme.colors.onErrorContainer : theme.colors.onSecondaryContainer);
     m_label->setPalette(p);
     m_label->setFont(theme.text[VexarinTextTheme::BodyMedium].font.resolve(font()));
+}
+
+// Layout margins do not follow the direction, so the room for the icon is kept at the start by hand.
+void VexarinAuthMessage::applyMargins()
+{
+    const int start = padding + iconSize + iconGap;
+    if (layoutDirection() == Qt::RightToLeft)
+        layout()->setContentsMargins(padding, padding, start, padding);
+    else
+        layout()->setContentsMargins(start, padding, padding, padding);
+}
+
+void VexarinAuthMessage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        applyMargins();
 }
 
 void VexarinAuthMessage::showEvent(QShowEvent *event)

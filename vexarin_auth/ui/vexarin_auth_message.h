@@ -20,9 +20,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void applyColours();
+    void applyMargins();
     void announce();
 
     QLabel *m_label;

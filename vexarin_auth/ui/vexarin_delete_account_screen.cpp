@@ -132,6 +132,13 @@ VexarinDeleteAccountScreen::VexarinDeleteAccountScreen(VexarinAuthController &co
     rebuild();
 }
 
+void VexarinDeleteAccountScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The page is pushed after it is made: only now is it known whether there is a page to go back to.
+    rebuild();
+}
+
 bool VexarinDeleteAccountScreen::canDelete() const
 {
     return m_confirmed;

@@ -46,6 +46,9 @@ public:
     bool linkSent() const { return m_linkSent; }
     VexarinAuthMessage *banner() const { return m_banner; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QCoro::Task<> askToDelete();
     void rebuild();

@@ -211,7 +211,9 @@ QCoro::Task<> VexarinRegisterScreen::social(bool google)
 {
     QPointer<VexarinRegisterScreen> self(this);
     VexarinAuthController &controller = m_scope.controller();
-    VexarinAuthOutcomePtr outcome = co_await (google ? controller.signInWithGoogle() : controller.signInWithApple());
+    // Named first: g++ 12 destroys a temporary task inside a co_await expression twice.
+    QCoro::Task<VexarinAuthOutcomePtr> pending = google ? controller.signInWithGoogle() : controller.signInWithApple();
+    VexarinAuthOutcomePtr outcome = co_await std::move(pending);
     if (!self)
         co_return;
     co_await handle(std::move(outcome));

@@ -144,8 +144,10 @@ QCoro::Task<> VexarinTwoFactorScreen::verify()
     const QString token = m_challenge->challengeToken;
     const QString text = m_code->text();
     VexarinAuthController &controller = m_scope.controller();
-    VexarinAuthOutcomePtr outcome = co_await (m_recovery ? controller.verifyRecoveryCode(token, text)
-                                                         : controller.verifyCode(token, text));
+    // Named first: g++ 12 destroys a temporary task inside a co_await expression twice.
+    QCoro::Task<VexarinAuthOutcomePtr> pending =
+        m_recovery ? controller.verifyRecoveryCode(token, text) : controller.verifyCode(token, text);
+    VexarinAuthOutcomePtr outcome = co_await std::move(pending);
     if (!self || !outcome)
         co_return;
     if (auto failure = std::dynamic_pointer_cast<const VexarinAuthFailure>(outcome)) {

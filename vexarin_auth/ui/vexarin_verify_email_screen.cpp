@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QShowEvent>
+#include <QTimer>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -307,7 +308,8 @@ void VexarinVerifyEmailScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_focused && m_code) {
         m_focused = true;
-        m_code->edit()->setFocus();
+        // After the navigator has settled the focus of the page it just showed.
+        QTimer::singleShot(0, m_code->edit(), [edit = m_code->edit()] { edit->setFocus(Qt::OtherFocusReason); });
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class QBoxLayout;
+class VexarinWrapRowLayout;
 
 // A centred row of a few widgets that goes over onto further lines, one widget a line, when the
 // row is too narrow for them side by side. For the short lines of account pages (the legal links,
@@ -15,19 +15,6 @@ public:
     void addWidget(QWidget *widget);
     bool wrapped() const;
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    int rowWidth() const;
-    void arrange(int width);
-
-    QBoxLayout *m_layout;
-    QList<QWidget *> m_items;
-    int m_spacing;
+    VexarinWrapRowLayout *m_layout;
 };

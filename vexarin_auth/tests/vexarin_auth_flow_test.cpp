@@ -1,0 +1,264 @@
+#include "vexarin_auth/tests/auth_service_fixture.h"
+#include "vexarin_auth/tests/auth_ui_test_support.h"
+#include "vexarin_auth/ui/vexarin_auth_flow.h"
+#include "vexarin_auth/ui/vexarin_auth_message.h"
+#include "vexarin_auth/ui/vexarin_auth_page.h"
+#include "vexarin_auth/ui/vexarin_register_screen.h"
+#include "vexarin_auth/ui/vexarin_sign_in_screen.h"
+#include "vexarin_auth/ui/vexarin_two_factor_screen.h"
+
+#include "vexarin_kit/ui/vexarin_navigator.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using lumaroq::test::spin;
+using lumaroq::test::spinUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char *openConfig = R"({"data":{"registration":"open"}})";
+
+// A flow over the scripted transport of AuthUiFixture, shown in its host.
+struct FlowFixture : AuthUiFixture {
+    std::vector<std::shared_ptr<const VexarinAuthSigned>> signedIn;
+    VexarinAuthFlow *flow = nullptr;
+
+    void start(std::optional<QString> resetToken = std::nullopt, std::optional<QString> email = std::nullopt,
+               std::optional<VexarinAuthSteps> steps = std::nullopt)
+    {
+        flow = new VexarinAuthFlow(config(), controller,
+                                   [this](std::shared_ptr<const VexarinAuthSigned> s) { signedIn.push_back(s); },
+                                   resetToken, email, VexarinAuthFlowOptions{.steps = steps}, &host);
+        flow->resize(host.size());
+        host.show();
+    }
+    QWidget *current() const { return flow->navigator() ? flow->navigator()->current() : nullptr; }
+};
+
+} // namespace
+
+TEST(VexarinAuthFlowTest, LoadedConfigurationShowsSignInAtOnce)
+{
+    FlowFixture f;
+    f.loadServerConfig(openConfig);
+    const size_t before = f.transport.requests().size();
+    f.start();
+    EXPECT_EQ(f.flow->state(), VexarinAuthFlow::State::pages);
+    EXPECT_TRUE(qobject_cast<VexarinSignInScreen *>(f.current()));
+    spin(20ms);
+    EXPECT_EQ(f.transport.requests().size(), before) << "no second load";
+}
+
+TEST(VexarinAuthFlowTest, FailedLoadShowsTheErrorUntilARetrySucceeds)
+{
+    FlowFixture f;
+    f.transport.then([](const VexarinRequest &) -> VexarinResponse { throw VexarinTransportException(QStringLiteral("refused")); });
+    f.start();
+    EXPECT_EQ(f.flow->state(), VexarinAuthFlow::State::loading);
+    ASSERT_TRUE(spinUntil([&] { return f.flow->state() == VexarinAuthFlow::State::error; }));
+    QWidget *page = f.flow->findChild<QWidget *>(QStringLiteral("vexarin-auth-config-error"));
+    ASSERT_TRUE(page);
+    auto *banner = findKey<VexarinAuthMessage>(page, "vexarin-auth-message");
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->text(), QStringLiteral("Could not load the sign-in options.\nCould not reach the server. Check your connection."));
+
+    f.transport.respondJson(200, openConfig, 100ms);
+    QTest::mouseClick(findKey<QPushButton>(page, "vexarin-auth-retry"), Qt::LeftButton);
+    spin(20ms);
+    EXPECT_EQ(f.flow->state(), VexarinAuthFlow::State::loading);
+    ASSERT_TRUE(spinUntil([&] { return f.flow->state() == VexarinAuthFlow::State::pages; }));
+    EXPECT_TRUE(qobject_cast<VexarinSignInScreen *>(f.current()));
+}
+
+TEST(VexarinAuthFlowTest, ResetTokenOpensTheResetPageAboveSignIn)
+{
+    FlowFixture f;
+    f.loadServerConfig(openConfig);
+    VexarinAuthSteps steps = VexarinAuthSteps::standard();
+    QString token;
+    steps.resetPassword = [&](VexarinAuthScope &scope, const QString &t, const std::optional<QString> &) -> QWidget * {
+        token = t;
+        return new VexarinAuthPage(scope, QStringLiteral("Reset"), std::nullopt, false);
+    };
+    f.start(QStringLiteral("rt-1"), QStringLiteral("ada@example.org"), steps);
+    spin(20ms);
+    EXPECT_EQ(token, QStringLiteral("rt-1"));
+    auto *reset = qobject_cast<VexarinAuthPage *>(f.current());
+    ASSERT_TRUE(reset);
+    QTest::mouseClick(reset->backButton(), Qt::LeftButton);
+    spin(20ms);
+    auto *signIn = qobject_cast<VexarinSignInScreen *>(f.current());
+    ASSERT_TRUE(signIn);
+    EXPECT_EQ(findKey<QLineEdit>(signIn, "vexarin-auth-email")->text(), QStringLiteral("ada@example.org"));
+    EXPECT_FALSE(f.flow->handleBack()) << "sign-in is the first page";
+}
+
+TEST(VexarinAuthFlowTest, StandardStepsOpenTheLibrarysScreens)
+{
+    FlowFixture f;
+    f.loadServerConfig(openConfig);
+    f.start(QStringLiteral("rt-1"), QStringLiteral("ada@example.org"));
+    spin(20ms);
+    ASSERT_TRUE(f.current());
+    EXPECT_STREQ(f.current()->metaObject()->className(), "VexarinResetPasswordScreen");
+    EXPECT_TRUE(f.flow->handleBack());
+    spin(20ms);
+    auto *signIn = qobject_cast<VexarinSignInScreen *>(f.current());
+    ASSERT_TRUE(signIn);
+    QTest::mouseClick(findKey<QPushButton>(signIn, "vexarin-auth-forgot"), Qt::LeftButton);
+    spin(20ms);
+    EXPECT_STREQ(f.current()->metaObject()->className(), "VexarinForgotPasswordScreen");
+
+    VexarinAuthTwoFactorRequired challenge;
+    challenge.challengeToken = QStringLiteral("ch");
+    challenge.channels = {QStringLiteral("totp")};
+    auto routed = f.flow->route(f.current(), vexarinOutcome(challenge));
+    spin(20ms);
+    EXPECT_TRUE(qobject_cast<VexarinTwoFactorScreen *>(f.current()));
+    VexarinAuthTermsRequired terms;
+    terms.continueToken = QStringLiteral("ct");
+    auto routedTerms = f.flow->route(f.current(), vexarinOutcome(terms));
+    spin(20ms);
+    EXPECT_STREQ(f.current()->metaObject()->className(), "VexarinTermsScreen");
+}
+
+TEST(VexarinAuthFlowTest, RoutesEachOutcomeToItsStep)
+{
+    FlowFixture f;
+    f.loadServerConfig(openConfig);
+    std::vector<QString> made;
+    VexarinAuthSteps steps = VexarinAuthSteps::standard();
+    steps.verifyEmail = [&](VexarinAuthScope &scope, auto, std::chrono::seconds cooldown) -> QWidget * {
+        made.push_back(QStringLiteral("verify %1").arg(cooldown.count()));
+        return new VexarinAuthPage(scope, QStringLiteral("Verify"), std::nullopt, false);
+    };
+    steps.terms = [&](VexarinAuthScope &scope, auto) -> QWidget * {
+        made.push_back(QStringLiteral("terms"));
+        return new VexarinAuthPage(scope, QStringLiteral("Terms"), std::nullopt, false);
+    };
+    f.start(std::nullopt, std::nullopt, steps);
+
+    VexarinAuthVerifyEmail verify;
+    auto routedVerify = f.flow->route(f.current(), vexarinOutcome(verify));
+    spin(10ms);
+    EXPECT_EQ(made, std::vector<QString>{QStringLiteral("verify 60")});
+    EXPECT_EQ(f.flow->navigator()->depth(), 2);
+    EXPECT_TRUE(f.flow->handleBack());
+    spin(10ms);
+    EXPECT_EQ(f.flow->navigator()->depth(), 1);
+
+    VexarinAuthTermsRequired terms;
+    auto routedTerms = f.flow->route(f.current(), vexarinOutcome(terms));
+    spin(10ms);
+    EXPECT_EQ(made.back(), QStringLiteral("terms"));
+    f.flow->handleBack();
+    spin(10ms);
+
+    VexarinAuthSigned done;
+    done.token = QStringLiteral("tok");
+    lumaroq::test::await(f.flow->route(f.current(), vexarinOutcome(done)));
+    EXPECT_EQ(f.signedIn.size(), 1u);
+    EXPECT_EQ(f.flow->navigator()->depth(), 1) << "signing in pushes nothing";
+    lumaroq::test::await(f.flow->route(f.current(), vexarinOutcome(VexarinAuthDone{})));
+    EXPECT_EQ(f.flow->navigator()->depth(), 1);
+}
+
+// The whole signed-out road against the stand-in service over HTTP.
+TEST(VexarinAuthFlowTest, SignsInWithTwoFactorAndRegistersAgainstTheService)
+{
+    devservice::AccountConfig accounts;
+    accounts.accounts.push_back({.email = "ada@example.org", .password = "correct horse", .name = "Ada",
+                                 .twoFactor = true});
+    ServiceFixture service(std::move(accounts));
+    std::vector<std::shared_ptr<const VexarinAuthSigned>> signedIn;
+    std::shared_ptr<const VexarinAuthVerifyEmail> handedOver;
+    VexarinAuthSteps steps = VexarinAuthSteps::standard();
+    if (!steps.verifyEmail) {
+        steps.verifyEmail = [&](VexarinAuthScope &scope, std::shared_ptr<const VexarinAuthVerifyEmail> outcome,
+                                std::chrono::seconds) -> QWidget * {
+            handedOver = outcome;
+            return new VexarinAuthPage(scope, QStringLiteral("Verify"), std::nullopt, false);
+        };
+    }
+    QWidget host;
+    host.resize(900, 1000);
+    VexarinAuthConfig config{.site = QString::fromStdString(service.service.baseUrl()) + u'/',
+                             .productName = QStringLiteral("Lumaroq"),
+                             .authPath = QStringLiteral("api/vexarin/auth"),
+                             .deviceName = QStringLiteral("mobile")};
+    auto *flow = new VexarinAuthFlow(config, *service.controller,
+                                     [&](std::shared_ptr<const VexarinAuthSigned> s) { signedIn.push_back(s); },
+                                     std::nullopt, std::nullopt, VexarinAuthFlowOptions{.steps = steps}, &host);
+    flow->resize(host.size());
+    host.show();
+    ASSERT_TRUE(spinUntil([&] { return flow->state() == VexarinAuthFlow::State::pages; }));
+    VexarinNavigator *navigator = flow->navigator();
+    auto *signIn = qobject_cast<VexarinSignInScreen *>(navigator->current());
+    ASSERT_TRUE(signIn);
+
+    // A wrong password: the banner says so and the texts stay.
+    QTest::keyClicks(findKey<QLineEdit>(signIn, "vexarin-auth-email"), QStringLiteral("ada@example.org"));
+    auto *password = findKey<QLineEdit>(signIn, "vexarin-auth-password");
+    QTest::keyClicks(password, QStringLiteral("wrong horse"));
+    QTest::mouseClick(findKey<QPushButton>(signIn, "vexarin-auth-submit"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !signIn->banner()->isHidden(); }));
+    EXPECT_EQ(signIn->banner()->text(), QStringLiteral("Email or password is incorrect."));
+    EXPECT_EQ(password->text(), QStringLiteral("wrong horse"));
+
+    // The right one leads to the two-factor page, with the password emptied below it.
+    password->clear();
+    QTest::keyClicks(password, QStringLiteral("correct horse"));
+    QTest::keyClick(password, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return qobject_cast<VexarinTwoFactorScreen *>(navigator->current()); }));
+    auto *twoFactor = qobject_cast<VexarinTwoFactorScreen *>(navigator->current());
+    EXPECT_TRUE(signIn->banner()->isHidden());
+    EXPECT_EQ(password->text(), QString());
+    const QString code = service.mailedCode();
+    ASSERT_EQ(code.size(), 6);
+
+    // A wrong code: the banner counts the attempts left and the field is emptied.
+    auto *codeField = findKey<QLineEdit>(twoFactor, "vexarin-auth-code");
+    QTest::keyClicks(codeField, code == QLatin1String("000000") ? QStringLiteral("111 111") : QStringLiteral("000 000"));
+    QTest::mouseClick(findKey<QPushButton>(twoFactor, "vexarin-auth-submit"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !twoFactor->banner()->isHidden(); }));
+    EXPECT_TRUE(twoFactor->banner()->text().startsWith(QStringLiteral("The code is incorrect.")));
+    EXPECT_EQ(codeField->text(), QString());
+    EXPECT_TRUE(signedIn.empty());
+
+    // The mailed code signs in: the host hears of it once and the session holds the account.
+    QTest::keyClicks(codeField, code.left(3) + u' ' + code.mid(3));
+    QTest::keyClick(codeField, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return !signedIn.empty(); }));
+    EXPECT_EQ(signedIn.size(), 1u);
+    EXPECT_TRUE(service.session.credential());
+
+    // Back on sign-in, registration runs through to the verification step.
+    navigator->popToFirst();
+    spin(20ms);
+    QTest::mouseClick(findKey<QPushButton>(signIn, "vexarin-auth-register-link"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return qobject_cast<VexarinRegisterScreen *>(navigator->current()); }));
+    QWidget *registration = navigator->current();
+    QTest::keyClicks(findKey<QLineEdit>(registration, "vexarin-auth-name"), QStringLiteral("Grace"));
+    QTest::keyClicks(findKey<QLineEdit>(registration, "vexarin-auth-email"), QStringLiteral("grace@example.org"));
+    QTest::keyClicks(findKey<QLineEdit>(registration, "vexarin-auth-password"), QStringLiteral("compiler 1952"));
+    QTest::keyClicks(findKey<QLineEdit>(registration, "vexarin-auth-password-confirm"), QStringLiteral("compiler 1952"));
+    findKey<QCheckBox>(registration, "vexarin-auth-accept-terms")->setChecked(true);
+    QTest::mouseClick(findKey<QPushButton>(registration, "vexarin-auth-submit"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return navigator->current() != registration; }));
+    EXPECT_EQ(navigator->depth(), 3) << "the verification page lies above registration";
+    if (!handedOver) {
+        EXPECT_STREQ(navigator->current()->metaObject()->className(), "VexarinVerifyEmailScreen");
+    } else {
+        EXPECT_EQ(handedOver->email, QStringLiteral("grace@example.org"));
+        EXPECT_EQ(handedOver->mode, QStringLiteral("code"));
+        EXPECT_TRUE(handedOver->verifyToken);
+    }
+    EXPECT_TRUE(service.logMentions("grace@example.org: your verification code is"));
+}
