@@ -119,13 +119,33 @@ void StreamedWithReuse(benchmark::State &state) { streamed(state, true); }
 void StreamedEveryPrefixAfresh(benchmark::State &state) { streamed(state, false); }
 
 // An answer of many short paragraphs (the argument is its size in KB) streamed in 64-byte chunks, each document
-// handed on to the next: the work per chunk does not grow with the finished blocks, so 150 KB cost some 20 times
-// what 15 KB cost (the rest of the growth is the check that each text extends the last, one compare of the text).
-void StreamedShortParagraphs(benchmark::State &state)
+// handed on to the next. Appended, the work per chunk does not grow with the finished blocks: 150 KB cost some 10
+// times what 15 KB cost. Handed the whole text each time, the check that it extends the last (one compare of the
+// text) grows with it.
+std::string shortParagraphs(size_t kilobytes)
 {
     std::string text;
-    for (int n = 0; text.size() < size_t(state.range(0)) * 1024; ++n)
+    for (int n = 0; text.size() < kilobytes * 1024; ++n)
         text += "Paragraph " + std::to_string(n) + " is short.\n\n";
+    return text;
+}
+
+void StreamedShortParagraphs(benchmark::State &state)
+{
+    const std::string text = shortParagraphs(size_t(state.range(0)));
+    const lumaroq::MarkdownParser parser(lumaroq::AssistantMarkdown::extensionSet());
+    for (auto _ : state) {
+        lumaroq::MarkdownDocument doc;
+        for (size_t n = 0; n < text.size(); n += 64)
+            doc = parser.append(std::string_view(text).substr(n, 64), std::move(doc));
+        benchmark::DoNotOptimize(doc.blocks().data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void StreamedShortParagraphsWholeText(benchmark::State &state)
+{
+    const std::string text = shortParagraphs(size_t(state.range(0)));
     const lumaroq::MarkdownParser parser(lumaroq::AssistantMarkdown::extensionSet());
     for (auto _ : state) {
         lumaroq::MarkdownDocument doc;
@@ -145,4 +165,5 @@ BENCHMARK(CmarkGfm)->Unit(benchmark::kMillisecond);
 BENCHMARK(StreamedWithReuse)->Unit(benchmark::kMillisecond);
 BENCHMARK(StreamedEveryPrefixAfresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(StreamedShortParagraphs)->Arg(15)->Arg(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamedShortParagraphsWholeText)->Arg(15)->Arg(150)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -124,8 +124,34 @@ TEST(MarkdownParserTest, StreamedParsesEqualFreshParses)
                 if (HasFatalFailure())
                     return;
             }
+            MarkdownDocument appended;
+            for (size_t from = 0; from < text.size(); from += chunk) {
+                const size_t n = std::min(from + chunk, text.size());
+                appended = parser.append(std::string_view(text).substr(from, n - from), std::move(appended));
+                check(appended, from, n, "appended to ");
+                if (HasFatalFailure())
+                    return;
+            }
         }
     }
+}
+
+TEST(MarkdownParserTest, AppendedChunksReadAsTheWholeText)
+{
+    // Appending goes on from a document of a whole text (its text held in the arena) as from a streamed one, and
+    // a NUL in a chunk reads as in a fresh parse.
+    const MarkdownParser parser(AssistantMarkdown::extensionSet());
+    std::string text = "First *para*.\n\n[x]: /u\n\n- item [x]\n";
+    MarkdownDocument doc = parser.parse(std::string_view(text));
+    for (const std::string_view chunk : {std::string_view("\nSecond"), std::string_view("a\0b\n\n", 6),
+                                         std::string_view("| A |\n|---|\n| 1 |\n"), std::string_view("\n[^n]\n\n[^n]: N.\n")}) {
+        text += chunk;
+        doc = parser.append(chunk, std::move(doc));
+        const MarkdownDocument fresh = parser.parse(std::string_view(text));
+        ASSERT_EQ(MarkdownHtmlRenderer::render(doc), MarkdownHtmlRenderer::render(fresh)) << text;
+        ASSERT_EQ(doc.tree(), fresh.tree()) << text;
+    }
+    EXPECT_GT(doc.reusedBlocks(), 0u);
 }
 
 TEST(MarkdownParserTest, DefinitionsAfterTheirUseResolveAsIfGivenFirst)

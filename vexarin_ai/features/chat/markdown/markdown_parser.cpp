@@ -317,7 +317,15 @@ MarkdownDocument MarkdownParser::parse(std::string_view text) const
 size_t MarkdownParser::reusable(std::string_view text, const MarkdownDocument &previous)
 {
     const std::string_view old = previous.m_text;
-    if (previous.m_tops.size() < 2 || text.size() < old.size() || text.substr(0, old.size()) != old)
+    if (text.size() < old.size() || text.substr(0, old.size()) != old)
+        return 0;
+    return reusableTail(previous);
+}
+
+size_t MarkdownParser::reusableTail(const MarkdownDocument &previous)
+{
+    const std::string_view old = previous.m_text;
+    if (previous.m_tops.size() < 2)
         return 0;
     // The parse starts again at the last top-level block (the open tail), or further up: at a block that began
     // while another was open only when its first line was read as a parse starting there reads it, and that line
@@ -339,13 +347,24 @@ MarkdownDocument MarkdownParser::parse(std::string_view text, const MarkdownDocu
     if (reuse == 0)
         return build(text, nullptr, 0);
     MarkdownDocument copy = previous;
-    return build(text, &copy, reuse);
+    return build(text.substr(previous.m_text.size()), &copy, reuse);
 }
 
 MarkdownDocument MarkdownParser::parse(std::string_view text, MarkdownDocument &&previous) const
 {
     const size_t reuse = reusable(text, previous);
-    return reuse == 0 ? build(text, nullptr, 0) : build(text, &previous, reuse);
+    return reuse == 0 ? build(text, nullptr, 0) : build(text.substr(previous.m_text.size()), &previous, reuse);
+}
+
+MarkdownDocument MarkdownParser::append(std::string_view chunk, MarkdownDocument &&previous) const
+{
+    const size_t reuse = reusableTail(previous);
+    if (reuse != 0)
+        return build(chunk, &previous, reuse);
+    std::string text;
+    text.reserve(previous.m_text.size() + chunk.size());
+    text.append(previous.m_text).append(chunk);
+    return build(text, nullptr, 0);
 }
 
 namespace {
@@ -377,12 +396,13 @@ void reserveFor(Vector &v, size_t n)
 
 MarkdownDocument MarkdownParser::build(std::string_view input, MarkdownDocument *previous, size_t reuse) const
 {
+    // With a previous document, input is only what follows its text.
     // Nodes keep their sizes in 32 bits: a longer text would come out cut short.
     const auto refuseTooLong = [](size_t size) {
         if (size >= std::numeric_limits<uint32_t>::max())
             throw std::length_error("markdown text of 4 GiB or more");
     };
-    refuseTooLong(input.size());
+    refuseTooLong(input.size() + (previous ? previous->m_text.size() : 0));
     MarkdownDocument doc;
     auto arena = std::make_shared<MarkdownArena>();
     int firstLine = 0;
@@ -417,15 +437,16 @@ MarkdownDocument MarkdownParser::build(std::string_view input, MarkdownDocument 
         // The whole text grows in place when no other document shares it; the arena takes the part parsed again.
         const std::string_view old = previous->m_text;
         std::shared_ptr<std::string> stream = std::move(previous->m_stream);
+        const size_t size = old.size() + input.size();
         if (!stream || stream.use_count() != 1 || stream->size() != old.size()) {
             auto own = std::make_shared<std::string>();
-            own->reserve(input.size() + input.size() / 2 + 64);
+            own->reserve(size + size / 2 + 64);
             own->append(old);
             stream = std::move(own);
         } else {
-            reserveFor(*stream, input.size());
+            reserveFor(*stream, size);
         }
-        appendCleaned(*stream, input.substr(old.size()));
+        appendCleaned(*stream, input);
         refuseTooLong(stream->size());
         doc.m_stream = std::move(stream);
         doc.m_text = whole = *doc.m_stream;
@@ -716,7 +737,7 @@ MarkdownDocument MarkdownParser::build(std::string_view input, MarkdownDocument 
             for (size_t i = 0; i < reuse; ++i) {
                 for (const auto &label : doc.lookedUp(doc.m_tops[i])) {
                     if (changed.count(label))
-                        return build(input, nullptr, 0);
+                        return build(whole, nullptr, 0);
                 }
             }
         }

@@ -119,13 +119,19 @@ public:
     // parses as doc = parser.parse(text, std::move(doc))).
     MarkdownDocument parse(std::string_view text, MarkdownDocument &&previous) const;
     MarkdownDocument parse(const QString &text) const;
+    // The text of previous with chunk after it, without looking the earlier text over again: the work per chunk
+    // stays the same however long the stream has grown (doc = parser.append(chunk, std::move(doc))).
+    MarkdownDocument append(std::string_view chunk, MarkdownDocument &&previous) const;
 
     const MarkdownExtensionSet &extensionSet() const { return m_set; }
 
 private:
     // How many leading blocks of previous a parse of text can keep (0 for none).
     static size_t reusable(std::string_view text, const MarkdownDocument &previous);
-    // Parses text, keeping the first reuse blocks of previous, which it takes apart.
+    // The same for a text that is known to extend previous's.
+    static size_t reusableTail(const MarkdownDocument &previous);
+    // Parses text (with previous, the part that follows its text), keeping the first reuse blocks of previous,
+    // which it takes apart.
     MarkdownDocument build(std::string_view text, MarkdownDocument *previous, size_t reuse) const;
 
     MarkdownExtensionSet m_set;
