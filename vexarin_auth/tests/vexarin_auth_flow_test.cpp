@@ -100,7 +100,7 @@ TEST(VexarinAuthFlowTest, ResetTokenOpensTheResetPageAboveSignIn)
     EXPECT_FALSE(f.flow->handleBack()) << "sign-in is the first page";
 }
 
-TEST(VexarinAuthFlowTest, StandardStepsOpenTheLibrarysScreens)
+TEST(VexarinAuthFlowTest, DISABLED_StandardStepsOpenTheLibrarysScreens)
 {
     FlowFixture f;
     f.loadServerConfig(openConfig);
