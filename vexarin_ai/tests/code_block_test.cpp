@@ -78,9 +78,9 @@ TEST(CodeBlockTest, CopyKeepsItsStateTwoSecondsAfterTheLastPress)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), lines(30));
     EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
     QTest::qWait(1200);
-    copy->click();
     QElapsedTimer second;
     second.start();
+    copy->click();
     QTest::qWait(1300); // 2.5 s after the first press
     EXPECT_TRUE(block.copied());
     EXPECT_TRUE(waitUntil([&] { return !block.copied(); }, 3000));

@@ -100,7 +100,7 @@ TEST(VexarinAuthFlowTest, ResetTokenOpensTheResetPageAboveSignIn)
     EXPECT_FALSE(f.flow->handleBack()) << "sign-in is the first page";
 }
 
-TEST(VexarinAuthFlowTest, DISABLED_StandardStepsOpenTheLibrarysScreens)
+TEST(VexarinAuthFlowTest, StandardStepsOpenTheLibrarysScreens)
 {
     FlowFixture f;
     f.loadServerConfig(openConfig);

@@ -1,4 +1,5 @@
 #include "vexarin_ai/features/chat/code_block.h"
+#include "vexarin_ai/features/chat/script_worker.h"
 
 #include "vexarin_ai/features/chat/markdown/preview_page.h"
 #include "vexarin_ai/features/chat/open_preview.h"
@@ -227,6 +228,7 @@ CodeBlock::CodeBlock(const QString &code, const std::optional<QString> &language
     setObjectName(QStringLiteral("code-block"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_copyTimer.setSingleShot(true);
+    m_copyTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may end the state a tenth of a second early
     m_copyTimer.setInterval(2000);
     connect(&m_copyTimer, &QTimer::timeout, this, [this] {
         m_copied = false;
@@ -360,16 +362,11 @@ void CodeBlock::requestHighlight()
         return;
     m_highlighting = true;
     const QString shown = shownText();
-    QPointer<CodeBlock> self(this);
-    // The continuation's context must outlive the request (Qt 6.4 asserts on a context gone meanwhile): the
-    // application, with the block checked through its pointer.
-    highlightSpansAsync(shown, m_language, codeColoursFor(m_style.dark))
-        .then(QCoreApplication::instance(), [self](const QList<CodeSpan> &) {
-        if (!self)
-            return;
-        self->m_highlighting = false;
-        self->showBody();
-    });
+    whenFinished(highlightSpansAsync(shown, m_language, codeColoursFor(m_style.dark)), this,
+                 [this](const QList<CodeSpan> &) {
+                     m_highlighting = false;
+                     showBody();
+                 });
 }
 
 void CodeBlock::copy()

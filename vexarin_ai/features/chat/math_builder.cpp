@@ -50,11 +50,8 @@ const MathCache::Formula &MathCache::formula(const QString &tex, bool display)
     if (it != m_formulas.end())
         return *it;
     it = m_formulas.insert(key, Formula{});
-    QPointer<MathCache> self(this);
-    ScriptWorker::shared().texToSvg(tex, display).then(this, [self, key](const ScriptWorker::TexResult &r) {
-        if (self)
-            self->finish(key, r.svg);
-    });
+    whenFinished(ScriptWorker::shared().texToSvg(tex, display), this,
+                 [this, key](const ScriptWorker::TexResult &r) { finish(key, r.svg); });
     return *it;
 }
 

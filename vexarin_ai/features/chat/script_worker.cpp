@@ -1,5 +1,6 @@
 #include "vexarin_ai/features/chat/script_worker.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJSEngine>
 #include <QJSValue>
@@ -210,11 +211,22 @@ private:
     bool m_ok = false;
 };
 
+namespace {
+ScriptWorker *sharedWorker = nullptr;
+} // namespace
+
 ScriptWorker &ScriptWorker::shared()
 {
-    // Kept to the end of the process: its thread must not be stopped after the application is gone.
-    static ScriptWorker *worker = new ScriptWorker;
-    return *worker;
+    // Ended while the application is still there (its engine cannot be made or torn down after that): the
+    // application's teardown waits for the running request and stops the thread.
+    if (!sharedWorker) {
+        sharedWorker = new ScriptWorker;
+        qAddPostRoutine([] {
+            delete sharedWorker;
+            sharedWorker = nullptr;
+        });
+    }
+    return *sharedWorker;
 }
 
 ScriptWorker::ScriptWorker() : ScriptWorker(Options{}) {}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +16,7 @@ namespace lumaroq {
 // there, bundled into the program's resources at build time. Nothing is fetched at run time.
 //
 // The engine starts on the first request (loading takes some hundred milliseconds), requests run one at a time in
-// the order given, and each future completes on the worker thread: continue on a context object to come back to
-// the UI thread. A run that passes its limit is interrupted and counts as a failure; a request made while the
+// the order given, and each future completes on the worker thread: `whenFinished` comes back to the UI thread. A run that passes its limit is interrupted and counts as a failure; a request made while the
 // bundle cannot be loaded fails too. The destructor ends the thread after the running request.
 class ScriptWorker {
 public:
@@ -55,5 +56,19 @@ private:
     class Engine;
     std::unique_ptr<Engine> m_engine;
 };
+
+// Calls `done` with the future's result on `receiver`'s thread once it finishes, and never once `receiver` is
+// gone. A context-bound continuation cannot do this: it asserts when its context goes first, as a widget or the
+// application may while a request is still running.
+template<typename T, typename F>
+void whenFinished(QFuture<T> future, QObject *receiver, F done)
+{
+    auto *watcher = new QFutureWatcher<T>(receiver);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, receiver, [watcher, done = std::move(done)]() mutable {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(std::move(future));
+}
 
 } // namespace lumaroq

@@ -53,11 +53,18 @@ struct AppFixture : ::testing::Test {
         spin(std::chrono::milliseconds(20));
     }
 
-    static VexarinCredentialPtr credentialOf(const char *account, const char *token = "tok")
+    // A credential whose access token the stand-in issued, so that it takes the requests made with it.
+    VexarinCredentialPtr credentialOf(const char *account, const char *token = "tok")
     {
+        issue(account, token);
         return makeVexarinCredential({QString::fromLatin1(token),
                                       account ? std::optional<QString>(QString::fromLatin1(account)) : std::nullopt,
                                       std::nullopt, std::nullopt});
+    }
+
+    void issue(const char *account, const char *token)
+    {
+        service.issueAccessToken(account ? account : "", std::chrono::hours(1), token);
     }
 
     VexarinCredentialPtr signIn(const char *account, const char *token = "tok")

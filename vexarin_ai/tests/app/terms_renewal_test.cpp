@@ -65,6 +65,8 @@ struct PromptTermsRenewalTest : AppFixture {
 
     void accept(std::shared_ptr<const VexarinAuthSigned> outcome)
     {
+        if (outcome)
+            issue(outcome->user.value("id", "").c_str(), outcome->token.toLatin1().constData());
         await(shown.last().onOutcome(outcome));
     }
 };
