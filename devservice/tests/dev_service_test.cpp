@@ -69,7 +69,7 @@ TEST(DevServiceTest, StreamsPiecesAtTheirPace)
     ASSERT_TRUE(service.start());
     service.queue("GET", "/api/stream",
                   ScriptedResponse::stream({{devservice::sseEvent("delta", "{\"t\":\"a\"}")},
-                                            {devservice::sseEvent("delta", "line1\nline2"), 150ms},
+                                            {devservice::sseEvent("delta", "line1\nline2"), 1000ms},
                                             {"event: done\ndata: {}\n\n", 0ms}}));
     httplib::Client client("127.0.0.1", service.port());
     std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> chunks;
@@ -85,8 +85,9 @@ TEST(DevServiceTest, StreamsPiecesAtTheirPace)
         all += c.first;
     EXPECT_EQ(all, "event: delta\ndata: {\"t\":\"a\"}\n\nevent: delta\ndata: line1\ndata: line2\n\nevent: done\ndata: {}\n\n");
     ASSERT_GE(chunks.size(), 2u);
-    EXPECT_LT(chunks.front().second - started, 100ms) << "the first piece is not held back";
-    EXPECT_GE(chunks.back().second - started, 140ms);
+    // Bounds far apart, so that a loaded machine's delays cannot blur them.
+    EXPECT_LT(chunks.front().second - started, 700ms) << "the first piece is not held back";
+    EXPECT_GE(chunks.back().second - started, 990ms);
 }
 
 TEST(DevServiceTest, NoticesAReaderThatLeft)

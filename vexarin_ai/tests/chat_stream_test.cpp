@@ -232,11 +232,12 @@ TEST_F(ChatStreamTest, RetriesOnceAfterTheTermsAreAccepted)
 
 TEST_F(ChatStreamTest, BoundsOnlyTheWaitForTheHead)
 {
+    // Limits far from what a loaded machine takes to answer a quick head.
     auto slowHead = ScriptedResponse::stream({{sseEvent("done", "{}")}});
-    slowHead.delay = 400ms;
+    slowHead.delay = 3000ms;
     service.queue("POST", path, slowHead);
     try {
-        read(open({}, {.headTimeout = 100ms}));
+        read(open({}, {.headTimeout = 800ms}));
         ADD_FAILURE() << "no failure";
     } catch (const VexarinApiException &e) {
         EXPECT_EQ(e.failure, VexarinApiFailure::timeout);
@@ -246,9 +247,9 @@ TEST_F(ChatStreamTest, BoundsOnlyTheWaitForTheHead)
     // A quick head, then an answer that takes far longer than the head's limit.
     std::vector<Piece> slowBody;
     for (int i = 0; i < 10; ++i)
-        slowBody.push_back({sseEvent("delta", R"({"text":"x"})"), 60ms});
+        slowBody.push_back({sseEvent("delta", R"({"text":"x"})"), 200ms});
     service.queue("POST", path, ScriptedResponse::stream(slowBody));
-    EXPECT_EQ(read(open({}, {.headTimeout = 100ms})).size(), 10);
+    EXPECT_EQ(read(open({}, {.headTimeout = 800ms})).size(), 10);
 }
 
 TEST_F(ChatStreamTest, AbortEndsTheRequestAtAnyStage)

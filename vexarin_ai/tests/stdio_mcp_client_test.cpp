@@ -330,16 +330,17 @@ TEST(StdioMcpClientTest, AFailedInitializeEndsTheServer)
         const char *message;
         std::optional<qint64> code;
         bool timedOut;
+        std::chrono::milliseconds limit; // far above a loaded machine's start-up where the server answers
     };
     const Case cases[] = {
-        {"error", "Cannot initialise", -32603, false},
-        {"silent", "initialize did not answer within 0 s.", std::nullopt, true},
+        {"error", "Cannot initialise", -32603, false, 20s},
+        {"silent", "initialize did not answer within 0 s.", std::nullopt, true, 300ms},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);
         ServerFixture server;
         auto client = server.client({QStringLiteral("--initialize=") + QLatin1String(c.mode)},
-                                    {.initializeTimeout = 300ms});
+                                    {.initializeTimeout = c.limit});
         const auto failure = failureOf(client->start());
         EXPECT_EQ(failure.message, c.message);
         EXPECT_EQ(failure.code, c.code);
