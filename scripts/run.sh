@@ -11,7 +11,7 @@ BASE_URL="http://127.0.0.1:$PORT"
 
 lumaroq_install
 # Only what this command runs: the program, its application library and the stand-in.
-lumaroq_build "$ROOT/build-run" -DVEXARIN_BASE_URL="$BASE_URL" -- vexarin_ai_runner app devservice
+lumaroq_build "$ROOT/build-run" -DVEXARIN_BASE_URL="$BASE_URL" -- vexarin_ai_runner app devservice_app
 
 service_pid=
 cleanup() {
