@@ -325,6 +325,18 @@ public:
         return m_state->accounts.count(lower(email)) > 0;
     }
 
+    std::string changeTerms(const std::string &email) override
+    {
+        std::lock_guard lock(m_service.stateMutex());
+        const auto it = m_state->accounts.find(lower(email));
+        if (it == m_state->accounts.end())
+            return {};
+        it->second.termsAccepted = false;
+        const std::string continueToken = m_state->token();
+        m_state->continues[continueToken] = it->second.email;
+        return continueToken;
+    }
+
 private:
     DevService &m_service;
     std::shared_ptr<State> m_state;
@@ -671,6 +683,30 @@ std::shared_ptr<AccountControl> installAccountRoutes(DevService &service, Accoun
         reply(res, 200, "ok");
     });
     return std::make_shared<Control>(service, state);
+}
+
+void installAccountControlRoute(DevService &service, std::shared_ptr<AccountControl> control)
+{
+    DevService *owner = &service;
+    service.route("POST", "/api/dev/terms-changed", [owner, control](const httplib::Request &req, httplib::Response &res) {
+        const Json body = bodyOf(req);
+        const std::string continueToken = control->changeTerms(text(body, "email"));
+        if (continueToken.empty()) {
+            reply(res, 404, "not_found", Json::object(), "No such account.");
+            return;
+        }
+        std::string path = text(body, "path");
+        if (path.empty())
+            path = "/api/assistant/me";
+        const Json refusal {{"error",
+                             {{"code", "terms_required"},
+                              {"message", "The terms have changed."},
+                              {"continue_token", continueToken}}}};
+        owner->queue("GET", path, ScriptedResponse::json(409, refusal.dump()));
+        owner->log("terms changed for " + text(body, "email") + ": the next GET " + path + " is refused");
+        res.status = 200;
+        res.set_content(Json {{"data", {{"queued", path}}}}.dump(), "application/json");
+    });
 }
 
 } // namespace devservice

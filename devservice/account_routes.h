@@ -47,6 +47,9 @@ public:
     // Lets every verify token and reset token issued so far run out.
     virtual void expireTokens() = 0;
     virtual bool hasAccount(const std::string &email) = 0;
+    // The account has to accept changed terms: its next sign-in asks for them, and the continue
+    // token given here (empty when there is no such account) accepts them.
+    virtual std::string changeTerms(const std::string &email) = 0;
 };
 
 // The account endpoints under /api/vexarin/auth, with accounts in memory. Codes and links that the
@@ -54,5 +57,11 @@ public:
 // there); passwords never are. An account without a password (made with Google or Apple) is
 // answered "passwordless" at sign-in.
 std::shared_ptr<AccountControl> installAccountRoutes(DevService &service, AccountConfig config);
+
+// Stand-in only: POST /api/dev/terms-changed {"email", "path"?} makes the account accept changed
+// terms and answers the next GET of the path (by default /api/assistant/me) with the service's
+// terms refusal (409 "terms_required" with a continue token; the terms address is the configuration's), as a request of the signed-in program
+// meets it. Call before start.
+void installAccountControlRoute(DevService &service, std::shared_ptr<AccountControl> control);
 
 } // namespace devservice

@@ -49,7 +49,8 @@ int main(int argc, char **argv)
     devservice::DevService service;
     service.setLog([](const std::string &line) { std::cout << line << std::endl; });
     // Routes of each area of the service are installed here.
-    devservice::installAccountRoutes(service, devservice::AccountConfig {});
+    const auto accounts = devservice::installAccountRoutes(service, devservice::AccountConfig {});
+    devservice::installAccountControlRoute(service, accounts);
     const auto assistant = devservice::installAssistantRoutes(service);
     devservice::installDeviceControlRoute(service, assistant);
     devservice::installAssistantControlRoute(service, assistant);

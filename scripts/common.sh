@@ -48,12 +48,24 @@ lumaroq_install() {
     fi
 }
 
+# lumaroq_build DIR [CMAKE-OPTIONS...] [-- TARGETS...]: everything unless targets are named.
 lumaroq_build() {
     local build_dir="$1"
     shift
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+        options+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    targets=("$@")
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     # CI builds a fresh clone in another folder: paths relative to the root keep the cache hitting there.
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
-    cmake -S "$ROOT" -B "$build_dir" -G Ninja "$@"
-    cmake --build "$build_dir"
+    cmake -S "$ROOT" -B "$build_dir" -G Ninja "${options[@]}"
+    if [ ${#targets[@]} -gt 0 ]; then
+        cmake --build "$build_dir" --target "${targets[@]}"
+    else
+        cmake --build "$build_dir"
+    fi
 }

@@ -10,7 +10,8 @@ PORT="${LUMAROQ_DEVSERVICE_PORT:-8787}"
 BASE_URL="http://127.0.0.1:$PORT"
 
 lumaroq_install
-lumaroq_build "$ROOT/build-run" -DVEXARIN_BASE_URL="$BASE_URL"
+# Only what this command runs: the program, its application library and the stand-in.
+lumaroq_build "$ROOT/build-run" -DVEXARIN_BASE_URL="$BASE_URL" -- vexarin_ai_runner app devservice_app
 
 service_pid=
 cleanup() {

@@ -151,7 +151,8 @@ struct Served {
     {
         devservice::AccountConfig config;
         config.accounts.push_back({.email = "ada@example.org", .password = "correct horse", .name = "Ada"});
-        devservice::installAccountRoutes(service, std::move(config));
+        const auto accounts = devservice::installAccountRoutes(service, std::move(config));
+        devservice::installAccountControlRoute(service, accounts);
         store = devservice::installAssistantRoutes(service);
         EXPECT_TRUE(service.start());
     }
@@ -214,6 +215,31 @@ TEST(DevServiceTest, AcceptsOnlyAccessTokensItIssuedAndThatHaveNotExpired)
     EXPECT_EQ(s.get("/api/assistant/me", "tok-1")->status, 200);
     s.service.issueAccessToken("ada@example.org", std::chrono::seconds(0), "tok-0");
     EXPECT_EQ(s.get("/api/assistant/me", "tok-0")->status, 401) << "a token without a lifetime has expired";
+}
+
+TEST(DevServiceTest, ChangedTermsRefuseTheNextSummaryReadUntilTheirTokenAcceptsThem)
+{
+    Served s;
+    const auto login = s.post("/api/vexarin/auth/login", R"({"email":"ada@example.org","password":"correct horse"})");
+    const std::string token = dataOf(login)["token"];
+    EXPECT_EQ(s.post("/api/dev/terms-changed", R"({"email":"nobody@example.org"})")->status, 404);
+    ASSERT_EQ(s.post("/api/dev/terms-changed", R"({"email":"Ada@example.org"})")->status, 200);
+
+    const auto refused = s.get("/api/assistant/me", token);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 409);
+    const auto error = nlohmann::json::parse(refused->body)["error"];
+    EXPECT_EQ(error["code"], "terms_required");
+    const std::string continueToken = error.value("continue_token", "");
+    EXPECT_FALSE(continueToken.empty());
+    EXPECT_EQ(s.get("/api/assistant/me", token)->status, 200) << "only the next read is refused";
+
+    const auto accepted = s.post("/api/vexarin/auth/accept-terms", R"({"continue_token":")" + continueToken + R"("})");
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->status, 200);
+    const std::string fresh = dataOf(accepted).value("token", "");
+    EXPECT_FALSE(fresh.empty()) << accepted->body;
+    EXPECT_EQ(s.get("/api/assistant/me", fresh)->status, 200);
 }
 
 TEST(DevServiceTest, DeviceEndpointsAcceptOnlyTheDevicesOwnToken)

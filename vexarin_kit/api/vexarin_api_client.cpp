@@ -84,6 +84,14 @@ void mergeQuery(QUrl &uri, const VexarinQuery &query)
         uri.setQuery(parts.join(u'&'), QUrl::TolerantMode);
 }
 
+// A call woken after its client was destroyed ends with this failure; it must not read the client.
+void ensureOpen(const std::weak_ptr<const int> &life, const QString &method, const QUrl &uri)
+{
+    if (life.expired())
+        throw VexarinApiException::network(VexarinApiFailure::offline, method, uri, {},
+                                           QStringLiteral("the client was closed"));
+}
+
 QCoro::Task<VexarinResponse> callTransport(VexarinTransport transport, VexarinRequest request)
 {
     // A transport that throws before its first suspension fails this task like any other.
@@ -191,9 +199,14 @@ QCoro::Task<VexarinResponse> VexarinApiClient::transmit(QString method, QUrl uri
             request.headers.append({name, value});
     }
 
+    const Life alive = life();
+    const std::chrono::milliseconds limit = m_timeout;
     const auto pending = VexarinSharedFuture<VexarinResponse>::start(callTransport(m_transport, std::move(request)));
-    if (!co_await pending.waitFor(m_timeout)) {
-        const VexarinTimeoutError error(m_timeout);
+    const bool answered = co_await pending.waitFor(limit);
+    // Whatever woke this call (the answer or the time-out), the client may be gone by now.
+    ensureOpen(alive, method, uri);
+    if (!answered) {
+        const VexarinTimeoutError error(limit);
         throw VexarinApiException::network(VexarinApiFailure::timeout, method, uri, std::make_exception_ptr(error),
                                            QString::fromStdString(error.what()));
     }
@@ -253,6 +266,8 @@ QCoro::Task<VexarinCredentialPtr> VexarinApiClient::unauthorized(VexarinCredenti
         co_await reject(sent);
         co_return VexarinCredentialPtr();
     }
+    const Life alive = life();
+    const QUrl base = m_base;
     VexarinCredentialPtr refreshed;
     bool refused = false;
     try {
@@ -262,6 +277,7 @@ QCoro::Task<VexarinCredentialPtr> VexarinApiClient::unauthorized(VexarinCredenti
             throw;
         refused = true;
     }
+    ensureOpen(alive, QString(), base);
     if (refused || !refreshed) {
         co_await reject(sent);
         co_return VexarinCredentialPtr();
@@ -286,15 +302,22 @@ QCoro::Task<VexarinCredentialPtr> VexarinApiClient::runRefresh(VexarinCredential
 {
     // Only this refresh may empty the slot: a newer one may have replaced it meanwhile, and
     // emptying that one would start a second refresh with a spent refresh token.
-    auto release = [this, serial] {
-        if (m_inFlight && m_inFlight->serial == serial)
+    const Life alive = life();
+    const QUrl base = m_base;
+    auto release = [this, serial, alive] {
+        if (!alive.expired() && m_inFlight && m_inFlight->serial == serial)
             m_inFlight.reset();
     };
+    // The call holds its own copy of the callback: a coroutine callback keeps its captures in the
+    // callback object, which goes with the client.
+    const RefreshCallback refresh = m_refresh;
     VexarinCredentialPtr refreshed;
     try {
-        refreshed = co_await m_refresh(credential);
+        refreshed = co_await refresh(credential);
+        ensureOpen(alive, QString(), base);
         if (refreshed) {
             co_await m_source.credentialRefreshed(credential, refreshed);
+            ensureOpen(alive, QString(), base);
             if (m_source.credential() == refreshed)
                 m_lastAdopted = QPair(credential, refreshed);
         }

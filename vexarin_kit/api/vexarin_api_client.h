@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -64,7 +65,9 @@ struct VexarinCall {
 // seconds for the pluggable transport, turns every failure into a VexarinApiException, and answers
 // a 401 by refreshing the credential once (one refresh in flight per credential) and retrying once.
 //
-// All calls run on one thread; the client must outlive the calls it makes.
+// All calls run on one thread. A client may be destroyed with calls in flight: each of them, when
+// its answer or its time-out wakes it, fails as offline ("the client was closed") without touching
+// the destroyed client.
 class VexarinApiClient {
 public:
     using LanguageCallback = VexarinLanguageCallback;
@@ -120,6 +123,17 @@ private:
     QCoro::Task<VexarinCredentialPtr> runRefresh(VexarinCredentialPtr credential, quint64 serial);
     QCoro::Task<> reject(VexarinCredentialPtr credential);
 
+    // Tells a suspended call whether its client still exists. A copy of a client is another client
+    // and gets its own token.
+    struct LifeToken {
+        std::shared_ptr<const int> alive = std::make_shared<const int>(0);
+        LifeToken() = default;
+        LifeToken(const LifeToken &) : LifeToken() {}
+        LifeToken &operator=(const LifeToken &) { return *this; }
+    };
+    using Life = std::weak_ptr<const int>;
+    Life life() const { return m_life.alive; }
+
     QUrl m_base;
     QString m_origin;
     VexarinCredentialSource &m_source;
@@ -132,4 +146,5 @@ private:
     std::optional<QPair<VexarinCredentialPtr, VexarinCredentialPtr>> m_lastAdopted;
     VexarinCredentialPtr m_lastRejected;
     quint64 m_refreshSerial = 0;
+    LifeToken m_life;
 };

@@ -434,6 +434,51 @@ TEST_F(VexarinApiClientTest, AFinishedRefreshDoesNotEmptyTheSlotOfANewerOne)
     EXPECT_EQ(source.current, b2);
 }
 
+TEST_F(VexarinApiClientTest, ACallWokenAfterItsClientIsDestroyedFailsWithoutTouchingIt)
+{
+    // Each case starts a call, destroys the client while the call waits and spins past whatever
+    // would wake it. ASan reports any read of the destroyed client.
+    struct Case {
+        const char *why;
+        std::chrono::milliseconds timeout;
+        std::function<void(VexarinApiClientTest &)> script;
+        VexarinRefreshCallback (*refresh)(VexarinApiClientTest &);
+        int refreshes; // refreshes started before the client went
+    };
+    const Case cases[] = {
+        {"the time-out fires first", 40ms,
+         [](VexarinApiClientTest &t) { t.transport.respond(200, "{}", {}, 300ms); }, nullptr, 0},
+        {"the answer comes first, a 401 that would start a refresh", 5s,
+         [](VexarinApiClientTest &t) { t.transport.respondJson(401, "{}", 40ms); },
+         [](VexarinApiClientTest &t) { return t.refreshTo(credentialFor("new")); }, 0},
+        {"the refresh is in flight", 5s, [](VexarinApiClientTest &t) { t.transport.respondJson(401, "{}"); },
+         [](VexarinApiClientTest &t) { return t.refreshTo(credentialFor("new"), 40ms); }, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        source.current = credentialFor("old");
+        source.refreshed.clear();
+        source.rejected.clear();
+        refreshCalls = 0;
+        c.script(*this);
+        VexarinClientOptions options {.timeout = c.timeout};
+        if (c.refresh)
+            options.refresh = c.refresh(*this);
+        auto api = std::make_unique<VexarinApiClient>(QStringLiteral("https://svc.example/api"), source,
+                                                      transport.transport(), std::move(options));
+        auto call = api->get(QStringLiteral("/pending"));
+        api.reset();
+        lumaroq::test::spin(400ms);
+
+        const auto e = failureOf([&] { await(std::move(call), 1s); });
+        EXPECT_EQ(e.failure, VexarinApiFailure::offline);
+        EXPECT_EQ(e.causeText, "the client was closed");
+        EXPECT_TRUE(source.refreshed.empty()) << "nothing reaches the source after the client is gone";
+        EXPECT_TRUE(source.rejected.empty());
+        EXPECT_EQ(refreshCalls, c.refreshes);
+    }
+}
+
 TEST(VexarinApiClientStaticsTest, IdempotencyKeysAreVersion4Uuids)
 {
     static const QRegularExpression shape(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
