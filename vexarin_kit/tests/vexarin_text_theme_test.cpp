@@ -94,8 +94,9 @@ TEST(VexarinTextThemeTest, EachHouseFaceDrawsTheLettersOfEveryLatinLanguage)
         SCOPED_TRACE((font.family() + u' ' + QString::number(font.weight())).toStdString());
         EXPECT_EQ(face.familyName(), font.family());
         for (const QChar c : letters) {
-            if (!c.isSpace())
+            if (!c.isSpace()) {
                 EXPECT_TRUE(face.supportsCharacter(c)) << QString(c).toStdString();
+            }
         }
     }
 }
