@@ -21,6 +21,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <deque>
+#include <functional>
 
 namespace lumaroq {
 namespace {
@@ -108,6 +109,19 @@ VexarinAuthTheme hostThemeOf(const AppTheme &app)
     return host;
 }
 
+// Runs then with the navigator's top page once it is a T, looking every 50 ms for 10 s at most: the
+// page that an answer opens comes late in a sanitizer build on a loaded machine.
+template<typename T>
+void whenOnTop(VexarinNavigator *navigator, QObject *context, std::function<void(T *)> then, int tries = 200)
+{
+    if (auto *page = qobject_cast<T *>(navigator->current())) {
+        then(page);
+        return;
+    }
+    if (tries > 0)
+        QTimer::singleShot(50, context, [=] { whenOnTop<T>(navigator, context, then, tries - 1); });
+}
+
 const char *twoFactorBody = R"({"status":"two_factor_required","data":{"challenge_token":"ch-1",
     "channels":["email"],"destination":"a***@example.org","can_resend":true}})";
 
@@ -155,7 +169,8 @@ QWidget *makeAuthPage(const QString &screen, const AppTheme &theme, const QLocal
     // Once the configuration is in, walk to the state asked for, as a user would.
     QObject::connect(backend->controller.get(), &VexarinAuthController::changed, window, [=, done = false]() mutable {
         VexarinNavigator *navigator = flow->navigator();
-        if (done || !navigator)
+        // Not while the configuration still loads: the controller is busy then and a submit does nothing.
+        if (done || !navigator || backend->controller->busy() || !backend->controller->serverConfig())
             return;
         done = true;
         QTimer::singleShot(0, window, [=] {
@@ -202,10 +217,7 @@ QWidget *makeAuthPage(const QString &screen, const AppTheme &theme, const QLocal
                 fill(signIn, "vexarin-auth-email", QStringLiteral("ada@example.org"));
                 fill(signIn, "vexarin-auth-password", QStringLiteral("correct horse"));
                 signIn->submit();
-                QTimer::singleShot(300, window, [=] {
-                    auto *page = qobject_cast<VexarinTwoFactorScreen *>(navigator->current());
-                    if (!page)
-                        return;
+                whenOnTop<VexarinTwoFactorScreen>(navigator, window, [=](VexarinTwoFactorScreen *page) {
                     if (screen == QLatin1String("two-factor-recovery"))
                         page->toggleMode();
                     if (screen == QLatin1String("two-factor-error")) {

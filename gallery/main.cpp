@@ -69,7 +69,8 @@ int main(int argc, char **argv)
         QApplication::setActiveWindow(page);
         if (parser.isSet(screenshot)) {
             const QString file = parser.value(screenshot);
-            QTimer::singleShot(1200, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+            // Long enough for the scripted answers of a walk to arrive in a sanitizer build.
+            QTimer::singleShot(3000, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
         return app.exec();
     }

@@ -8,6 +8,7 @@ LUMAROQ_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libmd4c-dev libmd4c-html0-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
     nodejs
+    fonttools python3-brotli
     dbus gnome-keyring xvfb xauth
     qt6-translations-l10n
 )

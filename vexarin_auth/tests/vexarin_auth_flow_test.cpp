@@ -9,6 +9,7 @@
 
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using lumaroq::test::spin;
 using lumaroq::test::spinUntil;
@@ -127,6 +130,75 @@ TEST(VexarinAuthFlowTest, StandardStepsOpenTheLibrarysScreens)
     auto routedTerms = f.flow->route(f.current(), vexarinOutcome(terms));
     spin(20ms);
     EXPECT_STREQ(f.current()->metaObject()->className(), "VexarinTermsScreen");
+}
+
+namespace {
+
+// Presses Tab (or Shift+Tab) a number of times from the focused control and collects where the focus went.
+std::vector<QWidget *> tabThrough(bool forward, int presses)
+{
+    std::vector<QWidget *> stops;
+    for (int i = 0; i < presses; ++i) {
+        QWidget *from = QApplication::focusWidget();
+        if (!from)
+            break;
+        if (forward)
+            QTest::keyClick(from, Qt::Key_Tab);
+        else
+            QTest::keyClick(from, Qt::Key_Backtab, Qt::ShiftModifier);
+        stops.push_back(QApplication::focusWidget());
+    }
+    return stops;
+}
+
+} // namespace
+
+TEST(VexarinAuthFlowTest, TabStopsAtTheEdgesOfThePage)
+{
+    FlowFixture f;
+    f.loadServerConfig(openConfig);
+    // The host's own controls on both sides of the flow in the window's focus chain.
+    auto *before = new QLineEdit(&f.host);
+    f.start();
+    auto *after = new QLineEdit(&f.host);
+    f.host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.host));
+    auto *signIn = qobject_cast<VexarinSignInScreen *>(f.current());
+    ASSERT_TRUE(signIn);
+    QLineEdit *email = findKey<QLineEdit>(signIn, "vexarin-auth-email");
+    QLineEdit *password = findKey<QLineEdit>(signIn, "vexarin-auth-password");
+    email->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), email);
+
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+        const std::vector<QWidget *> stops = tabThrough(forward, 25);
+        ASSERT_EQ(stops.size(), 25u);
+        for (QWidget *w : stops)
+            EXPECT_TRUE(w && signIn->isAncestorOf(w)) << (w ? w->objectName().toStdString() : "nothing");
+        EXPECT_EQ(stops[23], stops[24]) << "the edge holds the focus";
+        EXPECT_TRUE(std::find(stops.begin(), stops.end(), forward ? password : email) != stops.end());
+    }
+    EXPECT_FALSE(before->hasFocus());
+    EXPECT_FALSE(after->hasFocus());
+
+    // A page pushed later stands at the end of the window's chain, and the page below is hidden.
+    QTest::mouseClick(findKey<QPushButton>(signIn, "vexarin-auth-forgot"), Qt::LeftButton);
+    spin(20ms);
+    QWidget *forgot = f.current();
+    ASSERT_TRUE(forgot && forgot != signIn);
+    QLineEdit *forgotEmail = findKey<QLineEdit>(forgot, "vexarin-auth-email");
+    forgotEmail->setFocus(Qt::OtherFocusReason);
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "Tab on the pushed page" : "Shift+Tab on the pushed page");
+        const std::vector<QWidget *> stops = tabThrough(forward, 12);
+        for (QWidget *w : stops)
+            EXPECT_TRUE(w && forgot->isAncestorOf(w)) << (w ? w->objectName().toStdString() : "nothing");
+        ASSERT_GE(stops.size(), 2u);
+        EXPECT_EQ(stops[stops.size() - 2], stops.back());
+    }
+    EXPECT_FALSE(before->hasFocus());
+    EXPECT_FALSE(after->hasFocus());
 }
 
 TEST(VexarinAuthFlowTest, RoutesEachOutcomeToItsStep)

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <functional>
+
 namespace vexarin_auth_icons {
 namespace {
 
@@ -45,7 +47,11 @@ void paintEye(QPainter *painter, const QRectF &box, const QColor &color, bool cr
     painter->restore();
 }
 
-void paintError(QPainter *painter, const QRectF &box, const QColor &color)
+namespace {
+
+// A ring with a glyph inside, drawn by glyph from the ring's centre and height.
+void paintCircled(QPainter *painter, const QRectF &box, const QColor &color,
+                  const std::function<void(QPainter *, QPointF, qreal)> &glyph)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -53,29 +59,29 @@ void paintError(QPainter *painter, const QRectF &box, const QColor &color)
     painter->setBrush(Qt::NoBrush);
     const QRectF ring = ringOf(box);
     painter->drawEllipse(ring);
-    const QPointF c = ring.center();
-    const qreal h = ring.height();
-    painter->drawLine(QPointF(c.x(), c.y() - h * 0.25), QPointF(c.x(), c.y() + h * 0.05));
-    painter->drawPoint(QPointF(c.x(), c.y() + h * 0.24));
+    glyph(painter, ring.center(), ring.height());
     painter->restore();
+}
+
+} // namespace
+
+void paintError(QPainter *painter, const QRectF &box, const QColor &color)
+{
+    paintCircled(painter, box, color, [](QPainter *p, QPointF c, qreal h) {
+        p->drawLine(QPointF(c.x(), c.y() - h * 0.25), QPointF(c.x(), c.y() + h * 0.05));
+        p->drawPoint(QPointF(c.x(), c.y() + h * 0.24));
+    });
 }
 
 void paintCheckCircle(QPainter *painter, const QRectF &box, const QColor &color)
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(strokeFor(box, color));
-    painter->setBrush(Qt::NoBrush);
-    const QRectF ring = ringOf(box);
-    painter->drawEllipse(ring);
-    const QPointF c = ring.center();
-    const qreal h = ring.height();
-    QPainterPath check;
-    check.moveTo(c.x() - h * 0.22, c.y() + h * 0.01);
-    check.lineTo(c.x() - h * 0.06, c.y() + h * 0.17);
-    check.lineTo(c.x() + h * 0.24, c.y() - h * 0.15);
-    painter->drawPath(check);
-    painter->restore();
+    paintCircled(painter, box, color, [](QPainter *p, QPointF c, qreal h) {
+        QPainterPath check;
+        check.moveTo(c.x() - h * 0.22, c.y() + h * 0.01);
+        check.lineTo(c.x() - h * 0.06, c.y() + h * 0.17);
+        check.lineTo(c.x() + h * 0.24, c.y() - h * 0.15);
+        p->drawPath(check);
+    });
 }
 
 QIcon eyeIcon(const QColor &color, bool crossed, int side)

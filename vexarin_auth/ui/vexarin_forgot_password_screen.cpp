@@ -19,9 +19,7 @@ VexarinForgotPasswordScreen::VexarinForgotPasswordScreen(VexarinAuthScope &scope
     setObjectName(QStringLiteral("vexarin-auth-forgot-password"));
     const VexarinAuthLocalizations &texts = scope.texts();
 
-    m_banner = new VexarinAuthMessage;
-    m_banner->setVisible(false);
-    addContent(m_banner);
+    m_banner = vexarinAddBanner(this);
 
     m_email = vexarinEmailField(texts, QStringLiteral("vexarin-auth-email"));
     m_email->setText(email);

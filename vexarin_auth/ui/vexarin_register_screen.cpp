@@ -4,6 +4,7 @@
 #include "vexarin_auth/ui/vexarin_auth_field.h"
 #include "vexarin_auth/ui/vexarin_auth_message.h"
 #include "vexarin_auth/ui/vexarin_auth_scope.h"
+#include "vexarin_auth/ui/vexarin_auth_screen_parts.h"
 #include "vexarin_auth/ui/vexarin_auth_validators.h"
 #include "vexarin_auth/ui/vexarin_legal_links.h"
 #include "vexarin_auth/ui/vexarin_or_divider.h"
@@ -37,19 +38,14 @@ VexarinRegisterScreen::VexarinRegisterScreen(VexarinAuthScope &scope, QWidget *p
     setObjectName(QStringLiteral("vexarin-auth-register"));
     const VexarinAuthLocalizations &texts = scope.texts();
 
-    m_banner = new VexarinAuthMessage;
-    m_banner->setVisible(false);
-    addContent(m_banner);
+    m_banner = vexarinAddBanner(this);
 
     m_name = new VexarinAuthField(texts.name(), QStringLiteral("vexarin-auth-name"));
     m_name->setAutofillHints({QStringLiteral("name")});
     m_name->setValidator([&texts](const QString &text) { return validateRequired(texts, text); });
     addContent(m_name);
 
-    m_email = new VexarinAuthField(texts.email(), QStringLiteral("vexarin-auth-email"));
-    m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    m_email->setAutofillHints({QStringLiteral("email")});
-    m_email->setValidator([&texts](const QString &text) { return validateEmail(texts, text); });
+    m_email = vexarinEmailField(texts, QStringLiteral("vexarin-auth-email"));
     addContent(m_email);
 
     m_password = new VexarinPasswordField(texts, texts.password(), QStringLiteral("vexarin-auth-password"));
@@ -209,26 +205,11 @@ QCoro::Task<> VexarinRegisterScreen::registerAccount()
 
 QCoro::Task<> VexarinRegisterScreen::social(bool google)
 {
-    QPointer<VexarinRegisterScreen> self(this);
-    VexarinAuthController &controller = m_scope.controller();
-    // Named first: g++ 12 destroys a temporary task inside a co_await expression twice.
-    QCoro::Task<VexarinAuthOutcomePtr> pending = google ? controller.signInWithGoogle() : controller.signInWithApple();
-    VexarinAuthOutcomePtr outcome = co_await std::move(pending);
-    if (!self)
-        co_return;
-    co_await handle(std::move(outcome));
+    return vexarinSocialSignIn(this, m_scope.controller(), google,
+                               [this](VexarinAuthOutcomePtr outcome) { return handle(std::move(outcome)); });
 }
 
 QCoro::Task<> VexarinRegisterScreen::handle(VexarinAuthOutcomePtr outcome)
 {
-    if (!outcome)
-        co_return;
-    if (auto failure = std::dynamic_pointer_cast<const VexarinAuthFailure>(outcome)) {
-        m_failure = std::move(failure);
-        rebuild();
-        co_return;
-    }
-    m_failure.reset();
-    rebuild();
-    co_await m_scope.onOutcome(this, std::move(outcome));
+    return vexarinShowFailureOrRoute(this, m_scope, std::move(outcome), m_failure, [this] { rebuild(); });
 }

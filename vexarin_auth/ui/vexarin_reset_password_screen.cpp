@@ -20,13 +20,9 @@ VexarinResetPasswordScreen::VexarinResetPasswordScreen(VexarinAuthScope &scope, 
     setObjectName(QStringLiteral("vexarin-auth-reset-password"));
     const VexarinAuthLocalizations &texts = scope.texts();
 
-    m_banner = new VexarinAuthMessage;
-    m_banner->setVisible(false);
-    addContent(m_banner);
+    m_banner = vexarinAddBanner(this);
 
-    auto *fields = new QVBoxLayout(m_form);
-    fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(16);
+    QVBoxLayout *fields = vexarinColumn(m_form, 16);
     m_token = new VexarinAuthField(texts.resetCode(), QStringLiteral("vexarin-auth-reset-token"));
     m_token->setText(resetToken.value_or(QString()));
     m_token->edit()->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
@@ -60,9 +56,7 @@ VexarinResetPasswordScreen::VexarinResetPasswordScreen(VexarinAuthScope &scope, 
     fields->addWidget(m_submit);
     addContent(m_form);
 
-    m_back = new VexarinSubmitButton(texts.backToSignIn(), QStringLiteral("vexarin-auth-reset-back"),
-                                     [this] { vexarinBackToFirstPage(this); });
-    addContent(m_back);
+    m_back = vexarinAddBackToSignIn(this, texts.backToSignIn(), QStringLiteral("vexarin-auth-reset-back"));
 
     connect(&scope, &VexarinAuthScope::changed, this, &VexarinResetPasswordScreen::rebuild);
     rebuild();

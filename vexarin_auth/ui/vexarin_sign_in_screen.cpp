@@ -4,6 +4,7 @@
 #include "vexarin_auth/ui/vexarin_auth_field.h"
 #include "vexarin_auth/ui/vexarin_auth_message.h"
 #include "vexarin_auth/ui/vexarin_auth_scope.h"
+#include "vexarin_auth/ui/vexarin_auth_screen_parts.h"
 #include "vexarin_auth/ui/vexarin_auth_validators.h"
 #include "vexarin_auth/ui/vexarin_or_divider.h"
 #include "vexarin_auth/ui/vexarin_password_field.h"
@@ -24,9 +25,7 @@ VexarinSignInScreen::VexarinSignInScreen(VexarinAuthScope &scope, std::optional<
     setObjectName(QStringLiteral("vexarin-auth-sign-in"));
     const VexarinAuthLocalizations &texts = scope.texts();
 
-    m_banner = new VexarinAuthMessage;
-    m_banner->setVisible(false);
-    addContent(m_banner);
+    m_banner = vexarinAddBanner(this);
 
     m_email = new VexarinAuthField(texts.email(), QStringLiteral("vexarin-auth-email"));
     m_email->setText(initialEmail.value_or(QString()));
@@ -133,36 +132,27 @@ QCoro::Task<> VexarinSignInScreen::signIn()
 
 QCoro::Task<> VexarinSignInScreen::social(bool google)
 {
-    QPointer<VexarinSignInScreen> self(this);
-    VexarinAuthController &controller = m_scope.controller();
-    // Named first: g++ 12 destroys a temporary task inside a co_await expression twice.
-    QCoro::Task<VexarinAuthOutcomePtr> pending = google ? controller.signInWithGoogle() : controller.signInWithApple();
-    VexarinAuthOutcomePtr outcome = co_await std::move(pending);
-    if (!self)
-        co_return;
-    co_await handle(std::move(outcome));
+    return vexarinSocialSignIn(this, m_scope.controller(), google,
+                               [this](VexarinAuthOutcomePtr outcome) { return handle(std::move(outcome)); });
 }
 
 QCoro::Task<> VexarinSignInScreen::handle(VexarinAuthOutcomePtr outcome)
 {
     if (!outcome)
         co_return;
-    if (auto failure = std::dynamic_pointer_cast<const VexarinAuthFailure>(outcome)) {
-        m_failure = std::move(failure);
-        rebuild();
-        co_return;
-    }
-    m_failure.reset();
-    if (!outcome->as<VexarinAuthSigned>())
+    if (!outcome->as<VexarinAuthFailure>() && !outcome->as<VexarinAuthSigned>())
         m_password->clear();
-    rebuild();
     if (const auto *passwordless = outcome->as<VexarinAuthPasswordless>()) {
+        m_failure.reset();
+        rebuild();
         const auto &sheet = m_scope.steps().passwordlessSheet;
         if (sheet)
             co_await sheet(this, m_scope.controller(), passwordless->email.value_or(m_email->text().trimmed()));
         co_return;
     }
-    co_await m_scope.onOutcome(this, std::move(outcome));
+    // Named first: g++ 12 destroys the temporaries of a co_await expression twice.
+    QCoro::Task<> routed = vexarinShowFailureOrRoute(this, m_scope, std::move(outcome), m_failure, [this] { rebuild(); });
+    co_await std::move(routed);
 }
 
 QCoro::Task<> VexarinSignInScreen::openPage(QWidget *page)

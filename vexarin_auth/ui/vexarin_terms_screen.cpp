@@ -106,13 +106,9 @@ VexarinTermsScreen::VexarinTermsScreen(VexarinAuthScope &scope, std::shared_ptr<
         m_outcome = vexarinOutcome(VexarinAuthTermsRequired {});
     const VexarinAuthLocalizations &texts = scope.texts();
 
-    m_banner = new VexarinAuthMessage;
-    m_banner->setVisible(false);
-    addContent(m_banner);
+    m_banner = vexarinAddBanner(this);
 
-    auto *products = new QVBoxLayout(m_products);
-    products->setContentsMargins(0, 0, 0, 0);
-    products->setSpacing(chipGap);
+    QVBoxLayout *products = vexarinColumn(m_products, chipGap);
     auto *already = new QLabel(texts.termsOtherProducts());
     already->setWordWrap(true);
     already->setFont(scope.theme().text[VexarinTextTheme::BodySmall].font.resolve(already->font()));
@@ -121,9 +117,7 @@ VexarinTermsScreen::VexarinTermsScreen(VexarinAuthScope &scope, std::shared_ptr<
     m_products->setVisible(!m_outcome->otherProducts.isEmpty());
     addContent(m_products);
 
-    auto *actions = new QVBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(8);
+    QVBoxLayout *actions = vexarinColumn(m_actions, 8);
     m_accept = new VexarinSubmitButton(texts.acceptAndContinue(), QStringLiteral("vexarin-auth-accept"),
                                        [this] { accept(); });
     actions->addWidget(m_accept);
@@ -133,9 +127,7 @@ VexarinTermsScreen::VexarinTermsScreen(VexarinAuthScope &scope, std::shared_ptr<
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
     addContent(m_actions);
 
-    m_back = new VexarinSubmitButton(texts.backToSignIn(), QStringLiteral("vexarin-auth-terms-back"),
-                                     [this] { vexarinBackToFirstPage(this); });
-    addContent(m_back);
+    m_back = vexarinAddBackToSignIn(this, texts.backToSignIn(), QStringLiteral("vexarin-auth-terms-back"));
 
     connect(&scope, &VexarinAuthScope::changed, this, &VexarinTermsScreen::rebuild);
     rebuild();
@@ -202,14 +194,9 @@ QCoro::Task<> VexarinTermsScreen::acceptTerms()
     QPointer<VexarinTermsScreen> self(this);
     const QString token = m_outcome->continueToken;
     const VexarinAuthOutcomePtr outcome = co_await m_scope.controller().acceptTerms(token);
-    if (!self || !outcome)
+    if (!self)
         co_return;
-    if (auto failure = std::dynamic_pointer_cast<const VexarinAuthFailure>(outcome)) {
-        m_failure = std::move(failure);
-        rebuild();
-        co_return;
-    }
-    m_failure.reset();
-    rebuild();
-    co_await m_scope.onOutcome(this, outcome);
+    // Named first: g++ 12 destroys the temporaries of a co_await expression twice.
+    QCoro::Task<> routed = vexarinShowFailureOrRoute(this, m_scope, outcome, m_failure, [this] { rebuild(); });
+    co_await std::move(routed);
 }

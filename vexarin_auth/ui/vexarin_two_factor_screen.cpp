@@ -4,6 +4,7 @@
 #include "vexarin_auth/ui/vexarin_auth_field.h"
 #include "vexarin_auth/ui/vexarin_auth_message.h"
 #include "vexarin_auth/ui/vexarin_auth_scope.h"
+#include "vexarin_auth/ui/vexarin_auth_screen_parts.h"
 #include "vexarin_auth/ui/vexarin_auth_validators.h"
 #include "vexarin_auth/ui/vexarin_submit_button.h"
 
@@ -20,9 +21,7 @@ VexarinTwoFactorScreen::VexarinTwoFactorScreen(VexarinAuthScope &scope,
     setObjectName(QStringLiteral("vexarin-auth-two-factor"));
     const VexarinAuthLocalizations &texts = scope.texts();
 
-    m_banner = new VexarinAuthMessage;
-    m_banner->setVisible(false);
-    addContent(m_banner);
+    m_banner = vexarinAddBanner(this);
 
     m_code = new VexarinAuthField(texts.code(), QStringLiteral("vexarin-auth-code"));
     m_code->setValidator([&texts](const QString &text) { return validateRequired(texts, text); });

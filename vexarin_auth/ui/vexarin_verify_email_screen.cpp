@@ -71,9 +71,7 @@ public:
         m_resend->setObjectName(QStringLiteral("vexarin-auth-resend-verification"));
         addContent(m_resend);
         connect(m_resend, &QPushButton::clicked, this, [this] { send(); });
-        m_back = new VexarinSubmitButton(texts.backToSignIn(), QStringLiteral("vexarin-auth-verify-back"),
-                                         [this] { vexarinBackToFirstPage(this); });
-        addContent(m_back);
+        m_back = vexarinAddBackToSignIn(this, texts.backToSignIn(), QStringLiteral("vexarin-auth-verify-back"));
 
         if (followsCodeStep) {
             // The service has just mailed the link in place of a code.

@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 
 #include <gtest/gtest.h>
 
@@ -69,5 +70,33 @@ TEST(VexarinTextThemeTest, TheHouseFontsAreShippedAndResolve)
         const QFontInfo info(theme[role].font);
         EXPECT_EQ(info.family(), theme[role].font.family());
         EXPECT_EQ(info.weight(), theme[role].font.weight());
+    }
+}
+
+TEST(VexarinTextThemeTest, EachHouseFaceDrawsTheLettersOfEveryLatinLanguage)
+{
+    // QFontInfo names the family even when the face chosen lacks the letters and every one of them
+    // is drawn by the system's fallback font: ask the face itself.
+    ASSERT_TRUE(VexarinFonts::registerAll());
+    const VexarinTextTheme theme = vexarinTextTheme({});
+    const QString letters = QStringLiteral("Sign in Az 09 äöüß éèç ñ õ ąęłńśźż ğşıİ");
+    QList<QFont> faces;
+    for (auto role : {VexarinTextTheme::DisplayLarge, VexarinTextTheme::HeadlineLarge, VexarinTextTheme::TitleLarge,
+                      VexarinTextTheme::BodyMedium, VexarinTextTheme::LabelLarge, VexarinTextTheme::BodySmall})
+        faces.append(theme[role].font);
+    QFont mono(VexarinFonts::mono());
+    mono.setPixelSize(14);
+    faces.append(mono);
+    mono.setWeight(QFont::Bold);
+    faces.append(mono);
+    for (const QFont &font : faces) {
+        const QRawFont face = QRawFont::fromFont(font);
+        SCOPED_TRACE((font.family() + u' ' + QString::number(font.weight())).toStdString());
+        EXPECT_EQ(face.familyName(), font.family());
+        for (const QChar c : letters) {
+            if (!c.isSpace()) {
+                EXPECT_TRUE(face.supportsCharacter(c)) << QString(c).toStdString();
+            }
+        }
     }
 }
