@@ -9,6 +9,7 @@ LUMAROQ_PACKAGES=(
     libmd4c-dev libmd4c-html0-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
     nodejs
     dbus gnome-keyring xvfb xauth
+    qt6-multimedia-dev pulseaudio pulseaudio-utils
     qt6-translations-l10n
 )
 # Packages wanted only when their command is missing: npm ci and the MCP client's reference server need node
