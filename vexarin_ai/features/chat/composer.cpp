@@ -292,8 +292,14 @@ bool Composer::handleKey(const QKeyEvent &event, bool act)
     const Qt::KeyboardModifiers mods = event.modifiers();
     const int key = event.key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (mods & (Qt::ShiftModifier | Qt::AltModifier))
+        if (mods & Qt::ShiftModifier)
             return false;
+        if (mods & Qt::AltModifier) {
+            // Qt's text field ignores Alt+Enter, where a line break is what the user expects.
+            if (act && m_field)
+                m_field->textCursor().insertBlock();
+            return act;
+        }
         if (composing())
             return false;
         if (event.isAutoRepeat())

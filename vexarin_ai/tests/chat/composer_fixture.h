@@ -39,7 +39,11 @@ protected:
             ++editCalls;
             return editable;
         };
-        inputs.transcribe = [this](QByteArray, QString) -> QCoro::Task<Transcription> { co_return Transcription {transcript}; };
+        inputs.transcribe = [this](QByteArray, QString) -> QCoro::Task<Transcription> {
+            if (transcribeFailure)
+                std::rethrow_exception(transcribeFailure);
+            co_return Transcription {transcript};
+        };
         composer = new Composer(l10n, std::move(inputs), window.get());
         column->addStretch(1);
         column->addWidget(composer);
@@ -80,6 +84,7 @@ protected:
     int editCalls = 0;
     bool editable = true;
     QString transcript = QStringLiteral("dictated");
+    std::exception_ptr transcribeFailure;
     QTemporaryDir folder;
 };
 

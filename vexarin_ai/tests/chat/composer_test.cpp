@@ -357,4 +357,40 @@ TEST_F(ComposerTest, InsertsATranscriptAtTheCaretAndReportsVoiceFailures)
     EXPECT_FALSE(recorders.last().fileExists);
 }
 
+TEST_F(ComposerTest, ReportsATranscriptionFailureByItsKind)
+{
+    make();
+    struct Case {
+        const char *why;
+        std::exception_ptr failure;
+        const char *snack; // none: the chat shows its own notice
+    };
+    const Case cases[] = {
+        {"503 without a code", httpFailure(503), "Voice input is unavailable right now."},
+        {"the code transcription_unavailable", httpFailure(500, "transcription_unavailable"),
+         "Voice input is unavailable right now."},
+        {"a failure of the recorder or the file", std::make_exception_ptr(std::runtime_error("disk")),
+         "Voice input is unavailable right now."},
+        {"a balance too low", httpFailure(402, "insufficient_balance"), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        snacks->hideCurrent();
+        transcribeFailure = c.failure;
+        test::await(composer->voice().start());
+        for (int i = 0; i < 5; ++i)
+            composer->voice().tick();
+        test::await(composer->voice().stop());
+        if (c.snack) {
+            EXPECT_TRUE(snacks->isShowing());
+            EXPECT_EQ(snacks->text(), c.snack);
+        } else {
+            EXPECT_FALSE(snacks->isShowing());
+            EXPECT_TRUE(chat->insufficientBalance()) << "the chat's balance notice instead";
+        }
+        EXPECT_EQ(composer->voice().state(), VoiceState::idle);
+        EXPECT_FALSE(recorders.last().fileExists);
+    }
+}
+
 } // namespace lumaroq::test
