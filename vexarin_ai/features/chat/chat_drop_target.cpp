@@ -52,7 +52,7 @@ DropHighlight::DropHighlight(const AppLocalizations &l10n, QWidget *parent)
 {
     setObjectName(QStringLiteral("drop-highlight"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    const AppTheme theme = HouseStyle::themeOf(parent);
+    const AppTheme theme = HouseStyle::themeOf(this);
     auto *card = new DropCard(this);
     auto *icon = new QLabel(card);
     icon->setPixmap(lineIcon(LineIcon::UploadFile, theme.colors.primary, 36).pixmap(36));

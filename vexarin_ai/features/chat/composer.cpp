@@ -102,7 +102,7 @@ Composer::Composer(const AppLocalizations &l10n, ComposerInputs inputs, QWidget 
 {
     setObjectName(QStringLiteral("composer"));
     Q_ASSERT(m_field);
-    const AppTheme theme = HouseStyle::themeOf(parent);
+    const AppTheme theme = HouseStyle::themeOf(this);
 
     m_field->setObjectName(QStringLiteral("composer-input"));
     m_field->setPlaceholderText(m_l10n.strings.messageHint());

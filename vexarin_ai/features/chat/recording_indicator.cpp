@@ -32,7 +32,7 @@ RecordingIndicator::RecordingIndicator(const AppLocalizations &l10n, VoiceInputC
       m_pulse(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("voice-recording"));
-    const AppTheme theme = HouseStyle::themeOf(parent);
+    const AppTheme theme = HouseStyle::themeOf(this);
     m_elapsed->setObjectName(QStringLiteral("voice-elapsed"));
     // Qt 6.4 cannot ask a font for tabular figures: the monospace family keeps the time from jumping.
     QFont figures = theme.text[VexarinTextTheme::LabelLarge].font;

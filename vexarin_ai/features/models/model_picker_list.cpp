@@ -126,7 +126,7 @@ ModelPickerList::ModelPickerList(const AppLocalizations &l10n, const ModelCatalo
     };
 
     addRow(QStringLiteral("model-auto"), l10n.strings.modelAuto(), l10n.strings.modelAutoHint(), QStringLiteral("auto"));
-    const AppTheme theme = HouseStyle::themeOf(parent);
+    const AppTheme theme = HouseStyle::themeOf(this);
     for (const ModelCatalog::Group &group : catalog.groups()) {
         auto *header = new QLabel(group.maker.toUpper(), content);
         header->setObjectName(QStringLiteral("model-maker-") + group.maker);
