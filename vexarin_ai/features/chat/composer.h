@@ -6,13 +6,13 @@
 #include "vexarin_kit/ui/vexarin_key_router.h"
 
 #include <QFrame>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
 
-class QPlainTextEdit;
 class QHBoxLayout;
 class QToolButton;
 

@@ -80,6 +80,7 @@ protected:
     Composer *composer = nullptr;
     VexarinSnackBarHost *snacks = nullptr;
     QStringList sends;
+    std::optional<bool> sent; // of a send the test starts itself
     int attachClicks = 0;
     int editCalls = 0;
     bool editable = true;

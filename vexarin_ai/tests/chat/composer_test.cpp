@@ -134,7 +134,6 @@ TEST_F(ComposerTest, ArrowUpInAnEmptyFieldEditsTheLastMessage)
     QCoreApplication::sendEvent(&*field, &repeat);
     EXPECT_EQ(editCalls, 1) << "a repeat is left to the field";
 
-    std::optional<bool> sent;
     keep(chat->send(QStringLiteral("hi")), &sent);
     ASSERT_TRUE(chat->busy());
     QTest::keyClick(field, Qt::Key_Up);
