@@ -109,7 +109,7 @@ bool AttachmentChip::showsRing() const
 
 QString AttachmentChip::errorText() const
 {
-    return m_error->isHidden() ? QString() : m_error->text();
+    return m_error->isHidden() ? QString() : m_error->toolTip();
 }
 
 void AttachmentChip::rebuild()
@@ -141,10 +141,11 @@ void AttachmentChip::rebuild()
         // Two lines at most: what does not fit ends in an ellipsis.
         const QFontMetrics fm(m_error->font());
         QString shown = text;
-        if (fm.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, text).height() > 2 * fm.lineSpacing()) {
+        const int twoLines = 2 * fm.lineSpacing() + 1;
+        if (fm.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, text).height() > twoLines) {
             while (shown.size() > 1
                    && fm.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, shown + QStringLiteral("…")).height()
-                          > 2 * fm.lineSpacing())
+                          > twoLines)
                 shown.chop(1);
             shown += QStringLiteral("…");
         }

@@ -35,6 +35,7 @@ public:
     QString label() const;
     bool showsThumbnailImage() const { return m_hasImage; }
     bool showsRing() const;
+    // The whole error text (the chip shows at most two lines of it).
     QString errorText() const;
 
     static QString keyOf(const PendingAttachment &attachment);

@@ -399,6 +399,7 @@ void Composer::onVoiceChanged()
     if (recording && !m_indicator) {
         m_indicator = new RecordingIndicator(m_l10n, *m_voice, m_middle);
         m_middleRow->insertWidget(0, m_indicator, 1);
+        m_indicator->show();
     } else if (!recording && m_indicator) {
         delete m_indicator;
         m_indicator = nullptr;

@@ -113,8 +113,12 @@ VexarinSheet *openSheet(QWidget &window)
 {
     VexarinSheet *sheet = nullptr;
     test::spinUntil([&] {
-        sheet = window.findChild<VexarinSheet *>("model-picker-sheet");
-        return sheet && sheet->isOpen();
+        // A closed sheet may still wait for its deletion beside the new one.
+        for (auto *candidate : window.findChildren<VexarinSheet *>("model-picker-sheet")) {
+            if (candidate->isOpen())
+                sheet = candidate;
+        }
+        return sheet != nullptr;
     });
     return sheet;
 }
@@ -158,9 +162,11 @@ TEST(ShowModelPickerTest, ShowsANoteOnlyWhenItHasText)
         window.resize(800, 600);
         window.show();
         std::optional<std::optional<QString>> result;
-        auto picking = [&]() -> QCoro::Task<> {
+        // A named lambda: the coroutine reads its captures after the call returns.
+        auto pick = [&]() -> QCoro::Task<> {
             result = co_await showModelPicker(&window, english(), catalog(), QStringLiteral("vx-fast"), QString::fromLatin1(note));
-        }();
+        };
+        auto picking = pick();
         VexarinSheet *sheet = openSheet(window);
         ASSERT_TRUE(sheet);
         auto *label = sheet->findChild<QLabel *>("model-picker-note");
