@@ -54,7 +54,10 @@ QSize FlowLayout::sizeHint() const
 void FlowLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
-    arrange(rect, true);
+    const int height = arrange(rect, true);
+    // Boxes above ask the width-less size hint: the wrapped height reaches them as the minimum.
+    if (QWidget *owner = parentWidget(); owner && owner->minimumHeight() != height)
+        owner->setMinimumHeight(height);
 }
 
 int FlowLayout::arrange(const QRect &rect, bool apply) const

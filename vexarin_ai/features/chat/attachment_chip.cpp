@@ -56,7 +56,8 @@ AttachmentChip::AttachmentChip(const AppLocalizations &l10n, const PendingAttach
     m_ring->move((thumbnailSize - 20) / 2, (thumbnailSize - 20) / 2);
 
     m_label->setMaximumWidth(textWidth);
-    m_error->setMaximumWidth(textWidth);
+    // As wide as the two lines it is measured for.
+    m_error->setFixedWidth(textWidth);
     m_error->setWordWrap(true);
     m_remove->setObjectName(QStringLiteral("attachment-remove"));
     m_remove->setAutoRaise(true);

@@ -274,8 +274,9 @@ void Composer::updateHeight()
     const int lines = std::clamp(int(m_field->document()->size().height()), 1, kMaxLines);
     m_lines = lines;
     const QFontMetrics fm(m_field->font());
+    // A few pixels beyond the lines themselves, so that a field within its four lines never scrolls.
     const int margins = int(2 * m_field->document()->documentMargin()) + m_field->contentsMargins().top()
-        + m_field->contentsMargins().bottom();
+        + m_field->contentsMargins().bottom() + 2 * m_field->frameWidth() + 4;
     m_field->setFixedHeight(lines * fm.lineSpacing() + margins);
 }
 
