@@ -496,7 +496,15 @@ private:
         const auto *part = filePart(req, "audio");
         if (!part || part->content.empty())
             return invalid(res, "audio", "A recording is required.");
-        answer(res, 200, Json {{"text", " Hello from the stand-in service. "}});
+        if (s.transcriptionFailure == "unavailable") {
+            // As a gateway in front of the recogniser answers: no error code of the service's own.
+            res.status = 503;
+            res.set_content(R"({"message":"Service Unavailable"})", "application/json");
+            return;
+        }
+        if (s.transcriptionFailure == "insufficient_balance")
+            return fail(res, 402, "insufficient_balance", "Your balance is too low.");
+        answer(res, 200, Json {{"text", s.transcript}});
     }
 
     void connections()
@@ -653,14 +661,17 @@ void seed(AssistantStore &s)
             {"plan", {{"code", "free"}, {"status", "active"}, {"period_end", nullptr}}},
             {"features", {{"recipes", true}}}};
     s.settings = {{"memory", true}, {"eu_only", false}, {"content_learning", false}};
+    // The makers take turns, so that the picker's grouping by first appearance shows.
     s.models = {{"picker_enabled", true},
                 {"items", Json::array({
                               {{"key", "vx-fast"}, {"maker", "Vexarin"}, {"model", "Vexarin Fast"}, {"vision", true},
                                {"tools", true}, {"input_eur_per_1m", 0.2}, {"output_eur_per_1m", 0.8}},
-                              {{"key", "vx-strong"}, {"maker", "Vexarin"}, {"model", "Vexarin Strong"}, {"vision", true},
-                               {"tools", true}, {"input_eur_per_1m", 2.5}, {"output_eur_per_1m", 10.0}},
                               {{"key", "nord-text"}, {"maker", "Nordlicht"}, {"model", "Nordlicht Text"}, {"vision", false},
                                {"tools", false}, {"input_eur_per_1m", 0.1}, {"output_eur_per_1m", 0.3}},
+                              {{"key", "vx-strong"}, {"maker", "Vexarin"}, {"model", "Vexarin Strong"}, {"vision", true},
+                               {"tools", true}, {"input_eur_per_1m", 2.5}, {"output_eur_per_1m", 10.0}},
+                              {{"key", "nord-lens"}, {"maker", "Nordlicht"}, {"model", ""}, {"vision", true},
+                               {"tools", false}, {"input_eur_per_1m", 0.004}, {"output_eur_per_1m", 0.012}},
                           })}};
     s.recipes = {
         {{"id", "rcp-summary"}, {"name", "Summarise a web page"}, {"description", "Reads a page and writes a short summary."},

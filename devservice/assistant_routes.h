@@ -20,7 +20,11 @@ struct AssistantStore {
     long long nextId = 1;
     Json me;
     Json settings;
-    Json models;
+    Json models; // set "picker_enabled" to false to keep the user from choosing
+    // What the transcription route answers: "" the transcript below, "unavailable" a 503 without an
+    // error code, "insufficient_balance" a 402 with that code.
+    std::string transcriptionFailure;
+    std::string transcript = " Hello from the stand-in service. ";
     std::vector<Json> projects;      // with their "files"
     std::vector<Json> conversations; // with their "messages"
     std::vector<Json> memories;

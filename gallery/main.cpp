@@ -1,5 +1,6 @@
 #include "gallery/answer_page.h"
 #include "gallery/auth_pages.h"
+#include "gallery/composer_page.h"
 #include "gallery/gallery_window.h"
 #include "gallery/pre_login_page.h"
 #include "vexarin_ai/l10n/ui_language.h"
@@ -8,6 +9,7 @@
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QCommandLineParser>
 #include <QLineEdit>
 #include <QTimer>
@@ -36,6 +38,9 @@ int main(int argc, char **argv)
     parser.addOption(prelogin);
     const QCommandLineOption answer(QStringLiteral("answer"), QStringLiteral("Show an answer with every element."));
     parser.addOption(answer);
+    const QCommandLineOption composer(QStringLiteral("composer"), QStringLiteral("Show the composer in one state."),
+                                      QStringLiteral("STATE"));
+    parser.addOption(composer);
     parser.addOption(lang);
     parser.addOption(screenshot);
     parser.process(app);
@@ -52,6 +57,30 @@ int main(int argc, char **argv)
             // The highlighter and the typesetter load on first use: give them time.
             const QString file = parser.value(screenshot);
             QTimer::singleShot(45000, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+        }
+        return app.exec();
+    }
+
+    if (parser.isSet(composer)) {
+        QWidget *page = lumaroq::makeComposerPage(parser.value(composer), theme);
+        if (!page) {
+            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::composerPageStates().join(u' ')));
+            return 2;
+        }
+        new VexarinSnackBarHost(page);
+        page->resize(820, parser.value(composer) == QLatin1String("chips") ? 520 : 420);
+        page->show();
+        QApplication::setActiveWindow(page);
+        if (parser.isSet(screenshot)) {
+            // From the screen where there is one, so that sheets over the page are in the picture.
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(1500, page, [page, file] {
+                QScreen *screen = page->screen();
+                const QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb") && screen
+                    ? screen->grabWindow(0, page->x(), page->y(), page->width(), page->height())
+                    : page->grab();
+                QCoreApplication::exit(shot.save(file) ? 0 : 1);
+            });
         }
         return app.exec();
     }

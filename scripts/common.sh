@@ -10,6 +10,7 @@ LUMAROQ_PACKAGES=(
     nodejs
     fonttools python3-brotli
     dbus gnome-keyring xvfb xauth
+    qt6-multimedia-dev pulseaudio pulseaudio-utils
     qt6-translations-l10n
 )
 # Packages wanted only when their command is missing: npm ci and the MCP client's reference server need node

@@ -3,6 +3,7 @@
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/bridge/device_service.h"
 #include "vexarin_ai/features/balance/me_controller.h"
+#include "vexarin_ai/features/models/models_controller.h"
 
 namespace lumaroq {
 
@@ -37,6 +38,10 @@ SignedInScope::~SignedInScope()
         m_me->dispose();
         m_me->deleteLater();
     }
+    if (m_models) {
+        m_models->dispose();
+        m_models->deleteLater();
+    }
     if (m_device) {
         m_device->dispose();
         m_device->deleteLater();
@@ -50,6 +55,17 @@ MeController &SignedInScope::me()
         detach(m_me->refresh());
     }
     return *m_me;
+}
+
+} // namespace lumaroq
+
+namespace lumaroq {
+
+ModelsController &SignedInScope::models()
+{
+    if (!m_models)
+        m_models = new ModelsController(m_services.api());
+    return *m_models;
 }
 
 } // namespace lumaroq

@@ -12,6 +12,7 @@ namespace lumaroq {
 class AppServices;
 class DeviceService;
 class MeController;
+class ModelsController;
 
 struct SignedInScopeOptions {
     // Makes the bridge's device service for the account. None: DeviceService::forApp.
@@ -20,8 +21,8 @@ struct SignedInScopeOptions {
 
 // The objects that belong to one signed-in account and one session generation. The device service
 // is made (and its restore started) at once; the account summary when it is first asked for, with
-// its refresh started then. Destroying the scope disposes every object, so nothing it made notifies
-// a view of the next account.
+// its refresh started then; the model catalogue when it is first asked for. Destroying the scope
+// disposes every object, so nothing it made notifies a view of the next account.
 class SignedInScope : public QObject {
     Q_OBJECT
 public:
@@ -36,11 +37,15 @@ public:
     MeController &me();
     bool hasMe() const { return m_me != nullptr; }
     DeviceService *deviceService() const { return m_device; }
+    // The account's model catalogue, made when first asked for; it loads on its first ensureLoaded().
+    ModelsController &models();
+    bool hasModels() const { return m_models != nullptr; }
 
 private:
     AppServices &m_services;
     int m_generation;
     MeController *m_me = nullptr;
+    ModelsController *m_models = nullptr;
     DeviceService *m_device = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "vexarin_ai/features/chat/open_preview.h"
 
 #include "vexarin_ai/features/chat/markdown/preview_page.h"
+#include "vexarin_ai/features/chat/private_temp_folder.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -54,18 +55,7 @@ void writeExclusively(const QString &path, const QByteArray &bytes)
 
 QString previewFolder()
 {
-    // In the shared temporary folder every user may create names: the folder carries the user's id and is
-    // trusted only when it is the user's own, not a link, and closed to everyone else.
-    const QString path = QDir::tempPath() + QStringLiteral("/vexarin-ai-preview-") + QString::number(::getuid());
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        fail(QStringLiteral("cannot create %1").arg(path));
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0)
-        fail(QStringLiteral("cannot read %1").arg(path));
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
-        fail(QStringLiteral("%1 is not a private folder of this user").arg(path));
-    return path;
+    return privateTempFolder(QStringLiteral("vexarin-ai-preview"));
 }
 
 QString writePreviewFile(const QString &page, const QString &folder)

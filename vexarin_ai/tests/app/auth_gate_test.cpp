@@ -4,6 +4,7 @@
 #include "vexarin_ai/bridge/bridge_lifecycle.h"
 #include "vexarin_ai/bridge/device_service.h"
 #include "vexarin_ai/features/balance/me_controller.h"
+#include "vexarin_ai/features/models/models_controller.h"
 #include "vexarin_ai/features/desktop/quick_ask_layer.h"
 #include "vexarin_ai/tests/app/app_fixture.h"
 #include "vexarin_kit/ui/vexarin_dialog.h"
@@ -191,6 +192,18 @@ TEST_F(AuthGateTest, TheSignUpNoteOpensTheMakersSite)
 }
 
 using SignedInScopeTest = AppFixture;
+
+TEST_F(SignedInScopeTest, MakesTheModelCatalogueOnceAndDisposesItWithTheScope)
+{
+    signIn("u1");
+    auto scope = std::make_unique<SignedInScope>(*services);
+    EXPECT_FALSE(scope->hasModels());
+    QPointer<ModelsController> models(&scope->models());
+    EXPECT_EQ(&scope->models(), models.data()) << "made once";
+    scope.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(models) << "gone with the sign-in";
+}
 
 TEST_F(SignedInScopeTest, StartsTheDeviceServiceAtOnceAndTheSummaryWhenFirstRead)
 {

@@ -1,0 +1,93 @@
+#include "vexarin_ai/ui/line_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace lumaroq {
+
+void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor &colour)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(rect.topLeft());
+    p.scale(rect.width() / 18.0, rect.height() / 18.0);
+    p.setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    switch (kind) {
+    case LineIcon::Attach: {
+        // A paper clip.
+        QPainterPath clip;
+        clip.moveTo(12, 5);
+        clip.lineTo(12, 12.5);
+        clip.arcTo(QRectF(6, 9.5, 6, 6), 0, -180);
+        clip.lineTo(6, 4.5);
+        clip.arcTo(QRectF(6, 2, 4.5, 4.5), 180, -180);
+        clip.lineTo(10.5, 12);
+        clip.arcTo(QRectF(7.5, 10.5, 3, 3), 0, -180);
+        clip.lineTo(7.5, 6);
+        p.drawPath(clip);
+        break;
+    }
+    case LineIcon::Mic:
+        p.drawRoundedRect(QRectF(6.5, 2.5, 5, 8.5), 2.5, 2.5);
+        p.drawArc(QRectF(4, 5, 10, 8.5), 180 * 16, 180 * 16);
+        p.drawLine(QPointF(9, 13.5), QPointF(9, 16));
+        p.drawLine(QPointF(6.5, 16), QPointF(11.5, 16));
+        break;
+    case LineIcon::StopCircle:
+        p.drawEllipse(QRectF(2.5, 2.5, 13, 13));
+        p.setBrush(colour);
+        p.drawRect(QRectF(6.5, 6.5, 5, 5));
+        break;
+    case LineIcon::Send:
+        p.drawPolygon(QPolygonF({QPointF(3, 3.5), QPointF(15.5, 9), QPointF(3, 14.5), QPointF(5, 9)}));
+        p.drawLine(QPointF(5, 9), QPointF(10, 9));
+        break;
+    case LineIcon::Stop:
+        p.setBrush(colour);
+        p.drawRect(QRectF(5, 5, 8, 8));
+        break;
+    case LineIcon::Tune:
+        p.drawLine(QPointF(3, 5), QPointF(15, 5));
+        p.drawLine(QPointF(3, 9), QPointF(15, 9));
+        p.drawLine(QPointF(3, 13), QPointF(15, 13));
+        p.setBrush(colour);
+        p.drawEllipse(QPointF(11, 5), 1.6, 1.6);
+        p.drawEllipse(QPointF(6, 9), 1.6, 1.6);
+        p.drawEllipse(QPointF(12, 13), 1.6, 1.6);
+        break;
+    case LineIcon::Close:
+        p.drawLine(QPointF(5, 5), QPointF(13, 13));
+        p.drawLine(QPointF(13, 5), QPointF(5, 13));
+        break;
+    case LineIcon::UploadFile:
+        p.drawPolyline(QPolygonF({QPointF(10.5, 2.5), QPointF(4, 2.5), QPointF(4, 15.5), QPointF(14, 15.5),
+                                  QPointF(14, 6), QPointF(10.5, 2.5), QPointF(10.5, 6), QPointF(14, 6)}));
+        p.drawLine(QPointF(9, 13), QPointF(9, 8));
+        p.drawPolyline(QPolygonF({QPointF(7, 10), QPointF(9, 8), QPointF(11, 10)}));
+        break;
+    case LineIcon::File:
+        p.drawPolyline(QPolygonF({QPointF(10.5, 2.5), QPointF(4, 2.5), QPointF(4, 15.5), QPointF(14, 15.5),
+                                  QPointF(14, 6), QPointF(10.5, 2.5), QPointF(10.5, 6), QPointF(14, 6)}));
+        p.drawLine(QPointF(6.5, 10), QPointF(11.5, 10));
+        p.drawLine(QPointF(6.5, 12.5), QPointF(11.5, 12.5));
+        break;
+    case LineIcon::Check:
+        p.drawPolyline(QPolygonF({QPointF(3.5, 9.5), QPointF(7.5, 13.5), QPointF(14.5, 5)}));
+        break;
+    }
+    p.restore();
+}
+
+QIcon lineIcon(LineIcon kind, const QColor &colour, int size)
+{
+    QPixmap pm(QSize(size * 2, size * 2));
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    paintLineIcon(p, kind, QRectF(0, 0, size, size), colour);
+    return QIcon(pm);
+}
+
+} // namespace lumaroq

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+class QPainter;
+class QRectF;
+
+namespace lumaroq {
+
+// The composer's and the model picker's line icons, drawn on an 18-unit grid.
+enum class LineIcon { Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check };
+
+// Paints the icon into rect in the colour.
+void paintLineIcon(QPainter &painter, LineIcon kind, const QRectF &rect, const QColor &colour);
+// The icon at size × size logical pixels, sharp on screens of twice the density.
+QIcon lineIcon(LineIcon kind, const QColor &colour, int size = 18);
+
+} // namespace lumaroq
