@@ -234,5 +234,63 @@ TEST(AssistantMarkdownViewTest, AGrowingAnswerKeepsItsFinishedBlocks)
     EXPECT_EQ(after.mid(0, 2), before.mid(0, 2));
 }
 
+// What the view shows, block by block: each block widget's kind and text.
+QStringList shownBlocks(const AssistantMarkdownView &view)
+{
+    QStringList out;
+    for (QWidget *w : view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        QString text;
+        if (auto *code = qobject_cast<CodeBlock *>(w))
+            text = code->code();
+        for (auto *v : w->findChildren<MarkdownTextView *>())
+            text += v->document()->toPlainText();
+        if (auto *v = qobject_cast<MarkdownTextView *>(w))
+            text += v->document()->toPlainText();
+        out.append(w->property("markdownKind").toString() + QLatin1Char(':') + text);
+    }
+    return out;
+}
+
+TEST(AssistantMarkdownViewTest, AppendedDeltasShowWhatTheWholeTextShows)
+{
+    // A pair split between two deltas (the emoji) and deltas that end inside a fence, a table and a formula.
+    const QString text = QStringLiteral(
+        "# Title \U0001F600 ok\n\nSome *text* with $x^2$ and [a link](https://example.org).\n\n"
+        "| a | b |\n|---|---|\n| 1 | 2 |\n\n```python\nx = 1\ny = 2\n```\n\n- one\n- two\n\nThe end.");
+    for (const int size : {1, 2, 3, 7, 40}) {
+        SCOPED_TRACE(size);
+        AnswerContext context;
+        AssistantMarkdownView streamed(answerStyle(), {}, context);
+        for (qsizetype at = 0; at < text.size(); at += size)
+            streamed.appendText(text.mid(at, size));
+        AssistantMarkdownView whole(answerStyle(), {}, context);
+        whole.setText(text);
+        EXPECT_EQ(streamed.text(), text);
+        EXPECT_EQ(shownBlocks(streamed), shownBlocks(whole));
+        EXPECT_TRUE(shownBlocks(streamed).join(QString()).contains(QStringLiteral("\U0001F600")));
+    }
+}
+
+TEST(AssistantMarkdownViewTest, ALongStreamKeepsTheWidgetsOfItsFinishedBlocks)
+{
+    AnswerContext context;
+    AssistantMarkdownView view(answerStyle(), {}, context);
+    QString text;
+    for (int n = 0; text.size() < 400000; ++n)
+        text += QStringLiteral("Paragraph %1 %2\n\n").arg(n).arg(QStringLiteral("says a few words. ").repeated(25));
+    view.appendText(text.left(4000));
+    QWidget *first = view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).value(0);
+    ASSERT_TRUE(first);
+    int worst = 0;
+    // However far the stream goes, and however the parser stores what it took over, a delta touches the tail only.
+    for (qsizetype at = 4000; at < text.size(); at += 200) {
+        view.appendText(text.mid(at, 200));
+        worst = std::max(worst, view.lastRebuilt());
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_EQ(view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).value(0), first);
+    EXPECT_EQ(view.text(), text);
+}
+
 } // namespace
 } // namespace lumaroq

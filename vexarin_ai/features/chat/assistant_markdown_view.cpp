@@ -25,13 +25,37 @@ void AssistantMarkdownView::setText(const QString &text)
 {
     if (text == m_text && !m_shown.empty())
         return;
+    if (text.size() > m_text.size() && text.startsWith(m_text)) {
+        appendText(text.mid(m_text.size()));
+        return;
+    }
     m_text = text;
-    m_utf8 = text.toStdString();
-    MarkdownDocument next = m_parser.parse(m_utf8, m_document);
-    const auto &blocks = next.blocks();
+    m_parsed = text.size();
+    const std::string utf8 = text.toStdString();
+    show(m_parser.parse(utf8, std::move(m_document)));
+}
 
-    // Blocks the parser took over are the very nodes shown before: their widgets stay.
-    size_t keep = 0;
+void AssistantMarkdownView::appendText(const QString &chunk)
+{
+    m_text += chunk;
+    // A chunk may end between the two halves of a pair: that half waits for the next one, or it would reach the
+    // parser as a replacement character.
+    qsizetype end = m_text.size();
+    if (end > m_parsed && m_text.at(end - 1).isHighSurrogate())
+        --end;
+    if (end == m_parsed && !m_shown.empty())
+        return;
+    const std::string utf8 = QStringView(m_text).mid(m_parsed, end - m_parsed).toUtf8().toStdString();
+    m_parsed = end;
+    show(m_parser.append(utf8, std::move(m_document)));
+}
+
+void AssistantMarkdownView::show(MarkdownDocument next)
+{
+    const auto &blocks = next.blocks();
+    // Blocks the parser took over show what they showed before, even when it moved them: their widgets stay.
+    size_t keep = std::min(next.keptBlocks(), m_shown.size());
+    std::copy(blocks.begin(), blocks.begin() + qsizetype(keep), m_shown.begin());
     while (keep < blocks.size() && keep < m_shown.size() && blocks[keep] == m_shown[keep])
         ++keep;
     int rebuilt = 0;

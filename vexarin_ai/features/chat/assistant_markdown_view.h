@@ -19,8 +19,9 @@ namespace lumaroq {
 class MarkdownBlockBuilder;
 
 // The text of one assistant answer rendered from the parser's element tree: one widget per top-level block,
-// 12 apart, as tall as its content. A streamed answer calls setText with each longer text: the blocks the parser
-// took over unchanged keep their widgets, and only the open tail is parsed, built or updated again. Sources with
+// 12 apart, as tall as its content. A streamed answer calls appendText with each delta (or setText with each
+// longer text): the blocks the parser took over unchanged keep their widgets, and only the open tail is parsed,
+// built or updated again, so a delta costs the same however long the answer has grown. Sources with
 // links turn bracketed numbers into citation chips. Keyed items inside text runs (formulas, chips) are found with
 // findItem, as widgets are by their object names.
 class AssistantMarkdownView : public QWidget {
@@ -31,6 +32,8 @@ public:
     ~AssistantMarkdownView() override;
 
     void setText(const QString &text);
+    // The text so far with the chunk after it.
+    void appendText(const QString &chunk);
     const QString &text() const { return m_text; }
 
     // How many block widgets the last setText built or updated (the rest were kept).
@@ -47,6 +50,9 @@ public:
     QStringList itemKeys() const;
 
 private:
+    // Shows a new parse of the text: keeps the widgets of the blocks it took over, updates or builds the rest.
+    void show(MarkdownDocument next);
+
     MarkdownStyleSheet m_style;
     QMap<qint64, Source> m_linked;
     AnswerContext m_context;
@@ -58,7 +64,8 @@ private:
     QWidget *m_footnotes = nullptr;
     QVBoxLayout *m_layout;
     QString m_text;
-    std::string m_utf8;
+    // How much of the text the parser has: all but a first half of a pair that the next chunk completes.
+    qsizetype m_parsed = 0;
     int m_lastRebuilt = 0;
 };
 
