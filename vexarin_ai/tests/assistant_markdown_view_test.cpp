@@ -220,7 +220,7 @@ TEST(AssistantMarkdownViewTest, AGrowingAnswerKeepsItsFinishedBlocks)
     const QString start = QStringLiteral("# Title\n\nFirst paragraph.\n\n```python\nx = 1\n");
     view.setText(start);
     ASSERT_EQ(view.blockCount(), 3);
-    const auto before = view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    const QList<QWidget *> before{view.blockAt(0), view.blockAt(1)};
     auto *code = view.findChild<CodeBlock *>();
     view.setText(start + QStringLiteral("y = 2\n"));
     EXPECT_EQ(view.lastRebuilt(), 1);
@@ -230,15 +230,15 @@ TEST(AssistantMarkdownViewTest, AGrowingAnswerKeepsItsFinishedBlocks)
     view.setText(start + QStringLiteral("y = 2\n```\n\nAfter the code."));
     EXPECT_EQ(view.blockCount(), 4);
     EXPECT_LE(view.lastRebuilt(), 2);
-    const auto after = view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    EXPECT_EQ(after.mid(0, 2), before.mid(0, 2));
+    EXPECT_EQ((QList<QWidget *>{view.blockAt(0), view.blockAt(1)}), before);
 }
 
 // What the view shows, block by block: each block widget's kind and text.
 QStringList shownBlocks(const AssistantMarkdownView &view)
 {
     QStringList out;
-    for (QWidget *w : view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    for (int i = 0; i < view.blockCount(); ++i) {
+        QWidget *w = view.blockAt(i);
         QString text;
         if (auto *code = qobject_cast<CodeBlock *>(w))
             text = code->code();
@@ -279,8 +279,8 @@ TEST(AssistantMarkdownViewTest, ALongStreamKeepsTheWidgetsOfItsFinishedBlocks)
     for (int n = 0; text.size() < 400000; ++n)
         text += QStringLiteral("Paragraph %1 %2\n\n").arg(n).arg(QStringLiteral("says a few words. ").repeated(25));
     view.appendText(text.left(4000));
-    QWidget *first = view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).value(0);
-    ASSERT_TRUE(first);
+    ASSERT_GT(view.blockCount(), 0);
+    QWidget *first = view.blockAt(0);
     int worst = 0;
     // However far the stream goes, and however the parser stores what it took over, a delta touches the tail only.
     for (qsizetype at = 4000; at < text.size(); at += 200) {
@@ -288,7 +288,7 @@ TEST(AssistantMarkdownViewTest, ALongStreamKeepsTheWidgetsOfItsFinishedBlocks)
         worst = std::max(worst, view.lastRebuilt());
     }
     EXPECT_LE(worst, 2);
-    EXPECT_EQ(view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).value(0), first);
+    EXPECT_EQ(view.blockAt(0), first);
     EXPECT_EQ(view.text(), text);
 }
 

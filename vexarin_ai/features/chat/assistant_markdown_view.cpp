@@ -8,6 +8,12 @@
 
 namespace lumaroq {
 
+namespace {
+
+constexpr size_t kGroupSize = 32;
+
+} // namespace
+
 AssistantMarkdownView::AssistantMarkdownView(const MarkdownStyleSheet &style, const QList<Source> &sources,
                                              AnswerContext context, QWidget *parent)
     : QWidget(parent), m_style(style), m_linked(AssistantMarkdown::linkedSources(sources)),
@@ -66,20 +72,32 @@ void AssistantMarkdownView::show(MarkdownDocument next)
         ++i;
         ++rebuilt;
     }
-    for (size_t j = i; j < m_widgets.size(); ++j) {
-        m_layout->removeWidget(m_widgets[j]);
+    for (size_t j = i; j < m_widgets.size(); ++j)
         delete m_widgets[j];
-    }
     m_widgets.resize(std::min(m_widgets.size(), i));
     m_shown.resize(m_widgets.size());
+    const size_t groups = (m_widgets.size() + kGroupSize - 1) / kGroupSize;
+    for (size_t g = groups; g < m_groups.size(); ++g)
+        delete m_groups[g];
+    m_groups.resize(std::min(m_groups.size(), groups));
     if (m_footnotes) {
         m_layout->removeWidget(m_footnotes);
         delete m_footnotes;
         m_footnotes = nullptr;
     }
     for (; i < blocks.size(); ++i) {
-        QWidget *w = m_builder->build(*blocks[i], this);
-        m_layout->addWidget(w);
+        if (m_widgets.size() == m_groups.size() * kGroupSize) {
+            auto *group = new QWidget(this);
+            auto *column = new QVBoxLayout(group);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(m_style.blockSpacing);
+            m_layout->addWidget(group);
+            group->show();
+            m_groups.push_back(group);
+        }
+        QWidget *group = m_groups.back();
+        QWidget *w = m_builder->build(*blocks[i], group);
+        group->layout()->addWidget(w);
         w->show();
         m_widgets.push_back(w);
         m_shown.push_back(blocks[i]);

@@ -39,6 +39,7 @@ public:
     // How many block widgets the last setText built or updated (the rest were kept).
     int lastRebuilt() const { return m_lastRebuilt; }
     int blockCount() const { return int(m_widgets.size()); }
+    QWidget *blockAt(int index) const { return m_widgets.at(size_t(index)); }
 
     struct FoundItem {
         QWidget *widget = nullptr; // the widget holding the item
@@ -61,6 +62,9 @@ private:
     MarkdownDocument m_document;
     std::vector<const MarkdownNode *> m_shown; // the block each widget shows
     std::vector<QWidget *> m_widgets;
+    // The block widgets in columns of a fixed number each, so that a change at the tail lays out and paints the
+    // last column and the list of columns, not every block of a long answer.
+    std::vector<QWidget *> m_groups;
     QWidget *m_footnotes = nullptr;
     QVBoxLayout *m_layout;
     QString m_text;
