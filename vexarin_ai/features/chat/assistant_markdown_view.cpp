@@ -38,7 +38,7 @@ void AssistantMarkdownView::setText(const QString &text)
     m_text = text;
     m_parsed = text.size();
     const std::string utf8 = text.toStdString();
-    show(m_parser.parse(utf8, std::move(m_document)));
+    showDocument(m_parser.parse(utf8, std::move(m_document)));
 }
 
 void AssistantMarkdownView::appendText(const QString &chunk)
@@ -53,10 +53,10 @@ void AssistantMarkdownView::appendText(const QString &chunk)
         return;
     const std::string utf8 = QStringView(m_text).mid(m_parsed, end - m_parsed).toUtf8().toStdString();
     m_parsed = end;
-    show(m_parser.append(utf8, std::move(m_document)));
+    showDocument(m_parser.append(utf8, std::move(m_document)));
 }
 
-void AssistantMarkdownView::show(MarkdownDocument next)
+void AssistantMarkdownView::showDocument(MarkdownDocument next)
 {
     const auto &blocks = next.blocks();
     // Blocks the parser took over show what they showed before, even when it moved them: their widgets stay.

@@ -52,7 +52,7 @@ public:
 
 private:
     // Shows a new parse of the text: keeps the widgets of the blocks it took over, updates or builds the rest.
-    void show(MarkdownDocument next);
+    void showDocument(MarkdownDocument next);
 
     MarkdownStyleSheet m_style;
     QMap<qint64, Source> m_linked;
