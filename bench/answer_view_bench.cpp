@@ -86,7 +86,7 @@ double rssMb()
 }
 
 struct Figures {
-    double median = 0, p95 = 0, max = 0, cpuPerDelta = 0, total = 0;
+    double median = 0, p95 = 0, max = 0, cpuPerDelta = 0, total = 0, rssGrowth = 0;
 };
 
 Figures summarise(std::vector<double> times, double cpu)
@@ -108,6 +108,7 @@ Figures summarise(std::vector<double> times, double cpu)
 // each every-th delta of the rebuild (a full rebuild of a long answer per delta takes hours).
 Figures stream(const QString &answer, bool rebuild, int every = 1)
 {
+    const double rss0 = rssMb();
     const MarkdownStyleSheet style = MarkdownStyleSheet::of(AppTheme::light(),
                                                             AppTheme::light().text[VexarinTextTheme::BodyMedium]);
     QScrollArea window;
@@ -122,17 +123,21 @@ Figures stream(const QString &answer, bool rebuild, int every = 1)
     int delta = 0;
     for (qsizetype end = 40;; end += 40) {
         const bool last = end >= answer.size();
-        const QString prefix = answer.left(std::min(end, answer.size()));
         ++delta;
         if (rebuild && every > 1 && delta % every != 0 && !last)
             continue;
+        // The chat hands the view each delta as it arrives; the rebuild parses the whole text so far.
+        const QString text = rebuild ? answer.left(std::min(end, answer.size())) : answer.mid(end - 40, 40);
         QElapsedTimer timer;
         timer.start();
         const double cpu0 = processCpuMs();
+        auto *view = static_cast<AssistantMarkdownView *>(window.widget());
         if (rebuild) {
             window.setWidget(make()); // deletes the old view
+            static_cast<AssistantMarkdownView *>(window.widget())->setText(text);
+        } else {
+            view->appendText(text);
         }
-        static_cast<AssistantMarkdownView *>(window.widget())->setText(prefix);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         window.widget()->layout()->activate();
         window.verticalScrollBar()->setValue(window.verticalScrollBar()->maximum());
@@ -143,7 +148,9 @@ Figures stream(const QString &answer, bool rebuild, int every = 1)
         if (last)
             break;
     }
-    return summarise(times, cpu);
+    Figures f = summarise(times, cpu);
+    f.rssGrowth = rssMb() - rss0;
+    return f;
 }
 
 void report(benchmark::State &state, const Figures &f)
@@ -154,6 +161,7 @@ void report(benchmark::State &state, const Figures &f)
     state.counters["cpu_ms_per_delta"] = f.cpuPerDelta;
     state.counters["total_ms"] = f.total;
     state.counters["rss_mb"] = rssMb();
+    state.counters["rss_growth_mb"] = f.rssGrowth;
 }
 
 void Incremental(benchmark::State &state)

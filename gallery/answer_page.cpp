@@ -1,10 +1,16 @@
 #include "gallery/answer_page.h"
 
 #include "vexarin_ai/features/chat/assistant_markdown_view.h"
+#include "vexarin_ai/features/chat/code_block.h"
+#include "vexarin_ai/features/chat/math_builder.h"
 #include "vexarin_ai/features/chat/source_chips.h"
 
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace lumaroq {
 
@@ -50,6 +56,21 @@ def knee(c: float, h: float) -> float:
 $$
 T(b) = \frac{c}{b} + \frac{h\,b}{2}, \qquad \sum_{k=1}^{n} k = \frac{n(n+1)}{2}
 $$
+
+A formula wider than the answer scrolls on its own row:
+
+$$
+C(b) = \frac{c_0 + c_1 b + c_2 b^2 + c_3 b^3 + c_4 b^4 + c_5 b^5 + c_6 b^6 + c_7 b^7 + c_8 b^8 + c_9 b^9}{h_0 + h_1 b + h_2 b^2 + h_3 b^3 + h_4 b^4 + h_5 b^5 + h_6 b^6 + h_7 b^7} \cdot \prod_{i=1}^{m} \left(1 + \frac{\lambda_i}{b}\right)
+$$
+
+A formula with a TeX error shows its source: $\frac{a}{\undefinedmacro b}$.
+
+```mermaid
+graph LR
+  A[Request] --> B{Cached?}
+  B -->|yes| C[Answer]
+  B -->|no| D[Fetch] --> C
+```
 
 An image shown as its text: ![the cache curve](https://example.org/curve.png), raw HTML kept literal: <b>bold?</b>
 
@@ -128,6 +149,34 @@ QWidget *makeAnswerPage(const AppTheme &theme)
     column->addStretch(1);
     scroll->setWidget(page);
     return scroll;
+}
+
+void whenAnswerReady(QWidget *page, QElapsedTimer since, std::function<void(const AnswerTimes &)> done)
+{
+    auto timer = std::make_shared<QElapsedTimer>(since);
+    auto times = std::make_shared<AnswerTimes>();
+    for (CodeBlock *block : page->findChildren<CodeBlock *>()) {
+        QObject::connect(block, &CodeBlock::highlightedChanged, page, [block, timer, times] {
+            if (block->highlighted() && block->language() && times->firstCode < 0)
+                times->firstCode = timer->elapsed();
+        });
+    }
+    QObject::connect(&MathCache::shared(), &MathCache::ready, page, [timer, times] {
+        if (times->firstMath < 0)
+            times->firstMath = timer->elapsed();
+    });
+    // Polled rather than signalled: done once no code block waits for its spans and no formula is being typeset.
+    auto *poll = new QTimer(page);
+    QObject::connect(poll, &QTimer::timeout, page, [page, poll, timer, times, done = std::move(done)] {
+        const auto blocks = page->findChildren<CodeBlock *>();
+        const bool codeDone = std::all_of(blocks.begin(), blocks.end(), [](CodeBlock *b) { return b->highlighted(); });
+        if ((!codeDone || MathCache::shared().pending() > 0) && timer->elapsed() < 60000)
+            return;
+        poll->stop();
+        times->all = timer->elapsed();
+        done(*times);
+    });
+    poll->start(10);
 }
 
 } // namespace lumaroq

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -50,14 +51,19 @@ int main(int argc, char **argv)
     lumaroq::HouseStyle::install(theme);
 
     if (parser.isSet(answer)) {
+        QElapsedTimer since;
+        since.start();
         QWidget *page = lumaroq::makeAnswerPage(theme);
-        page->resize(820, 1900);
+        page->resize(820, 2300);
         page->show();
-        if (parser.isSet(screenshot)) {
-            // The highlighter and the typesetter load on first use: give them time.
-            const QString file = parser.value(screenshot);
-            QTimer::singleShot(45000, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
-        }
+        const QString file = parser.value(screenshot);
+        lumaroq::whenAnswerReady(page, since, [page, file](const lumaroq::AnswerTimes &t) {
+            std::fprintf(stderr, "first highlighted code %lld ms, first formula %lld ms, all done %lld ms\n",
+                         static_cast<long long>(t.firstCode), static_cast<long long>(t.firstMath),
+                         static_cast<long long>(t.all));
+            if (!file.isEmpty())
+                QTimer::singleShot(200, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+        });
         return app.exec();
     }
 

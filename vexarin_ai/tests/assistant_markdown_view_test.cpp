@@ -220,7 +220,7 @@ TEST(AssistantMarkdownViewTest, AGrowingAnswerKeepsItsFinishedBlocks)
     const QString start = QStringLiteral("# Title\n\nFirst paragraph.\n\n```python\nx = 1\n");
     view.setText(start);
     ASSERT_EQ(view.blockCount(), 3);
-    const auto before = view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    const QList<QWidget *> before{view.blockAt(0), view.blockAt(1)};
     auto *code = view.findChild<CodeBlock *>();
     view.setText(start + QStringLiteral("y = 2\n"));
     EXPECT_EQ(view.lastRebuilt(), 1);
@@ -230,8 +230,66 @@ TEST(AssistantMarkdownViewTest, AGrowingAnswerKeepsItsFinishedBlocks)
     view.setText(start + QStringLiteral("y = 2\n```\n\nAfter the code."));
     EXPECT_EQ(view.blockCount(), 4);
     EXPECT_LE(view.lastRebuilt(), 2);
-    const auto after = view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    EXPECT_EQ(after.mid(0, 2), before.mid(0, 2));
+    EXPECT_EQ((QList<QWidget *>{view.blockAt(0), view.blockAt(1)}), before);
+}
+
+// What the view shows, block by block: each block widget's kind and text.
+QStringList shownBlocks(const AssistantMarkdownView &view)
+{
+    QStringList out;
+    for (int i = 0; i < view.blockCount(); ++i) {
+        QWidget *w = view.blockAt(i);
+        QString text;
+        if (auto *code = qobject_cast<CodeBlock *>(w))
+            text = code->code();
+        for (auto *v : w->findChildren<MarkdownTextView *>())
+            text += v->document()->toPlainText();
+        if (auto *v = qobject_cast<MarkdownTextView *>(w))
+            text += v->document()->toPlainText();
+        out.append(w->property("markdownKind").toString() + QLatin1Char(':') + text);
+    }
+    return out;
+}
+
+TEST(AssistantMarkdownViewTest, AppendedDeltasShowWhatTheWholeTextShows)
+{
+    // A pair split between two deltas (the emoji) and deltas that end inside a fence, a table and a formula.
+    const QString text = QStringLiteral(
+        "# Title \U0001F600 ok\n\nSome *text* with $x^2$ and [a link](https://example.org).\n\n"
+        "| a | b |\n|---|---|\n| 1 | 2 |\n\n```python\nx = 1\ny = 2\n```\n\n- one\n- two\n\nThe end.");
+    for (const int size : {1, 2, 3, 7, 40}) {
+        SCOPED_TRACE(size);
+        AnswerContext context;
+        AssistantMarkdownView streamed(answerStyle(), {}, context);
+        for (qsizetype at = 0; at < text.size(); at += size)
+            streamed.appendText(text.mid(at, size));
+        AssistantMarkdownView whole(answerStyle(), {}, context);
+        whole.setText(text);
+        EXPECT_EQ(streamed.text(), text);
+        EXPECT_EQ(shownBlocks(streamed), shownBlocks(whole));
+        EXPECT_TRUE(shownBlocks(streamed).join(QString()).contains(QStringLiteral("\U0001F600")));
+    }
+}
+
+TEST(AssistantMarkdownViewTest, ALongStreamKeepsTheWidgetsOfItsFinishedBlocks)
+{
+    AnswerContext context;
+    AssistantMarkdownView view(answerStyle(), {}, context);
+    QString text;
+    for (int n = 0; text.size() < 400000; ++n)
+        text += QStringLiteral("Paragraph %1 %2\n\n").arg(n).arg(QStringLiteral("says a few words. ").repeated(25));
+    view.appendText(text.left(4000));
+    ASSERT_GT(view.blockCount(), 0);
+    QWidget *first = view.blockAt(0);
+    int worst = 0;
+    // However far the stream goes, and however the parser stores what it took over, a delta touches the tail only.
+    for (qsizetype at = 4000; at < text.size(); at += 200) {
+        view.appendText(text.mid(at, 200));
+        worst = std::max(worst, view.lastRebuilt());
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_EQ(view.blockAt(0), first);
+    EXPECT_EQ(view.text(), text);
 }
 
 } // namespace

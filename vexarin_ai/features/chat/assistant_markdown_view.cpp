@@ -8,6 +8,12 @@
 
 namespace lumaroq {
 
+namespace {
+
+constexpr size_t kGroupSize = 32;
+
+} // namespace
+
 AssistantMarkdownView::AssistantMarkdownView(const MarkdownStyleSheet &style, const QList<Source> &sources,
                                              AnswerContext context, QWidget *parent)
     : QWidget(parent), m_style(style), m_linked(AssistantMarkdown::linkedSources(sources)),
@@ -25,13 +31,37 @@ void AssistantMarkdownView::setText(const QString &text)
 {
     if (text == m_text && !m_shown.empty())
         return;
+    if (text.size() > m_text.size() && text.startsWith(m_text)) {
+        appendText(text.mid(m_text.size()));
+        return;
+    }
     m_text = text;
-    m_utf8 = text.toStdString();
-    MarkdownDocument next = m_parser.parse(m_utf8, m_document);
-    const auto &blocks = next.blocks();
+    m_parsed = text.size();
+    const std::string utf8 = text.toStdString();
+    showDocument(m_parser.parse(utf8, std::move(m_document)));
+}
 
-    // Blocks the parser took over are the very nodes shown before: their widgets stay.
-    size_t keep = 0;
+void AssistantMarkdownView::appendText(const QString &chunk)
+{
+    m_text += chunk;
+    // A chunk may end between the two halves of a pair: that half waits for the next one, or it would reach the
+    // parser as a replacement character.
+    qsizetype end = m_text.size();
+    if (end > m_parsed && m_text.at(end - 1).isHighSurrogate())
+        --end;
+    if (end == m_parsed && !m_shown.empty())
+        return;
+    const std::string utf8 = QStringView(m_text).mid(m_parsed, end - m_parsed).toUtf8().toStdString();
+    m_parsed = end;
+    showDocument(m_parser.append(utf8, std::move(m_document)));
+}
+
+void AssistantMarkdownView::showDocument(MarkdownDocument next)
+{
+    const auto &blocks = next.blocks();
+    // Blocks the parser took over show what they showed before, even when it moved them: their widgets stay.
+    size_t keep = std::min(next.keptBlocks(), m_shown.size());
+    std::copy(blocks.begin(), blocks.begin() + qsizetype(keep), m_shown.begin());
     while (keep < blocks.size() && keep < m_shown.size() && blocks[keep] == m_shown[keep])
         ++keep;
     int rebuilt = 0;
@@ -42,20 +72,32 @@ void AssistantMarkdownView::setText(const QString &text)
         ++i;
         ++rebuilt;
     }
-    for (size_t j = i; j < m_widgets.size(); ++j) {
-        m_layout->removeWidget(m_widgets[j]);
+    for (size_t j = i; j < m_widgets.size(); ++j)
         delete m_widgets[j];
-    }
     m_widgets.resize(std::min(m_widgets.size(), i));
     m_shown.resize(m_widgets.size());
+    const size_t groups = (m_widgets.size() + kGroupSize - 1) / kGroupSize;
+    for (size_t g = groups; g < m_groups.size(); ++g)
+        delete m_groups[g];
+    m_groups.resize(std::min(m_groups.size(), groups));
     if (m_footnotes) {
         m_layout->removeWidget(m_footnotes);
         delete m_footnotes;
         m_footnotes = nullptr;
     }
     for (; i < blocks.size(); ++i) {
-        QWidget *w = m_builder->build(*blocks[i], this);
-        m_layout->addWidget(w);
+        if (m_widgets.size() == m_groups.size() * kGroupSize) {
+            auto *group = new QWidget(this);
+            auto *column = new QVBoxLayout(group);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(m_style.blockSpacing);
+            m_layout->addWidget(group);
+            group->show();
+            m_groups.push_back(group);
+        }
+        QWidget *group = m_groups.back();
+        QWidget *w = m_builder->build(*blocks[i], group);
+        group->layout()->addWidget(w);
         w->show();
         m_widgets.push_back(w);
         m_shown.push_back(blocks[i]);

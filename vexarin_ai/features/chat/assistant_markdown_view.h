@@ -19,8 +19,9 @@ namespace lumaroq {
 class MarkdownBlockBuilder;
 
 // The text of one assistant answer rendered from the parser's element tree: one widget per top-level block,
-// 12 apart, as tall as its content. A streamed answer calls setText with each longer text: the blocks the parser
-// took over unchanged keep their widgets, and only the open tail is parsed, built or updated again. Sources with
+// 12 apart, as tall as its content. A streamed answer calls appendText with each delta (or setText with each
+// longer text): the blocks the parser took over unchanged keep their widgets, and only the open tail is parsed,
+// built or updated again, so a delta costs the same however long the answer has grown. Sources with
 // links turn bracketed numbers into citation chips. Keyed items inside text runs (formulas, chips) are found with
 // findItem, as widgets are by their object names.
 class AssistantMarkdownView : public QWidget {
@@ -31,11 +32,14 @@ public:
     ~AssistantMarkdownView() override;
 
     void setText(const QString &text);
+    // The text so far with the chunk after it.
+    void appendText(const QString &chunk);
     const QString &text() const { return m_text; }
 
     // How many block widgets the last setText built or updated (the rest were kept).
     int lastRebuilt() const { return m_lastRebuilt; }
     int blockCount() const { return int(m_widgets.size()); }
+    QWidget *blockAt(int index) const { return m_widgets.at(size_t(index)); }
 
     struct FoundItem {
         QWidget *widget = nullptr; // the widget holding the item
@@ -47,6 +51,9 @@ public:
     QStringList itemKeys() const;
 
 private:
+    // Shows a new parse of the text: keeps the widgets of the blocks it took over, updates or builds the rest.
+    void showDocument(MarkdownDocument next);
+
     MarkdownStyleSheet m_style;
     QMap<qint64, Source> m_linked;
     AnswerContext m_context;
@@ -55,10 +62,14 @@ private:
     MarkdownDocument m_document;
     std::vector<const MarkdownNode *> m_shown; // the block each widget shows
     std::vector<QWidget *> m_widgets;
+    // The block widgets in columns of a fixed number each, so that a change at the tail lays out and paints the
+    // last column and the list of columns, not every block of a long answer.
+    std::vector<QWidget *> m_groups;
     QWidget *m_footnotes = nullptr;
     QVBoxLayout *m_layout;
     QString m_text;
-    std::string m_utf8;
+    // How much of the text the parser has: all but a first half of a pair that the next chunk completes.
+    qsizetype m_parsed = 0;
     int m_lastRebuilt = 0;
 };
 

@@ -42,11 +42,14 @@ MarkdownTextView::MarkdownTextView(LinkOpener opener, QWidget *parent) : QWidget
     setSizePolicy(policy);
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&MathCache::shared(), &MathCache::ready, this, [this](const QString &) {
-        if (!m_hasMath)
+    // Only a formula of this text changes its layout: every text laid out again for every formula would make a
+    // long answer's formulas cost the square of their number.
+    connect(&MathCache::shared(), &MathCache::ready, this, [this](const QString &key) {
+        if (!m_mathKeys.contains(key))
             return;
         m_document.markContentsDirty(0, m_document.characterCount());
         m_layoutWidth = -1;
+        m_heights.clear();
         updateGeometry();
         update();
     });
@@ -54,16 +57,17 @@ MarkdownTextView::MarkdownTextView(LinkOpener opener, QWidget *parent) : QWidget
 
 void MarkdownTextView::contentChanged()
 {
-    m_hasMath = false;
-    for (QTextBlock b = m_document.begin(); b.isValid() && !m_hasMath; b = b.next()) {
+    m_mathKeys.clear();
+    for (QTextBlock b = m_document.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().objectType() == MathObjectHandler::kType) {
-                m_hasMath = true;
-                break;
-            }
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.objectType() == MathObjectHandler::kType)
+                m_mathKeys.insert(MathCache::keyOf(f.property(MathObjectHandler::kTexProperty).toString(),
+                                                   f.property(MathObjectHandler::kDisplayProperty).toBool()));
         }
     }
     m_layoutWidth = -1;
+    m_heights.clear();
     updateGeometry();
     update();
 }
@@ -78,8 +82,14 @@ void MarkdownTextView::layoutAt(qreal width) const
 
 int MarkdownTextView::heightForWidth(int width) const
 {
+    // Layouts ask at more than one width (the scroll area at its viewport's, the column less its margins): a text
+    // laid out again at each would cost every block of a growing answer a layout per delta.
+    if (const auto it = m_heights.constFind(width); it != m_heights.constEnd())
+        return *it;
     layoutAt(width);
-    return qCeil(m_document.size().height());
+    const int height = qCeil(m_document.size().height());
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize MarkdownTextView::sizeHint() const

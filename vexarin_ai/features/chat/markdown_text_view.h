@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QRectF>
+#include <QSet>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QWidget>
@@ -60,8 +62,9 @@ private:
     LinkOpener m_opener;
     mutable QTextDocument m_document;
     mutable qreal m_layoutWidth = -1;
+    mutable QHash<int, int> m_heights; // by width, until the content changes
     QString m_pressed;
-    bool m_hasMath = false;
+    QSet<QString> m_mathKeys; // the formulas of the text, as MathCache keys them
 };
 
 } // namespace lumaroq

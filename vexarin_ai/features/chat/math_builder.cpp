@@ -50,6 +50,7 @@ const MathCache::Formula &MathCache::formula(const QString &tex, bool display)
     if (it != m_formulas.end())
         return *it;
     it = m_formulas.insert(key, Formula{});
+    ++m_pending;
     whenFinished(ScriptWorker::shared().texToSvg(tex, display), this,
                  [this, key](const ScriptWorker::TexResult &r) { finish(key, r.svg); });
     return *it;
@@ -57,6 +58,7 @@ const MathCache::Formula &MathCache::formula(const QString &tex, bool display)
 
 void MathCache::finish(const QString &key, std::optional<QString> svg)
 {
+    --m_pending;
     Formula &f = m_formulas[key];
     const QSizeF box = svg ? viewBoxOf(*svg) : QSizeF();
     if (svg && !box.isEmpty()) {

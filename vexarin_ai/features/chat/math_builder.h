@@ -29,6 +29,8 @@ public:
     static QString keyOf(const QString &tex, bool display);
 
     const Formula &formula(const QString &tex, bool display);
+    // How many formulas are being typeset.
+    int pending() const { return m_pending; }
     // The formula's size at a font size in pixels.
     static QSizeF sizeAt(const Formula &formula, qreal pixelSize);
     // Draws a ready formula into the rectangle in the colour.
@@ -41,6 +43,7 @@ private:
     void finish(const QString &key, std::optional<QString> svg);
 
     QHash<QString, Formula> m_formulas;
+    int m_pending = 0;
     QHash<QString, std::shared_ptr<QSvgRenderer>> m_renderers; // by key and colour
 };
 

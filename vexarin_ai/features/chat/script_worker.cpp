@@ -1,8 +1,11 @@
 #include "vexarin_ai/features/chat/script_worker.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJSEngine>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QJSValue>
 #include <QLoggingCategory>
 #include <QPromise>
@@ -107,9 +110,11 @@ private:
 
 class ScriptWorker::Engine {
 public:
-    explicit Engine(Options options) : m_options(std::move(options))
+    // A bundle and, optionally, a JSON object of texts that the bundle finds as globalThis.lumaroqData.
+    Engine(const QString &name, Options options, QString bundlePath, QString dataPath = {})
+        : m_options(std::move(options)), m_bundlePath(std::move(bundlePath)), m_dataPath(std::move(dataPath))
     {
-        m_thread.setObjectName(QStringLiteral("scripts"));
+        m_thread.setObjectName(name);
         m_context.moveToThread(&m_thread);
         // The engine needs room for the libraries' recursion; 8 MB is what a main thread usually has.
         m_thread.setStackSize(8u << 20);
@@ -152,12 +157,27 @@ public:
         m_js->installExtensions(QJSEngine::ConsoleExtension);
         m_js->globalObject().setProperty(QStringLiteral("globalThis"), m_js->globalObject());
         m_js->evaluate(QString::fromUtf8(kPrelude));
-        QFile file(m_options.bundlePath);
+        QElapsedTimer timer;
+        timer.start();
+        if (!m_dataPath.isEmpty()) {
+            QFile data(m_dataPath);
+            if (!data.open(QIODevice::ReadOnly)) {
+                qCWarning(lcScripts) << "cannot read" << m_dataPath;
+                return nullptr;
+            }
+            const QJsonObject texts = QJsonDocument::fromJson(data.readAll()).object();
+            QJSValue object = m_js->newObject();
+            for (auto it = texts.begin(); it != texts.end(); ++it)
+                object.setProperty(it.key(), it.value().toString());
+            m_js->globalObject().setProperty(QStringLiteral("lumaroqData"), object);
+        }
+        QFile file(m_bundlePath);
         if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcScripts) << "cannot read" << m_options.bundlePath;
+            qCWarning(lcScripts) << "cannot read" << m_bundlePath;
             return nullptr;
         }
-        const QJSValue r = m_js->evaluate(QString::fromUtf8(file.readAll()), m_options.bundlePath);
+        const QJSValue r = m_js->evaluate(QString::fromUtf8(file.readAll()), m_bundlePath);
+        qCDebug(lcScripts) << m_bundlePath << "loaded in" << timer.elapsed() << "ms";
         if (r.isError()) {
             qCWarning(lcScripts) << "bundle failed:" << r.toString();
             return nullptr;
@@ -202,6 +222,8 @@ public:
     const Options m_options;
 
 private:
+    const QString m_bundlePath;
+    const QString m_dataPath;
     QThread m_thread;
     QObject m_context;
     QJSEngine *m_js = nullptr;
@@ -231,13 +253,22 @@ ScriptWorker &ScriptWorker::shared()
 
 ScriptWorker::ScriptWorker() : ScriptWorker(Options{}) {}
 
-ScriptWorker::ScriptWorker(Options options) : m_engine(std::make_unique<Engine>(std::move(options))) {}
+ScriptWorker::ScriptWorker(Options options)
+    : m_highlighter(std::make_unique<Engine>(QStringLiteral("highlighter"), options, options.highlighterPath,
+                                             options.grammarsPath)),
+      m_typesetter(std::make_unique<Engine>(QStringLiteral("typesetter"), options, options.typesetterPath))
+{
+}
 
 ScriptWorker::~ScriptWorker() = default;
 
 QFuture<std::optional<QString>> ScriptWorker::highlightHtml(const QString &code, const QString &language)
 {
-    return m_engine->post<std::optional<QString>>([code, language](Engine &e) -> std::optional<QString> {
+    return m_highlighter->post<std::optional<QString>>([code, language](Engine &e) -> std::optional<QString> {
+        // The grammar compiles outside the limit: it is the bundle's own code, and its first use is the slow one.
+        const auto name = e.call("prepare", {QJSValue(language)}, std::chrono::hours(1));
+        if (!name || !name->isString())
+            return std::nullopt;
         const auto r = e.call("highlight", {QJSValue(code), QJSValue(language)}, e.m_options.highlightLimit);
         if (!r || !r->isString())
             return std::nullopt;
@@ -247,7 +278,7 @@ QFuture<std::optional<QString>> ScriptWorker::highlightHtml(const QString &code,
 
 QFuture<ScriptWorker::TexResult> ScriptWorker::texToSvg(const QString &tex, bool display)
 {
-    return m_engine->post<TexResult>([tex, display](Engine &e) {
+    return m_typesetter->post<TexResult>([tex, display](Engine &e) {
         TexResult result;
         const auto r = e.call("texToSvg", {QJSValue(tex), QJSValue(display)}, e.m_options.texLimit, &result.error);
         if (r && r->isString())
@@ -260,7 +291,7 @@ QFuture<ScriptWorker::TexResult> ScriptWorker::texToSvg(const QString &tex, bool
 
 QFuture<QStringList> ScriptWorker::languages()
 {
-    return m_engine->post<QStringList>([](Engine &e) {
+    return m_highlighter->post<QStringList>([](Engine &e) {
         const auto r = e.call("languages", {}, e.m_options.highlightLimit);
         return r ? r->toVariant().toStringList() : QStringList();
     });
@@ -268,7 +299,7 @@ QFuture<QStringList> ScriptWorker::languages()
 
 QFuture<QString> ScriptWorker::evaluate(const QString &script)
 {
-    return m_engine->post<QString>([script](Engine &e) {
+    return m_highlighter->post<QString>([script](Engine &e) {
         return e.evaluate(script).value_or(QStringLiteral("Error: the scripts did not load"));
     });
 }

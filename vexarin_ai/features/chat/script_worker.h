@@ -12,18 +12,23 @@
 
 namespace lumaroq {
 
-// The program's one script engine, on a thread of its own: the code highlighter and the TeX typesetter run
-// there, bundled into the program's resources at build time. Nothing is fetched at run time.
+// The program's script engines, each on a thread of its own: the code highlighter and the TeX typesetter, bundled
+// into the program's resources at build time. Nothing is fetched at run time. Two engines, so that code shows
+// highlighted while the typesetter, several times larger, is still loading, and neither waits on the other.
 //
-// The engine starts on the first request (loading takes some hundred milliseconds), requests run one at a time in
-// the order given, and each future completes on the worker thread: `whenFinished` comes back to the UI thread. A run that passes its limit is interrupted and counts as a failure; a request made while the
-// bundle cannot be loaded fails too. The destructor ends the thread after the running request.
+// An engine starts on its first request; requests to one engine run one at a time in the order
+// given, and each future completes on that engine's thread: `whenFinished` comes back to the UI thread. A run that
+// passes its limit is interrupted and counts as a failure; a request made while its bundle cannot be loaded fails
+// too. The destructor ends the threads after their running requests.
 class ScriptWorker {
 public:
     struct Options {
         std::chrono::milliseconds highlightLimit{1500}; // a grammar stuck on its input shows the code plain
         std::chrono::milliseconds texLimit{3000};
-        QString bundlePath = QStringLiteral(":/vexarin_ai/js/answer-scripts.js");
+        QString highlighterPath = QStringLiteral(":/vexarin_ai/js/highlighter.js");
+        // The highlighter's grammars by language, compiled on first use.
+        QString grammarsPath = QStringLiteral(":/vexarin_ai/js/highlighter-grammars.json");
+        QString typesetterPath = QStringLiteral(":/vexarin_ai/js/typesetter.js");
     };
 
     // The worker of the program, made at first use with the default options.
@@ -48,13 +53,14 @@ public:
     // The highlighter's language names.
     QFuture<QStringList> languages();
 
-    // Runs a script in the engine under the highlight limit and gives its result as text, or an "Error: …"
+    // Runs a script in the highlighter's engine under the highlight limit and gives its result as text, or an "Error: …"
     // text (tests add grammars with it).
     QFuture<QString> evaluate(const QString &script);
 
 private:
     class Engine;
-    std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<Engine> m_highlighter;
+    std::unique_ptr<Engine> m_typesetter;
 };
 
 // Calls `done` with the future's result on `receiver`'s thread once it finishes, and never once `receiver` is

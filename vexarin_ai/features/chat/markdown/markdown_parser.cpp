@@ -492,6 +492,7 @@ MarkdownDocument MarkdownParser::build(std::string_view input, MarkdownDocument 
         doc.m_labels.resize(at.lookedUp);
         doc.m_blocks = std::move(old.m_blocks);
         doc.m_blocks.resize(at.blocksBefore);
+        doc.m_keptBlocks = at.blocksBefore;
         doc.m_references = std::move(old.m_references);
         doc.m_firstReferences = std::move(old.m_firstReferences);
         references = std::move(old.m_referenceMap);

@@ -41,6 +41,8 @@ public:
     MarkdownTree tree() const;
     // How many leading top-level blocks were taken over from the previous parse of a shorter text.
     size_t reusedBlocks() const { return m_reused; }
+    // How many leading blocks() were taken over: the same blocks as before, though a parse may have moved them.
+    size_t keptBlocks() const { return m_keptBlocks; }
 
 private:
     friend class MarkdownParser;
@@ -104,6 +106,7 @@ private:
     std::vector<size_t> m_refTops;
     std::vector<MarkdownNode> m_footnotes;
     size_t m_reused = 0;
+    size_t m_keptBlocks = 0;
 };
 
 // CommonMark with the extensions of its set. Parsing a text that extends an earlier one (a streamed answer)
