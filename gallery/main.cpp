@@ -2,6 +2,7 @@
 #include "gallery/auth_pages.h"
 #include "gallery/gallery_window.h"
 #include "gallery/pre_login_page.h"
+#include "gallery/thinking_page.h"
 #include "vexarin_ai/l10n/ui_language.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
@@ -16,7 +17,8 @@
 
 // Shows every house control in one theme. --dark for the dark theme; --prelogin for a signed-out
 // page in its frame, --auth SCREEN for an account screen in one state (--auth list names them),
-// both in the language of --lang CODE; --answer for an answer with every element; --screenshot FILE
+// both in the language of --lang CODE; --answer for an answer with every element; --thinking for
+// thinking sections in their states; --screenshot FILE
 // grabs the window once it is shown and exits.
 int main(int argc, char **argv)
 {
@@ -36,6 +38,8 @@ int main(int argc, char **argv)
     parser.addOption(prelogin);
     const QCommandLineOption answer(QStringLiteral("answer"), QStringLiteral("Show an answer with every element."));
     parser.addOption(answer);
+    const QCommandLineOption thinking(QStringLiteral("thinking"), QStringLiteral("Show thinking sections in their states."));
+    parser.addOption(thinking);
     parser.addOption(lang);
     parser.addOption(screenshot);
     parser.process(app);
@@ -52,6 +56,17 @@ int main(int argc, char **argv)
             // The highlighter and the typesetter load on first use: give them time.
             const QString file = parser.value(screenshot);
             QTimer::singleShot(45000, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+        }
+        return app.exec();
+    }
+
+    if (parser.isSet(thinking)) {
+        QWidget *page = lumaroq::makeThinkingPage(theme);
+        page->resize(720, 820);
+        page->show();
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(600, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
         return app.exec();
     }
