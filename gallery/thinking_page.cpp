@@ -14,23 +14,13 @@ constexpr auto kThought = "The user asks how long the batch should be. Ordering 
                           "trade against each other, so the optimum sits where both grow alike: b* = sqrt(2c/h).\n"
                           "Check the units before answering, and mention that the numbers come from one machine.";
 
-QLabel *caption(const QString &text, const AppTheme &theme, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(theme.text[VexarinTextTheme::LabelMedium].font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, theme.colors.primary);
-    label->setPalette(p);
-    return label;
-}
-
-QLabel *answerText(const QString &text, const AppTheme &theme, QWidget *parent)
+QLabel *label(const QString &text, const VexarinTextStyle &style, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setFont(theme.text[VexarinTextTheme::BodyLarge].font);
+    label->setFont(style.font);
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, theme.colors.onSurface);
+    p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
     return label;
 }
@@ -65,7 +55,8 @@ QWidget *makeThinkingPage(const AppTheme &theme)
          "Order in batches of about 45 units: that is where ordering and holding costs meet."},
     };
     for (const State &s : states) {
-        column->addWidget(caption(QString::fromUtf8(s.caption), theme, page));
+        column->addWidget(label(QString::fromUtf8(s.caption), theme.text[VexarinTextTheme::LabelMedium],
+                                theme.colors.primary, page));
         auto *block = new ThinkingBlock(s.text, s.live, theme, strings, page);
         if (s.opened) {
             if (auto *header = block->findChild<QAbstractButton *>(QStringLiteral("thinking-toggle")))
@@ -73,7 +64,8 @@ QWidget *makeThinkingPage(const AppTheme &theme)
         }
         column->addWidget(block);
         if (*s.answer)
-            column->addWidget(answerText(QString::fromUtf8(s.answer), theme, page));
+            column->addWidget(label(QString::fromUtf8(s.answer), theme.text[VexarinTextTheme::BodyLarge],
+                                    theme.colors.onSurface, page));
         column->addSpacing(18);
     }
     column->addStretch(1);

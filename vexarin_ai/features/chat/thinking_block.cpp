@@ -197,7 +197,9 @@ public:
         return kRuleTop + int(std::ceil(m_document.size().height()));
     }
     QSize sizeHint() const override { return QSize(320, heightForWidth(320)); }
-    QSize minimumSizeHint() const override { return QSize(textStart() + 40, heightForWidth(textStart() + 40)); }
+    // The height comes from heightForWidth at the width given: a minimum taken at the narrowest
+    // width would make every block as tall as its text in one short column.
+    QSize minimumSizeHint() const override { return QSize(textStart() + 40, kRuleTop); }
 
 protected:
     void paintEvent(QPaintEvent *) override
