@@ -197,6 +197,8 @@ public:
             return decide(seg[2] == "approve");
         if (m == "GET" && is(seg, {"files", "*"}))
             return file();
+        if (m == "POST" && (is(seg, {"messages", "*", "regenerate"}) || is(seg, {"messages", "*", "stronger"})))
+            return answerRerun(service, s, seg[1], seg[2] == "stronger", res);
         if (m == "GET" && is(seg, {"models"}))
             return answer(res, 200, s.models);
         if (m == "POST" && is(seg, {"transcriptions"}))
@@ -384,6 +386,8 @@ private:
             return undo(*c);
         if (m == "POST" && is(seg, {"conversations", "*", "messages"}))
             return answerMessage(service, s, *c, req, res);
+        if (m == "POST" && is(seg, {"conversations", "*", "messages", "*", "edit"}))
+            return answerEdit(service, s, *c, seg[3], req, res);
         if (m == "POST" && is(seg, {"conversations", "*", "attachments"})) {
             const auto *part = filePart(req, "file");
             if (!part)
@@ -471,8 +475,15 @@ private:
             t["closed_approval"] = seg[1];
             t["approval"] = nullptr;
             t["status"] = approved ? "succeeded" : "cancelled";
-            t["steps"][0]["status"] = approved ? "ok" : "error";
-            t["steps"][0]["ms"] = approved ? 420 : 0;
+            // The step that waited is the last pending one (a chat task's model step comes first).
+            Json &steps = t["steps"];
+            for (size_t i = steps.size(); i-- > 0;) {
+                if (steps[i].value("status", "") == "pending") {
+                    steps[i]["status"] = approved ? "ok" : "error";
+                    steps[i]["ms"] = approved ? 420 : 0;
+                    break;
+                }
+            }
             settleDecidedTask(s, t, approved);
             return answer(res, 200, wireTask(t));
         }

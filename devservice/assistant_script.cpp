@@ -238,35 +238,41 @@ const std::vector<std::string> &assistantScriptNames()
     return names;
 }
 
-void answerMessage(DevService &service, AssistantStore &store, Json &conversation, const httplib::Request &request,
-                   httplib::Response &response)
+namespace {
+
+bool isBlankContent(const Json &body)
 {
-    const Json body = request.body.empty() ? Json::object() : Json::parse(request.body, nullptr, false);
-    if (!body.is_object() || !body.value("content", Json()).is_string()
-        || body["content"].get<std::string>().find_first_not_of(" \n\t\r") == std::string::npos) {
-        return refuse(response, 422, {{"code", "validation_failed"}, {"message", "The given data was invalid."},
-                                      {"errors", {{"content", Json::array({"The message is required."})}}}});
-    }
-    const std::string content = body["content"];
-    const std::string script = chooseScript(store, content);
+    return !body.is_object() || !body.value("content", Json()).is_string()
+        || body["content"].get<std::string>().find_first_not_of(" \n\t\r") == std::string::npos;
+}
+
+void refuseBlank(httplib::Response &response)
+{
+    refuse(response, 422, {{"code", "validation_failed"}, {"message", "The given data was invalid."},
+                           {"errors", {{"content", Json::array({"The message is required."})}}}});
+}
+
+// A billing script refuses before anything of the conversation changes; true when it did.
+bool refuseForBilling(const std::string &script, httplib::Response &response)
+{
     if (script == "balance") {
-        return refuse(response, 402, {{"code", "insufficient_balance"}, {"message", "Your balance is too low."},
-                                      {"errors", Json::object()}});
+        refuse(response, 402, {{"code", "insufficient_balance"}, {"message", "Your balance is too low."},
+                               {"errors", Json::object()}});
+        return true;
     }
     if (script == "free-limit") {
-        return refuse(response, 402, {{"code", "free_limit_reached"}, {"scope", "monthly"},
-                                      {"message", "This month's free allowance is used up."}, {"errors", Json::object()}});
+        refuse(response, 402, {{"code", "free_limit_reached"}, {"scope", "monthly"},
+                               {"message", "This month's free allowance is used up."}, {"errors", Json::object()}});
+        return true;
     }
+    return false;
+}
 
-    Json user = {{"id", store.newId("msg-")}, {"role", "user"}, {"content", content}, {"status", "complete"},
-                 {"attachment_ids", body.value("attachment_ids", Json::array())}, {"created_at", nowText()}};
-    if (body.contains("model") && body["model"].is_string())
-        conversation["model"] = body["model"];
-    conversation["messages"].push_back(user);
-    if (conversation["title"].get<std::string>().empty())
-        conversation["title"] = content.substr(0, std::min<size_t>(content.size(), 40));
-    conversation["last_message_at"] = nowText();
-
+// Appends the scripted answer to the conversation and streams it: the answer of a message, an
+// edit, a regeneration (tier "standard") or a stronger retry (tier "stronger").
+void streamAnswer(DevService &service, AssistantStore &store, Json &conversation, const std::string &script,
+                  bool stronger, httplib::Response &response)
+{
     const std::string messageId = store.newId("msg-");
     const std::string taskId = store.newId("task-");
     Json task = {{"id", taskId}, {"status", "running"}, {"steps", Json::array({step(1, "model", "ok", nullptr, nullptr, 640)})},
@@ -290,13 +296,19 @@ void answerMessage(DevService &service, AssistantStore &store, Json &conversatio
             task["status"] = "failed";
             stream.cutShort = true;
         } else {
+            Json receipt = answerReceipt();
+            if (stronger) {
+                receipt["tier"] = "stronger";
+                receipt["saved_pct"] = 0;
+            }
             answer["status"] = "complete";
-            answer["receipt"] = answerReceipt();
+            answer["receipt"] = receipt;
             answer["sources"] = answerSources();
-            answer["can_retry_stronger"] = true;
+            // The strongest model has nothing stronger to retry with.
+            answer["can_retry_stronger"] = !stronger;
             task["status"] = "succeeded";
             task["message"] = answer;
-            events.add("receipt", answerReceipt()).add("message", {{"message", answer}}).add("done", Json::object());
+            events.add("receipt", receipt).add("message", {{"message", answer}}).add("done", Json::object());
         }
     } else if (script == "error") {
         answer["status"] = "error";
@@ -313,8 +325,106 @@ void answerMessage(DevService &service, AssistantStore &store, Json &conversatio
     }
     stream.pieces = events.take();
     conversation["messages"].push_back(answer);
+    conversation["last_message_at"] = nowText();
     store.tasks.push_back(task);
     service.respond(response, std::move(stream));
+}
+
+// The conversation holding the message, and the message's place in it.
+std::pair<Json *, size_t> findMessage(AssistantStore &store, const std::string &messageId)
+{
+    for (Json &conversation : store.conversations) {
+        Json &messages = conversation["messages"];
+        for (size_t i = 0; i < messages.size(); ++i) {
+            if (messages[i]["id"].is_string() && messages[i]["id"] == messageId)
+                return {&conversation, i};
+        }
+    }
+    return {nullptr, 0};
+}
+
+void messageNotFound(httplib::Response &response)
+{
+    refuse(response, 404, {{"code", "not_found"}, {"message", "Message not found"}, {"errors", Json::object()}});
+}
+
+} // namespace
+
+void answerMessage(DevService &service, AssistantStore &store, Json &conversation, const httplib::Request &request,
+                   httplib::Response &response)
+{
+    const Json body = request.body.empty() ? Json::object() : Json::parse(request.body, nullptr, false);
+    if (isBlankContent(body))
+        return refuseBlank(response);
+    const std::string content = body["content"];
+    const std::string script = chooseScript(store, content);
+    if (refuseForBilling(script, response))
+        return;
+
+    Json user = {{"id", store.newId("msg-")}, {"role", "user"}, {"content", content}, {"status", "complete"},
+                 {"attachment_ids", body.value("attachment_ids", Json::array())}, {"created_at", nowText()}};
+    if (body.contains("model") && body["model"].is_string())
+        conversation["model"] = body["model"];
+    conversation["messages"].push_back(user);
+    if (conversation["title"].get<std::string>().empty())
+        conversation["title"] = content.substr(0, std::min<size_t>(content.size(), 40));
+    streamAnswer(service, store, conversation, script, false, response);
+}
+
+void answerEdit(DevService &service, AssistantStore &store, Json &conversation, const std::string &messageId,
+                const httplib::Request &request, httplib::Response &response)
+{
+    const Json body = request.body.empty() ? Json::object() : Json::parse(request.body, nullptr, false);
+    if (isBlankContent(body))
+        return refuseBlank(response);
+    Json &messages = conversation["messages"];
+    size_t at = messages.size();
+    for (size_t i = 0; i < messages.size(); ++i) {
+        if (messages[i]["id"].is_string() && messages[i]["id"] == messageId)
+            at = i;
+    }
+    if (at == messages.size())
+        return messageNotFound(response);
+    if (messages[at]["role"] != "user") {
+        return refuse(response, 422, {{"code", "validation_failed"}, {"message", "Only your own messages can be edited."},
+                                      {"errors", {{"message_id", Json::array({"Not a user message."})}}}});
+    }
+    const std::string content = body["content"];
+    const std::string script = chooseScript(store, content);
+    if (refuseForBilling(script, response))
+        return;
+    // The edited message stays; every turn after it goes.
+    messages[at]["content"] = content;
+    messages.erase(messages.begin() + std::ptrdiff_t(at) + 1, messages.end());
+    streamAnswer(service, store, conversation, script, false, response);
+}
+
+void answerRerun(DevService &service, AssistantStore &store, const std::string &messageId, bool stronger,
+                 httplib::Response &response)
+{
+    const auto [conversation, at] = findMessage(store, messageId);
+    if (!conversation)
+        return messageNotFound(response);
+    Json &messages = (*conversation)["messages"];
+    if (messages[at]["role"] == "user") {
+        return refuse(response, 422, {{"code", "validation_failed"}, {"message", "Only answers can be run again."},
+                                      {"errors", {{"message_id", Json::array({"Not an answer."})}}}});
+    }
+    // The answer runs again on the user message before it, which chooses the script.
+    std::string asked;
+    for (size_t i = at; i-- > 0;) {
+        if (messages[i]["role"] == "user") {
+            asked = messages[i].value("content", std::string());
+            break;
+        }
+    }
+    const std::string script = chooseScript(store, asked);
+    if (refuseForBilling(script, response))
+        return;
+    // A regeneration replaces the answer (and anything after it); a stronger retry keeps it.
+    if (!stronger)
+        messages.erase(messages.begin() + std::ptrdiff_t(at), messages.end());
+    streamAnswer(service, store, *conversation, script, stronger, response);
 }
 
 Json pollTask(AssistantStore &store, Json &task)

@@ -35,6 +35,17 @@ const std::vector<std::string> &assistantScriptNames();
 void answerMessage(DevService &service, AssistantStore &store, AssistantStore::Json &conversation,
                    const httplib::Request &request, httplib::Response &response);
 
+// Answers POST …/conversations/{id}/messages/{messageId}/edit: the user message takes the new text,
+// every turn after it is dropped, and the answer streams as for a message. Runs under the state lock.
+void answerEdit(DevService &service, AssistantStore &store, AssistantStore::Json &conversation,
+                const std::string &messageId, const httplib::Request &request, httplib::Response &response);
+
+// Answers POST …/messages/{id}/regenerate (the answer and what follows it are replaced) and
+// …/messages/{id}/stronger (a new answer of the tier "stronger" comes after the old one). The
+// script is chosen by the user message before the answer. Runs under the state lock.
+void answerRerun(DevService &service, AssistantStore &store, const std::string &messageId, bool stronger,
+                 httplib::Response &response);
+
 // A task as GET …/tasks/{id} shows it: a scripted task first takes its next step. Runs under the
 // state lock.
 AssistantStore::Json pollTask(AssistantStore &store, AssistantStore::Json &task);

@@ -3,6 +3,7 @@
 #include "gallery/composer_page.h"
 #include "gallery/gallery_window.h"
 #include "gallery/pre_login_page.h"
+#include "gallery/thinking_page.h"
 #include "vexarin_ai/l10n/ui_language.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
@@ -19,7 +20,8 @@
 
 // Shows every house control in one theme. --dark for the dark theme; --prelogin for a signed-out
 // page in its frame, --auth SCREEN for an account screen in one state (--auth list names them),
-// both in the language of --lang CODE; --answer for an answer with every element; --screenshot FILE
+// both in the language of --lang CODE; --answer for an answer with every element; --thinking for
+// thinking sections in their states; --screenshot FILE
 // grabs the window once it is shown and exits.
 int main(int argc, char **argv)
 {
@@ -42,6 +44,8 @@ int main(int argc, char **argv)
     const QCommandLineOption composer(QStringLiteral("composer"), QStringLiteral("Show the composer in one state."),
                                       QStringLiteral("STATE"));
     parser.addOption(composer);
+    const QCommandLineOption thinking(QStringLiteral("thinking"), QStringLiteral("Show thinking sections in their states."));
+    parser.addOption(thinking);
     parser.addOption(lang);
     parser.addOption(screenshot);
     parser.process(app);
@@ -87,6 +91,17 @@ int main(int argc, char **argv)
                     : page->grab();
                 QCoreApplication::exit(shot.save(file) ? 0 : 1);
             });
+        }
+        return app.exec();
+    }
+
+    if (parser.isSet(thinking)) {
+        QWidget *page = lumaroq::makeThinkingPage(theme);
+        page->resize(720, 820);
+        page->show();
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(600, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
         return app.exec();
     }

@@ -161,3 +161,60 @@ TEST_F(AssistantScriptTest, ACutStreamEndsWithoutItsEnd)
 }
 
 } // namespace
+
+// Edit, regenerate, stronger, undo and fork change the stored conversation as the service does.
+TEST_F(AssistantScriptTest, TurnOperationsActOnTheStoredConversation)
+{
+    const auto stored = [&] {
+        const auto got = client->Get("/api/assistant/conversations/" + conversation, headers);
+        EXPECT_TRUE(got && got->status == 200);
+        return got ? Json::parse(got->body)["data"]["messages"] : Json::array();
+    };
+    const auto post = [&](const std::string &path, const Json &body = Json::object()) {
+        return client->Post("/api/assistant/" + path, headers, body.dump(), "application/json");
+    };
+    say("First");
+    say("Second");
+    ASSERT_EQ(stored().size(), 4u);
+    const std::string firstUser = stored()[0]["id"];
+    const std::string firstAnswer = stored()[1]["id"];
+
+    EXPECT_EQ(post("conversations/" + conversation + "/messages/" + firstAnswer + "/edit", {{"content", "x"}})->status, 422)
+        << "only the user's own messages";
+    EXPECT_EQ(post("conversations/" + conversation + "/messages/nope/edit", {{"content", "x"}})->status, 404);
+    const auto edited = post("conversations/" + conversation + "/messages/" + firstUser + "/edit", {{"content", "Changed"}});
+    ASSERT_EQ(edited->status, 200);
+    EXPECT_EQ(types(events(edited->body)).back(), "done");
+    Json messages = stored();
+    ASSERT_EQ(messages.size(), 2u) << "the turns after the edited message are gone";
+    EXPECT_EQ(messages[0]["content"], "Changed");
+
+    const std::string answer = messages[1]["id"];
+    EXPECT_EQ(post("messages/" + firstUser + "/regenerate")->status, 422) << "only answers";
+    EXPECT_EQ(post("messages/nope/regenerate")->status, 404);
+    ASSERT_EQ(post("messages/" + answer + "/regenerate")->status, 200);
+    messages = stored();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[1]["id"], answer) << "a new answer in the old one's place";
+
+    const auto stronger = post("messages/" + messages[1]["id"].get<std::string>() + "/stronger");
+    ASSERT_EQ(stronger->status, 200);
+    EXPECT_EQ(events(stronger->body).back().first, "done");
+    messages = stored();
+    ASSERT_EQ(messages.size(), 3u) << "the stronger answer comes after the old one";
+    EXPECT_EQ(messages[2]["receipt"]["tier"], "stronger");
+
+    const auto forked = post("conversations/" + conversation + "/fork", {{"message_id", messages[1]["id"]}});
+    ASSERT_EQ(forked->status, 201);
+    const std::string copy = Json::parse(forked->body)["data"]["id"].dump();
+    const auto copied = client->Get("/api/assistant/conversations/" + copy, headers);
+    EXPECT_EQ(Json::parse(copied->body)["data"]["messages"].size(), 2u) << "up to the fork point";
+
+    const auto undone = post("conversations/" + conversation + "/undo");
+    ASSERT_EQ(undone->status, 200);
+    EXPECT_EQ(Json::parse(undone->body)["data"]["content"], "Changed");
+    EXPECT_TRUE(stored().empty());
+    const auto nothing = post("conversations/" + conversation + "/undo");
+    EXPECT_EQ(nothing->status, 409);
+    EXPECT_EQ(Json::parse(nothing->body)["error"]["code"], "nothing_to_undo");
+}

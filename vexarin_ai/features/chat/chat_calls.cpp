@@ -17,6 +17,23 @@ ChatCalls ChatCalls::of(AssistantApi &api)
         return api.uploadAttachment(std::move(id), std::move(bytes), std::move(fileName));
     };
     calls.task = [&api](QString taskId) { return api.task(std::move(taskId)); };
+
+    calls.editMessage = [&api](QString id, QString messageId, QString content, AbortSignal abort) {
+        return api.editMessage(std::move(id), std::move(messageId), std::move(content), std::move(abort));
+    };
+    calls.regenerate = [&api](QString messageId, AbortSignal abort) {
+        return api.regenerate(std::move(messageId), std::move(abort));
+    };
+    calls.retryStronger = [&api](QString messageId, AbortSignal abort) {
+        return api.retryStronger(std::move(messageId), std::move(abort));
+    };
+    calls.undoLastTurn = [&api](QString id) { return api.undoLastTurn(std::move(id)); };
+    calls.forkConversation = [&api](QString id, QString messageId) {
+        return api.forkConversation(std::move(id), std::move(messageId));
+    };
+    calls.approve = [&api](QString approvalId) { return api.approve(std::move(approvalId)); };
+    calls.reject = [&api](QString approvalId) { return api.reject(std::move(approvalId)); };
+    calls.fileBytes = [&api](QString fileId) { return api.fileBytes(std::move(fileId)); };
     return calls;
 }
 

@@ -5,6 +5,7 @@
 #include "vexarin_ai/api/chat_stream.h"
 #include "vexarin_ai/api/conversation.h"
 #include "vexarin_ai/api/task.h"
+#include "vexarin_ai/api/undone_turn.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,6 +29,19 @@ struct ChatCalls {
     SendMessage sendMessage;
     std::function<QCoro::Task<Attachment>(QString conversationId, QByteArray bytes, QString fileName)> uploadAttachment;
     std::function<QCoro::Task<Task>(QString taskId)> task;
+
+    // The turn operations.
+    using EditMessage = std::function<ChatStream(QString conversationId, QString messageId, QString content,
+                                                 AbortSignal abort)>;
+    using RerunMessage = std::function<ChatStream(QString messageId, AbortSignal abort)>;
+    EditMessage editMessage;
+    RerunMessage regenerate;
+    RerunMessage retryStronger;
+    std::function<QCoro::Task<UndoneTurn>(QString conversationId)> undoLastTurn;
+    std::function<QCoro::Task<QString>(QString conversationId, QString messageId)> forkConversation;
+    std::function<QCoro::Task<Task>(QString approvalId)> approve;
+    std::function<QCoro::Task<Task>(QString approvalId)> reject;
+    std::function<QCoro::Task<QByteArray>(QString fileId)> fileBytes;
 
     // The calls of that client, which must outlive every chat that uses them.
     static ChatCalls of(AssistantApi &api);

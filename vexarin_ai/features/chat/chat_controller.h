@@ -4,6 +4,7 @@
 #include "vexarin_ai/api/attachment_rules.h"
 #include "vexarin_ai/api/message.h"
 #include "vexarin_ai/api/task.h"
+#include "vexarin_ai/api/undone_turn.h"
 #include "vexarin_ai/features/chat/chat_calls.h"
 #include "vexarin_ai/features/chat/pending_attachment.h"
 #include "vexarin_ai/features/chat/task_poller.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -136,6 +138,55 @@ public:
     void adoptTitleChange(const ConversationTitleChange &change);
     void dispose();
 
+    // The turn operations --------------------------------------------------------------------
+    // A message whose id begins with "local-" was made here and is not known to the service by that
+    // id: edit and fork find it there by its place among the messages of its kind, regenerate
+    // refuses it. Like send, an operation that would start a turn while the chat is busy gives
+    // false, so that a running turn stays the one that Stop ends.
+
+    // The user message whose inline editor is open, and the text put back into it after a failed edit.
+    const std::optional<QString> &editingMessageId() const { return m_editingMessageId; }
+    const std::optional<QString> &editDraft() const { return m_editDraft; }
+    // An approval decision, or an undo, is in flight.
+    bool deciding() const { return m_deciding; }
+    bool undoing() const { return m_undoing; }
+
+    bool canEdit(const Message &message) const;
+    bool canRegenerate(const Message &message) const;
+    bool canUndo(const Message &message) const;
+    // Also while a turn runs, at any finished message.
+    bool canFork(const Message &message) const;
+
+    void startEdit(const Message &message);
+    // Opens the editor on the last user message; false when there is none or it cannot be edited.
+    bool startEditLast();
+    void cancelEdit();
+    // Replaces the message's text and runs the conversation again from it; everything after it is
+    // dropped. False when nothing was sent, or when the run failed before any event: the list then
+    // comes back as it was and the editor reopens with the text.
+    QCoro::Task<bool> edit(Message message, QString text);
+    // Runs the last answer again; a run that fails before any event puts the old answer back.
+    QCoro::Task<bool> regenerate(Message message);
+    // Runs the answer again with a stronger model; the new answer comes after the old one.
+    QCoro::Task<bool> retryStronger(Message message);
+    // Takes the last turn back at once and gives what it held, its images back among the pending
+    // attachments; none when there was nothing to undo here or the service refused (the list is
+    // then restored and error() tells why).
+    QCoro::Task<std::optional<UndoneTurn>> undoLastTurn();
+    // The id of a new conversation that branches off at the message; this chat does not change.
+    // Fails with a ChatStateError for a message that cannot be forked or that the service's copy
+    // does not hold, or with the service's failure.
+    QCoro::Task<QString> fork(Message message);
+    // Decide the approval that the followed task waits for; nothing without one, or while another
+    // decision is in flight. A failure lands in error(); for an approval that was closed meanwhile
+    // the task is fetched once more.
+    QCoro::Task<> approve();
+    QCoro::Task<> reject();
+    // A generated file's contents: one request per file id for the controller's life, shared by all
+    // who ask. A failure is handed to the callers and forgotten, so that the next ask tries again,
+    // except a 404: a missing file stays missing.
+    VexarinSharedFuture<QByteArray> fileBytes(const QString &fileId);
+
 signals:
     void changed();
 
@@ -162,6 +213,10 @@ private:
     // A turn whose poller was turned away (401, 403, 404) before its task ended.
     void abandonTurn();
     QCoro::Task<> reloadSilently();
+
+    int lastUserIndex() const;
+    QCoro::Task<> decide(bool approved);
+    QCoro::Task<> relayFileBytes(QString fileId, quint64 serial, VexarinSharedFuture<QByteArray> bytes);
 
     void resumePendingTask();
     void startPolling(const QString &taskId);
@@ -214,6 +269,18 @@ private:
     std::vector<std::pair<QString, TurnRecord>> m_turnRecords; // in insertion order
     qint64 m_localCounter = 0;
     bool m_disposed = false;
+
+    std::optional<QString> m_editingMessageId;
+    std::optional<QString> m_editDraft;
+    bool m_deciding = false;
+    bool m_undoing = false;
+    // By file id; the serial tells an entry from a later one for the same id.
+    struct CachedFile {
+        VexarinSharedFuture<QByteArray> bytes;
+        quint64 serial = 0;
+    };
+    std::map<QString, CachedFile> m_fileBytesCache;
+    quint64 m_fileBytesSerial = 0;
 };
 
 // The only maker of chat controllers: the one of an existing conversation (its project comes from

@@ -27,6 +27,12 @@ Overloaded(F...) -> Overloaded<F...>;
 
 QCoro::Task<bool> ChatController::runTurn(OpenStream open)
 {
+    // A second run would take the first one's stream over: the first could no longer be stopped
+    // and its text would land in the new answer.
+    if (busy() || m_disposed)
+        co_return false;
+    m_editingMessageId.reset();
+    m_editDraft.reset();
     m_error = nullptr;
     m_insufficientBalance = false;
     m_freeLimitReached = false;

@@ -48,6 +48,9 @@ public:
     struct End {};
     using Item = std::variant<ChatEvent, std::exception_ptr, End>;
 
+    // "send", "edit", "regenerate" or "stronger", with the message it was asked for.
+    QString kind = QStringLiteral("send");
+    QString messageId;
     QString conversationId;
     QString content;
     QStringList attachmentIds;
@@ -112,6 +115,11 @@ struct FakeChatService {
     std::vector<std::shared_ptr<Pending<Attachment>>> uploads;
     std::vector<std::shared_ptr<Pending<Task>>> taskFetches;
     std::vector<std::shared_ptr<Pending<QString>>> creations;
+    std::vector<std::shared_ptr<Pending<UndoneTurn>>> undos;
+    std::vector<std::shared_ptr<Pending<QString>>> forks;      // argument: the fork point
+    std::vector<std::shared_ptr<Pending<Task>>> approvals;     // argument: the approval id
+    std::vector<std::shared_ptr<Pending<Task>>> rejections;
+    std::vector<std::shared_ptr<Pending<QByteArray>>> fileFetches;
 
     ChatCalls calls()
     {
@@ -145,6 +153,20 @@ struct FakeChatService {
             taskFetches.push_back(call);
             return awaitPending(call->result);
         };
+        c.editMessage = [this](QString id, QString messageId, QString content, AbortSignal abort) {
+            return open(QStringLiteral("edit"), id, messageId, content, abort);
+        };
+        c.regenerate = [this](QString messageId, AbortSignal abort) {
+            return open(QStringLiteral("regenerate"), {}, messageId, {}, abort);
+        };
+        c.retryStronger = [this](QString messageId, AbortSignal abort) {
+            return open(QStringLiteral("stronger"), {}, messageId, {}, abort);
+        };
+        c.undoLastTurn = [this](QString id) { return pending(undos, id); };
+        c.forkConversation = [this](QString, QString messageId) { return pending(forks, messageId); };
+        c.approve = [this](QString approvalId) { return pending(approvals, approvalId); };
+        c.reject = [this](QString approvalId) { return pending(rejections, approvalId); };
+        c.fileBytes = [this](QString fileId) { return pending(fileFetches, fileId); };
         return c;
     }
 
@@ -158,6 +180,28 @@ struct FakeChatService {
     }
 
     FakeStream &stream() { return *streams.back(); }
+
+private:
+    ChatStream open(QString kind, QString conversationId, QString messageId, QString content, AbortSignal abort)
+    {
+        auto s = std::make_shared<FakeStream>();
+        s->kind = std::move(kind);
+        s->conversationId = std::move(conversationId);
+        s->messageId = std::move(messageId);
+        s->content = std::move(content);
+        s->abort = std::move(abort);
+        streams.push_back(s);
+        return FakeStream::run(s);
+    }
+
+    template<typename T>
+    QCoro::Task<T> pending(std::vector<std::shared_ptr<Pending<T>>> &calls, QString argument)
+    {
+        auto call = std::make_shared<Pending<T>>();
+        call->argument = std::move(argument);
+        calls.push_back(call);
+        return awaitPending(call->result);
+    }
 };
 
 // Keeps every notice it is handed.
