@@ -10,6 +10,7 @@
 namespace lumaroq {
 
 class AppServices;
+class ConnectionDirectory;
 class DeviceService;
 class MeController;
 
@@ -36,12 +37,15 @@ public:
     MeController &me();
     bool hasMe() const { return m_me != nullptr; }
     DeviceService *deviceService() const { return m_device; }
+    // The account's connection names, made when first asked for; it loads on its first use.
+    ConnectionDirectory &connectionDirectory();
 
 private:
     AppServices &m_services;
     int m_generation;
     MeController *m_me = nullptr;
     DeviceService *m_device = nullptr;
+    ConnectionDirectory *m_connections = nullptr;
 };
 
 } // namespace lumaroq
