@@ -231,7 +231,11 @@ void ApprovalCard::build(bool newlyReceived)
             delete m_details;
             m_details = nullptr;
         }
-        if (!m_argumentsBody) {
+        // Built afresh when the text changes: the box takes its size from text set before it.
+        const QString shown = prettyArguments(m_approval.arguments);
+        auto *current = m_argumentsBody ? m_argumentsBody->findChild<MonoText *>(QStringLiteral("approval-arguments")) : nullptr;
+        if (!current || current->toPlainText() != shown) {
+            delete m_argumentsBody;
             m_argumentsBody = new QWidget(this);
             auto *column = new QVBoxLayout(m_argumentsBody);
             column->setContentsMargins(0, 0, 0, 0);
@@ -241,13 +245,9 @@ void ApprovalCard::build(bool newlyReceived)
             column->addWidget(label);
             auto *text = new MonoText;
             text->setObjectName(QStringLiteral("approval-arguments"));
+            text->setMonoText(shown, theme.colors.onSurface);
             column->addWidget(new MonoBox(text, m_argumentsBody));
             m_bodyHolder->addWidget(m_argumentsBody);
-        }
-        if (auto *text = m_argumentsBody->findChild<MonoText *>(QStringLiteral("approval-arguments"))) {
-            const QString shown = prettyArguments(m_approval.arguments);
-            if (text->toPlainText() != shown)
-                text->setMonoText(shown, theme.colors.onSurface);
         }
     }
 

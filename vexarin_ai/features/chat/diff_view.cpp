@@ -55,7 +55,7 @@ void DiffView::render()
     clear();
     QTextCursor cursor(document());
     QTextBlockFormat block;
-    block.setLineHeight(lineHeight * 100, QTextBlockFormat::ProportionalHeight);
+    block.setLineHeight(14 * lineHeight, QTextBlockFormat::FixedHeight);
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const DiffLine &line = m_lines[i];
         QTextCharFormat chars;

@@ -96,7 +96,7 @@ void MonoText::setMonoText(const QString &text, const QColor &colour)
     clear();
     QTextCursor cursor(document());
     QTextBlockFormat block;
-    block.setLineHeight(lineHeight * 100, QTextBlockFormat::ProportionalHeight);
+    block.setLineHeight(14 * lineHeight, QTextBlockFormat::FixedHeight);
     QTextCharFormat chars;
     chars.setFont(monoFont());
     chars.setForeground(colour);
