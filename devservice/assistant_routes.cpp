@@ -525,8 +525,12 @@ private:
             // Where the user would authorise a connection; the host is the one the client asked.
             Json list = Json::array();
             for (const auto &c : s.connections) {
-                Json out = c;
-                if (c["status"] != "active")
+                Json out = Json::object();
+                for (const auto &[key, value] : c.items()) {
+                    if (key[0] != '_')
+                        out[key] = value;
+                }
+                if (c.value("_connect", false))
                     out["connect_url"] = "http://" + req.get_header_value("Host") + "/connect/" + c["server"].get<std::string>();
                 list.push_back(out);
             }
@@ -693,10 +697,15 @@ void seed(AssistantStore &s)
          {"params", {{"include_calendar", {{"type", "boolean"}, {"description", "Also the calendar"}, {"required", false}}}}},
          {"runs", 3}, {"last_run_at", "2026-12-14T07:30:00.000Z"}},
     };
+    // Every status, with and without a place to authorise it.
     s.connections = {
-        {{"server", "mail"}, {"name", "Mail"}, {"status", "active"}, {"connect_url", ""}},
-        {{"server", "calendar"}, {"name", "Calendar"}, {"status", "needs_reauth"}, {"connect_url", ""}},
-        {{"server", "drive"}, {"name", "Drive"}, {"status", "not_connected"}, {"connect_url", ""}},
+        {{"server", "mail"}, {"name", "Mail"}, {"status", "active"}, {"connect_url", ""}, {"_connect", false}},
+        {{"server", "calendar"}, {"name", "Calendar"}, {"status", "needs_reauth"}, {"connect_url", ""}, {"_connect", true}},
+        {{"server", "drive"}, {"name", "Drive"}, {"status", "not_connected"}, {"connect_url", ""}, {"_connect", true}},
+        {{"server", "web"}, {"name", "Web pages"}, {"status", "active"}, {"connect_url", ""}, {"_connect", true}},
+        {{"server", "notes"}, {"name", "Notes"}, {"status", "revoked"}, {"connect_url", ""}, {"_connect", true}},
+        {{"server", "sheets"}, {"name", ""}, {"status", "revoked"}, {"connect_url", ""}, {"_connect", false}},
+        {{"server", "crm"}, {"name", "Customers"}, {"status", "not_connected"}, {"connect_url", nullptr}, {"_connect", false}},
     };
     s.files.push_back({"file-1", "text/plain; charset=utf-8", "Quarterly numbers\n1,2,3\n"});
     s.conversations.push_back({{"id", s.nextId++}, {"title", "Welcome"}, {"project_id", nullptr}, {"model", "auto"},
@@ -728,6 +737,21 @@ std::shared_ptr<AssistantStore> installAssistantRoutes(DevService &service)
     };
     for (const char *method : {"GET", "POST", "PUT", "PATCH", "DELETE"})
         service.route(method, "/api/assistant/.*", handler);
+    // Where a connect URL leads: the authorisation succeeds at once and the browser is sent back to
+    // the program, as the service's own pages end.
+    service.route("GET", "/connect/.*", [store, owner](const httplib::Request &request, httplib::Response &response) {
+        std::lock_guard guard(owner->stateMutex());
+        const std::string server = request.path.substr(std::string("/connect/").size());
+        for (auto &c : store->connections) {
+            if (c["server"] == server) {
+                c["status"] = "active";
+                response.status = 302;
+                response.set_header("Location", "vexarin-ai://connections/done?server=" + server + "&status=connected");
+                return;
+            }
+        }
+        response.status = 404;
+    });
     return store;
 }
 

@@ -29,7 +29,7 @@ struct AssistantStore {
     std::vector<Json> conversations; // with their "messages"
     std::vector<Json> memories;
     std::vector<Json> recipes;
-    std::vector<Json> connections;
+    std::vector<Json> connections;   // "_connect": whether the list gives it a connect URL
     std::vector<Json> devices;
     std::map<std::string, std::string> deviceTokens; // device id to its token
     // Tool calls queued for devices, in queue order: the wire form plus "device_id", "state"
@@ -41,6 +41,7 @@ struct AssistantStore {
     // The scripted assistant: scripts chosen for the next messages, and the pause between the
     // pieces of an answer.
     std::deque<std::string> nextScripts;
+    std::deque<Json> nextApprovals; // members laid over the next scripted approvals
     int deltaPauseMs = 10;
     std::vector<Json> attachments;   // {"id", "conversation_id", "name", "size"}
     struct File {

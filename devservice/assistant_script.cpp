@@ -124,6 +124,41 @@ Json *conversationById(AssistantStore &store, const Json &id)
 }
 
 // The script a message asked for: a queued one first, then "/name" at the start of the text.
+// The approval a scripted task will wait for, with what the control route queued laid over it.
+Json scriptedApproval(AssistantStore &store, const std::string &script)
+{
+    Json approval;
+    if (script == "approval-edit") {
+        approval = {{"server", "local-files"}, {"tool", "edit_file"}, {"risk", "write"},
+                    {"arguments", {{"path", kNotesFile}, {"old_text", "# Notes\n"}, {"new_text", "# Notes\n\n- Call Ada\n"}}}};
+    } else if (script == "approval-command") {
+        approval = {{"server", "local-files"}, {"tool", "run_command"}, {"risk", "destructive"},
+                    {"arguments", {{"command", "git status --short"}, {"cwd", "."}}}};
+    } else if (script == "approval-read") {
+        approval = {{"server", "local-files"}, {"tool", "read_file"}, {"risk", "read"},
+                    {"arguments", {{"path", kNotesFile}}}};
+    } else if (script == "approval-other") {
+        approval = {{"server", "mail"}, {"tool", "send_mail"}, {"risk", "write"},
+                    {"arguments", {{"to", Json::array({"ada@example.org"})}, {"subject", "Numbers"},
+                                   {"draft", false}, {"priority", 2}, {"cc", nullptr}}}};
+    } else {
+        approval = {{"server", "local-files"}, {"tool", "write_file"}, {"risk", "write"},
+                    {"arguments", {{"path", kNotesFile}, {"content", "# Notes\n"}}}};
+    }
+    approval["expires_at"] = nullptr;
+    if (!store.nextApprovals.empty()) {
+        for (const auto &[key, value] : store.nextApprovals.front().items()) {
+            if (key == "expires_in_s" && value.is_number()) {
+                approval["expires_at"] = isoTime(std::time(nullptr) + static_cast<std::time_t>(value.get<double>()));
+            } else {
+                approval[key] = value;
+            }
+        }
+        store.nextApprovals.pop_front();
+    }
+    return approval;
+}
+
 std::string chooseScript(AssistantStore &store, const std::string &content)
 {
     if (!store.nextScripts.empty()) {
@@ -234,7 +269,8 @@ void stepDeviceTask(AssistantStore &store, Json &task)
 const std::vector<std::string> &assistantScriptNames()
 {
     static const std::vector<std::string> names {"answer", "slow", "cut", "error", "balance", "free-limit",
-                                                 "task", "task-fail", "approval", "device"};
+                                                 "task", "task-fail", "approval", "approval-edit",
+                                                 "approval-command", "approval-read", "approval-other", "device"};
     return names;
 }
 
@@ -279,6 +315,8 @@ void streamAnswer(DevService &service, AssistantStore &store, Json &conversation
                  {"stop_reason", nullptr}, {"approval", nullptr}, {"message", nullptr}, {"files", Json::array()},
                  {"sources", Json::array()}, {"_script", script}, {"_polls", 0}, {"_conversation", conversation["id"]},
                  {"_message", messageId}};
+    if (script.rfind("approval", 0) == 0)
+        task["_approval"] = scriptedApproval(store, script);
     Json answer = {{"id", messageId}, {"role", "assistant"}, {"content", ""}, {"status", "pending"}, {"task_id", taskId},
                    {"created_at", nowText()}};
 
@@ -458,12 +496,17 @@ Json pollTask(AssistantStore &store, Json &task)
     } else if (script == "task-fail") {
         task["steps"].push_back(step(2, "tool", "error", "make_table", "sheets", 120));
         settle(store, task, "failed", nullptr);
-    } else if (script == "approval" && task["approval"].is_null() && !task.contains("closed_approval")) {
-        task["status"] = "awaiting_approval";
-        task["steps"].push_back(step(2, "tool", "pending", "write_file", "local-files"));
-        task["approval"] = {{"id", store.newId("apr-")}, {"server", "local-files"}, {"tool", "write_file"},
-                            {"risk", "write"}, {"arguments", {{"path", kNotesFile}, {"content", "# Notes\n"}}},
-                            {"expires_at", nullptr}};
+    } else if (script.rfind("approval", 0) == 0) {
+        if (!task["approval"].is_null()) {
+            // Every poll delivers the approval anew, as the service does; its expiry is kept.
+            task["approval"]["arguments"] = task["_approval"]["arguments"];
+        } else if (!task.contains("closed_approval")) {
+            Json approval = task["_approval"];
+            approval["id"] = store.newId("apr-");
+            task["status"] = "awaiting_approval";
+            task["steps"].push_back(step(2, "tool", "pending", approval["tool"], approval["server"]));
+            task["approval"] = approval;
+        }
     }
     return wireTask(task);
 }
@@ -498,6 +541,8 @@ void installAssistantControlRoute(DevService &service, std::shared_ptr<Assistant
         std::lock_guard guard(owner->stateMutex());
         if (body.is_object() && body.contains("pause_ms") && body["pause_ms"].is_number_integer())
             store->deltaPauseMs = std::max(0, body["pause_ms"].get<int>());
+        if (body.is_object() && body.contains("approval") && body["approval"].is_object())
+            store->nextApprovals.push_back(body["approval"]);
         if (body.is_object() && body.contains("script")) {
             const Json &script = body["script"];
             if (!script.is_string() || std::find(names.begin(), names.end(), script.get<std::string>()) == names.end()) {

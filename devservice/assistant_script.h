@@ -26,6 +26,10 @@ class DevService;
 //   task        the turn goes on as a task, polled through running to success with a file
 //   task-fail   the same, ending as failed
 //   approval    the same, stopping to wait for the approval of a local file write
+//   approval-edit     … of a local file edit        approval-command  … of a local command
+//   approval-read     … of a local read-only tool   approval-other    … of another server's tool
+//               The control route can replace any member of the next approval ({"approval": {…}}),
+//               so that its arguments can be of any JSON kind and its expiry near or past.
 //   device      a task that asks the paired PC's local files server for a listing of its first
 //               workspace and then writes a note there, through the device-call queue
 const std::vector<std::string> &assistantScriptNames();
@@ -57,7 +61,9 @@ AssistantStore::Json wireTask(const AssistantStore::Json &task);
 void settleDecidedTask(AssistantStore &store, AssistantStore::Json &task, bool approved);
 
 // Stand-in only: POST /api/dev/assistant/next {"script": name} answers the next message with that
-// script; {"pause_ms": n} sets the pause between the pieces of every answer. Call before start.
+// script; {"pause_ms": n} sets the pause between the pieces of every answer; {"approval": {…}}
+// replaces members of the next scripted approval ("expires_in_s": seconds from now sets its expiry).
+// Call before start.
 void installAssistantControlRoute(DevService &service, std::shared_ptr<AssistantStore> store);
 
 } // namespace devservice

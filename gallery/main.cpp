@@ -1,6 +1,7 @@
 #include "gallery/answer_page.h"
 #include "gallery/auth_pages.h"
 #include "gallery/composer_page.h"
+#include "gallery/connections_gallery.h"
 #include "gallery/gallery_window.h"
 #include "gallery/pre_login_page.h"
 #include "gallery/thinking_page.h"
@@ -21,8 +22,9 @@
 // Shows every house control in one theme. --dark for the dark theme; --prelogin for a signed-out
 // page in its frame, --auth SCREEN for an account screen in one state (--auth list names them),
 // both in the language of --lang CODE; --answer for an answer with every element; --thinking for
-// thinking sections in their states; --screenshot FILE
-// grabs the window once it is shown and exits.
+// thinking sections in their states; --screenshot FILE grabs the window once it is shown and exits;
+// --connections STATE for the connections page or an approval card in one state (--connections list
+// names them).
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -46,6 +48,10 @@ int main(int argc, char **argv)
     parser.addOption(composer);
     const QCommandLineOption thinking(QStringLiteral("thinking"), QStringLiteral("Show thinking sections in their states."));
     parser.addOption(thinking);
+    const QCommandLineOption connections(QStringLiteral("connections"),
+                                         QStringLiteral("Show the connections page or an approval card."),
+                                         QStringLiteral("STATE"));
+    parser.addOption(connections);
     parser.addOption(lang);
     parser.addOption(screenshot);
     parser.process(app);
@@ -102,6 +108,22 @@ int main(int argc, char **argv)
         if (parser.isSet(screenshot)) {
             const QString file = parser.value(screenshot);
             QTimer::singleShot(600, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+        }
+        return app.exec();
+    }
+
+    if (parser.isSet(connections)) {
+        QWidget *page = lumaroq::makeConnectionsGalleryPage(parser.value(connections));
+        if (!page) {
+            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::connectionsGalleryStates().join(u' ')));
+            return parser.value(connections) == QLatin1String("list") ? 0 : 2;
+        }
+        page->resize(760, parser.value(connections).startsWith(QLatin1String("approval")) ? 640 : 820);
+        page->show();
+        QApplication::setActiveWindow(page);
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(1800, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
         return app.exec();
     }

@@ -3,6 +3,7 @@
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/bridge/bridge_lifecycle.h"
 #include "vexarin_ai/l10n/app_strings.h"
+#include "vexarin_ai/features/connections/connections_screen.h"
 #include "vexarin_ai/features/home/signed_in_page.h"
 #include "vexarin_ai/features/update/update_ready_bar.h"
 #include "vexarin_ai/ui/house_style.h"
@@ -17,32 +18,6 @@
 
 namespace lumaroq {
 
-namespace {
-
-// The connections page opened from the welcome page, until the program has its connections screen.
-QWidget *connectionsStandIn(SignedInScope &)
-{
-    const AppStrings strings = AppStrings::forLocale(QLocale());
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("connections-page"));
-    auto *column = new QVBoxLayout(page);
-    auto *title = new QLabel(strings.connections(), page);
-    title->setFont(HouseStyle::themeOf(page).text[VexarinTextTheme::HeadlineSmall].font);
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addWidget(new QLabel(strings.noConnections(), page), 0, Qt::AlignHCenter);
-    auto *close = new QPushButton(strings.close(), page);
-    close->setObjectName(QStringLiteral("connections-close"));
-    column->addWidget(close, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    QObject::connect(close, &QPushButton::clicked, page, [page] {
-        if (auto *navigator = VexarinNavigator::of(page))
-            navigator->pop();
-    });
-    return page;
-}
-
-} // namespace
-
 SignedInView::SignedInView(AppServices &services, SignedInScope::Options scopeOptions,
                            WelcomeGate::Options welcomeOptions, QWidget *parent)
     : QWidget(parent), m_scope(std::make_unique<SignedInScope>(services, std::move(scopeOptions)))
@@ -51,7 +26,9 @@ SignedInView::SignedInView(AppServices &services, SignedInScope::Options scopeOp
     if (!welcomeOptions.home)
         welcomeOptions.home = [](SignedInScope &scope, QWidget *parent) { return new SignedInPage(scope, parent); };
     if (!welcomeOptions.connections)
-        welcomeOptions.connections = connectionsStandIn;
+        welcomeOptions.connections = [](SignedInScope &scope) -> QWidget * {
+            return new ConnectionsScreen(scope.services(), scope.connectionDirectory());
+        };
     m_bridge = new BridgeLifecycle(services.lifecycle(), m_scope->deviceService(), this);
     m_welcome = new WelcomeGate(*m_scope, std::move(welcomeOptions));
     m_inner = new UpdateReadyBar(services.updater(), m_welcome, this);

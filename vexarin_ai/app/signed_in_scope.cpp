@@ -4,6 +4,7 @@
 #include "vexarin_ai/bridge/device_service.h"
 #include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/features/models/models_controller.h"
+#include "vexarin_ai/features/connections/connection_directory.h"
 
 namespace lumaroq {
 
@@ -46,6 +47,17 @@ SignedInScope::~SignedInScope()
         m_device->dispose();
         m_device->deleteLater();
     }
+    if (m_connections) {
+        m_connections->dispose();
+        m_connections->deleteLater();
+    }
+}
+
+ConnectionDirectory &SignedInScope::connectionDirectory()
+{
+    if (!m_connections)
+        m_connections = new ConnectionDirectory(m_services.api());
+    return *m_connections;
 }
 
 MeController &SignedInScope::me()

@@ -10,6 +10,7 @@
 namespace lumaroq {
 
 class AppServices;
+class ConnectionDirectory;
 class DeviceService;
 class MeController;
 class ModelsController;
@@ -40,6 +41,8 @@ public:
     // The account's model catalogue, made when first asked for; it loads on its first ensureLoaded().
     ModelsController &models();
     bool hasModels() const { return m_models != nullptr; }
+    // The account's connection names, made when first asked for; it loads on its first use.
+    ConnectionDirectory &connectionDirectory();
 
 private:
     AppServices &m_services;
@@ -47,6 +50,7 @@ private:
     MeController *m_me = nullptr;
     ModelsController *m_models = nullptr;
     DeviceService *m_device = nullptr;
+    ConnectionDirectory *m_connections = nullptr;
 };
 
 } // namespace lumaroq

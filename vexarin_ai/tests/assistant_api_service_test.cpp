@@ -101,7 +101,7 @@ TEST_F(AssistantApiServiceTest, KeepsMemoriesSettingsConnectionsAndDevices)
     EXPECT_EQ(after.contentLearning, before.contentLearning);
 
     const QList<Connection> connections = await(api->connections());
-    ASSERT_EQ(connections.size(), 3);
+    ASSERT_EQ(connections.size(), 7);
     EXPECT_EQ(connections[0].status, ConnectionStatus::active);
     EXPECT_FALSE(connections[0].connectUrl.has_value());
     ASSERT_TRUE(connections[1].connectUrl.has_value()) << "a connection to authorise has its address";

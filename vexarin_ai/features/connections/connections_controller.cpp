@@ -1,0 +1,144 @@
+#include "vexarin_ai/features/connections/connections_controller.h"
+
+#include "vexarin_ai/api/assistant_api.h"
+#include "vexarin_ai/features/connections/connection_directory.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace lumaroq {
+
+namespace {
+
+void detach(QCoro::Task<> task)
+{
+    Q_UNUSED(task);
+}
+
+} // namespace
+
+ConnectionsController::ConnectionsController(AssistantApi &api, ConnectionDirectory &directory, AppServices &returns,
+                                             QObject *parent)
+    : QObject(parent), m_api(api), m_directory(directory), m_returns(returns)
+{
+    QPointer<AppServices> services(&returns);
+    openExternal = [services](QUrl uri) -> QCoro::Task<bool> {
+        if (!services)
+            co_return false;
+        co_return co_await services->openExternal(std::move(uri));
+    };
+    m_listening = QObject::connect(&returns, &AppServices::connectionReturnChanged, this, [this] {
+        if (ConnectionReturnPtr value = m_returns.connectionReturn())
+            detach(answerReturn(std::move(value)));
+    });
+}
+
+QCoro::Task<> ConnectionsController::answerReturn(ConnectionReturnPtr value)
+{
+    QPointer<ConnectionsController> self(this);
+    co_await refresh();
+    if (!self)
+        co_return;
+    m_pendingReturn = std::move(value);
+    notify();
+}
+
+QCoro::Task<> ConnectionsController::refresh()
+{
+    QPointer<ConnectionsController> self(this);
+    m_loading = true;
+    m_error = nullptr;
+    notify();
+    try {
+        QList<Connection> list = co_await m_api.connections();
+        if (!self)
+            co_return;
+        m_items = list;
+        m_directory.update(list);
+    } catch (const std::exception &) {
+        if (!self)
+            co_return;
+        m_error = std::current_exception();
+    }
+    m_loading = false;
+    notify();
+}
+
+QCoro::Task<bool> ConnectionsController::connect(QString server)
+{
+    QPointer<ConnectionsController> self(this);
+    m_busyServer = server;
+    m_error = nullptr;
+    notify();
+    bool opened = false;
+    try {
+        QList<Connection> list = co_await m_api.connections();
+        if (!self)
+            co_return false;
+        m_items = std::move(list);
+        std::optional<QString> address;
+        for (const Connection &c : std::as_const(m_items)) {
+            if (c.server == server) {
+                address = c.connectUrl;
+                break;
+            }
+        }
+        if (address) {
+            const QUrl uri(*address, QUrl::StrictMode);
+            if (!uri.isValid() || uri.isRelative())
+                throw std::runtime_error("The connect address is not a valid URL.");
+            opened = co_await openExternal(uri);
+            if (!self)
+                co_return opened;
+        }
+    } catch (const std::exception &) {
+        if (!self)
+            co_return false;
+        m_error = std::current_exception();
+        opened = false;
+    }
+    m_busyServer.reset();
+    notify();
+    co_return opened;
+}
+
+QCoro::Task<> ConnectionsController::disconnect(QString server)
+{
+    QPointer<ConnectionsController> self(this);
+    m_busyServer = server;
+    m_error = nullptr;
+    notify();
+    try {
+        co_await m_api.disconnect(server);
+        if (!self)
+            co_return;
+        QList<Connection> list = co_await m_api.connections();
+        if (!self)
+            co_return;
+        m_items = std::move(list);
+    } catch (const std::exception &) {
+        if (!self)
+            co_return;
+        m_error = std::current_exception();
+    }
+    m_busyServer.reset();
+    notify();
+}
+
+QString ConnectionsController::nameOf(const QString &server) const
+{
+    for (const Connection &c : m_items) {
+        if (c.server == server && !c.name.isEmpty())
+            return c.name;
+    }
+    return m_directory.nameOf(server);
+}
+
+void ConnectionsController::dispose()
+{
+    m_disposed = true;
+    QObject::disconnect(m_listening);
+}
+
+} // namespace lumaroq

@@ -1,0 +1,377 @@
+#include "vexarin_ai/features/connections/connections_screen.h"
+
+#include "vexarin_ai/app/app_services.h"
+#include "vexarin_ai/features/connections/connection_directory.h"
+#include "vexarin_ai/features/connections/connections_controller.h"
+#include "vexarin_ai/ui/circular_progress.h"
+#include "vexarin_ai/ui/error_retry.h"
+#include "vexarin_ai/ui/error_text_of.h"
+#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_kit/fold/vexarin_readable_width.h"
+#include "vexarin_kit/ui/vexarin_dialog.h"
+#include "vexarin_kit/ui/vexarin_navigator.h"
+#include "vexarin_kit/ui/vexarin_snack_bar_host.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lumaroq {
+
+namespace {
+
+void detach(QCoro::Task<> task)
+{
+    Q_UNUSED(task);
+}
+
+// A chain link of two rounded halves, at 45 degrees; broken, the halves stand apart with a gap.
+QPixmap linkIcon(const QColor &colour, bool broken, qreal dpr)
+{
+    const int size = 24;
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.translate(size / 2.0, size / 2.0);
+    p.rotate(-45);
+    const qreal apart = broken ? 3.5 : 0;
+    p.drawRoundedRect(QRectF(-10 - apart, -3.5, 11, 7), 3.5, 3.5);
+    p.drawRoundedRect(QRectF(-1 + apart, -3.5, 11, 7), 3.5, 3.5);
+    if (broken) {
+        p.rotate(45);
+        p.drawLine(QPointF(-8, -8), QPointF(-5.5, -5.5));
+        p.drawLine(QPointF(8, 8), QPointF(5.5, 5.5));
+    } else {
+        p.drawLine(QPointF(-4, 0), QPointF(4, 0));
+    }
+    return pixmap;
+}
+
+QString statusText(const AppStrings &strings, ConnectionStatus status)
+{
+    switch (status) {
+    case ConnectionStatus::active:
+        return strings.connectionActive();
+    case ConnectionStatus::needsReauth:
+        return strings.connectionNeedsReauth();
+    case ConnectionStatus::revoked:
+        return strings.connectionRevoked();
+    case ConnectionStatus::notConnected:
+        break;
+    }
+    return strings.connectionNotConnected();
+}
+
+void setColour(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Text, colour);
+    w->setPalette(p);
+}
+
+} // namespace
+
+ConnectionsScreen::ConnectionsScreen(AppServices &services, ConnectionDirectory &directory, QWidget *parent,
+                                     AppLocalizations l10n)
+    : QWidget(parent), m_l10n(std::move(l10n)),
+      m_controller(new ConnectionsController(services.api(), directory, services))
+{
+    setObjectName(QStringLiteral("connections-page"));
+    const AppTheme theme = HouseStyle::themeOf(this);
+    const AppStrings &strings = m_l10n.strings;
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("connections-bar"));
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 8, 8, 8);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("connections-back"));
+    back->setArrowType(Qt::LeftArrow);
+    back->setAutoRaise(true);
+    back->setToolTip(strings.close());
+    auto *title = new QLabel(strings.connections(), bar);
+    title->setFont(theme.topBarTitleFont);
+    auto *reload = new QToolButton(bar);
+    reload->setObjectName(QStringLiteral("connections-refresh"));
+    reload->setText(QStringLiteral("⟳"));
+    reload->setAutoRaise(true);
+    reload->setToolTip(strings.retry());
+    barRow->addWidget(back);
+    barRow->addWidget(title, 1);
+    barRow->addWidget(reload);
+    page->addWidget(bar);
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (auto *navigator = VexarinNavigator::of(this))
+            navigator->pop();
+    });
+    auto refresh = [this] { detach(m_controller->refresh()); };
+    connect(reload, &QToolButton::clicked, this, refresh);
+    auto *f5 = new QShortcut(QKeySequence::Refresh, this);
+    connect(f5, &QShortcut::activated, this, refresh);
+
+    auto *body = new QWidget(this);
+    m_stack = new QStackedLayout(body);
+    page->addWidget(body, 1);
+
+    m_loadingPage = new QWidget(body);
+    auto *loadingColumn = new QVBoxLayout(m_loadingPage);
+    auto *spinner = new CircularProgress(36, 4, m_loadingPage);
+    spinner->setObjectName(QStringLiteral("connections-loading"));
+    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    m_stack->addWidget(m_loadingPage);
+
+    m_scroll = new QScrollArea(body);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stack->addWidget(m_scroll);
+
+    connect(m_controller, &ConnectionsController::changed, this, &ConnectionsScreen::rebuild);
+    rebuild();
+    detach(m_controller->refresh());
+}
+
+ConnectionsScreen::~ConnectionsScreen()
+{
+    // Answers still on their way find a disposed controller, which no longer notifies this page.
+    m_controller->dispose();
+    m_controller->deleteLater();
+}
+
+void ConnectionsScreen::rebuild()
+{
+    announcePendingReturn();
+    const QList<Connection> items = m_controller->items();
+    if (m_controller->loading() && items.isEmpty()) {
+        m_stack->setCurrentWidget(m_loadingPage);
+        return;
+    }
+    if (m_controller->error() && items.isEmpty()) {
+        // The retry button that asked for this build may be on the old page: it goes later.
+        if (m_errorPage) {
+            m_stack->removeWidget(m_errorPage);
+            m_errorPage->hide();
+            m_errorPage->setParent(nullptr);
+            m_errorPage->deleteLater();
+        }
+        m_errorPage = new QWidget(m_stack->parentWidget());
+        auto *column = new QVBoxLayout(m_errorPage);
+        column->addStretch(1);
+        column->addWidget(new ErrorRetry(m_l10n, m_controller->error(), [this] { detach(m_controller->refresh()); },
+                                         m_errorPage));
+        column->addStretch(1);
+        m_stack->addWidget(m_errorPage);
+        m_stack->setCurrentWidget(m_errorPage);
+        return;
+    }
+
+    const AppTheme theme = HouseStyle::themeOf(this);
+    const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    m_column = new QWidget;
+    m_column->setObjectName(QStringLiteral("connections-list"));
+    m_columnLayout = new QVBoxLayout(m_column);
+    m_columnLayout->setSpacing(8);
+    if (m_controller->error()) {
+        auto *failure = new QLabel(errorTextOf(m_l10n, m_controller->error()), m_column);
+        failure->setObjectName(QStringLiteral("connections-error"));
+        failure->setWordWrap(true);
+        setColour(failure, theme.colors.error);
+        m_columnLayout->addWidget(failure);
+    }
+    if (items.isEmpty()) {
+        auto *empty = new QLabel(m_l10n.strings.noConnections(), m_column);
+        empty->setObjectName(QStringLiteral("connections-empty"));
+        empty->setAlignment(Qt::AlignCenter);
+        m_columnLayout->addStretch(1);
+        m_columnLayout->addWidget(empty);
+        m_columnLayout->addStretch(1);
+    } else {
+        for (const Connection &c : items)
+            m_columnLayout->addWidget(card(c, m_controller->busyServer() == c.server));
+        m_columnLayout->addStretch(1);
+    }
+    // A card's button may have asked for this build: the old list goes once its handler is done.
+    if (QWidget *old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_scroll->setWidget(m_column);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    placeColumn();
+    m_stack->setCurrentWidget(m_scroll);
+}
+
+QWidget *ConnectionsScreen::card(const Connection &c, bool busy)
+{
+    const AppTheme theme = HouseStyle::themeOf(this);
+    const AppStrings &strings = m_l10n.strings;
+    auto *card = new QFrame(m_column);
+    card->setProperty(HouseStyle::roleProperty, QStringLiteral("card"));
+    card->setObjectName(QStringLiteral("connection-card-") + c.server);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(16);
+
+    const bool active = c.status == ConnectionStatus::active;
+    auto *icon = new QLabel(card);
+    icon->setObjectName(QStringLiteral("connection-icon-") + c.server);
+    icon->setProperty("broken", !active);
+    icon->setPixmap(linkIcon(active ? theme.colors.primary : theme.colors.onSurfaceVariant, !active, devicePixelRatioF()));
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new QLabel(c.name.isEmpty() ? c.server : c.name, card);
+    title->setObjectName(QStringLiteral("connection-title-") + c.server);
+    title->setFont(theme.text[VexarinTextTheme::TitleMedium].font);
+    auto *status = new QLabel(statusText(strings, c.status), card);
+    status->setObjectName(QStringLiteral("connection-status-") + c.server);
+    status->setFont(theme.text[VexarinTextTheme::BodyMedium].font);
+    setColour(status, theme.colors.onSurfaceVariant);
+    texts->addWidget(title);
+    texts->addWidget(status);
+    row->addLayout(texts, 1);
+
+    if (busy) {
+        auto *spinner = new CircularProgress(20, 2, card);
+        spinner->setObjectName(QStringLiteral("connection-busy-") + c.server);
+        row->addWidget(spinner, 0, Qt::AlignVCenter);
+        return card;
+    }
+    const bool connected = active || c.status == ConnectionStatus::needsReauth;
+    if (c.connectUrl) {
+        auto *button = new QPushButton(connected ? strings.reconnect() : strings.connect(), card);
+        button->setObjectName(QStringLiteral("connection-connect-") + c.server);
+        button->setProperty(HouseStyle::variantProperty, QStringLiteral("outlined"));
+        const QString server = c.server;
+        connect(button, &QPushButton::clicked, this, [this, server] { startConnect(server); });
+        row->addWidget(button, 0, Qt::AlignVCenter);
+    }
+    if (connected) {
+        auto *button = new QPushButton(strings.disconnect(), card);
+        button->setObjectName(QStringLiteral("connection-disconnect-") + c.server);
+        button->setProperty(HouseStyle::variantProperty, QStringLiteral("text"));
+        const QString server = c.server;
+        const QString name = c.name;
+        connect(button, &QPushButton::clicked, this, [this, server, name] { startDisconnect(server, name); });
+        row->addWidget(button, 0, Qt::AlignVCenter);
+    }
+    return card;
+}
+
+void ConnectionsScreen::startConnect(const QString &server)
+{
+    // Taken first, so that the message shows even when the page has been closed meanwhile.
+    QPointer<VexarinSnackBarHost> snacks(VexarinSnackBarHost::of(this));
+    const QString opened = m_l10n.strings.connectOpened();
+    QPointer<ConnectionsController> controller(m_controller);
+    [](QPointer<ConnectionsController> controller, QString server, QPointer<VexarinSnackBarHost> snacks,
+       QString text) -> QCoro::Task<> {
+        if (!controller)
+            co_return;
+        const bool ok = co_await controller->connect(std::move(server));
+        if (ok && snacks)
+            (void)snacks->showSnackBar(text);
+    }(controller, server, snacks, opened);
+}
+
+void ConnectionsScreen::startDisconnect(const QString &server, const QString &name)
+{
+    const AppStrings &strings = m_l10n.strings;
+    auto *dialog = new VexarinDialog(this);
+    dialog->setObjectName(QStringLiteral("disconnect-dialog"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(24);
+    auto *question = new QLabel(strings.disconnectConfirm(name), content);
+    question->setObjectName(QStringLiteral("disconnect-question"));
+    question->setWordWrap(true);
+    question->setFont(HouseStyle::themeOf(this).text[VexarinTextTheme::TitleMedium].font);
+    column->addWidget(question);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = new QPushButton(strings.cancel(), content);
+    cancel->setObjectName(QStringLiteral("disconnect-cancel"));
+    cancel->setProperty(HouseStyle::variantProperty, QStringLiteral("text"));
+    auto *confirm = new QPushButton(strings.disconnect(), content);
+    confirm->setObjectName(QStringLiteral("disconnect-confirm"));
+    actions->addWidget(cancel);
+    actions->addWidget(confirm);
+    column->addLayout(actions);
+    dialog->setContent(content);
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(false); });
+    connect(confirm, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
+
+    QPointer<ConnectionsController> controller(m_controller);
+    [](QPointer<ConnectionsController> controller, QString server, VexarinDialog *dialog) -> QCoro::Task<> {
+        const QVariant answer = co_await dialog->run();
+        // Only an explicit yes goes on; Escape, the barrier and closing give none.
+        if (!controller || !answer.isValid() || !answer.toBool())
+            co_return;
+        co_await controller->disconnect(std::move(server));
+    }(controller, server, dialog);
+}
+
+void ConnectionsScreen::announcePendingReturn()
+{
+    const ConnectionReturnPtr pending = m_controller->pendingReturn();
+    if (!pending)
+        return;
+    m_controller->returnShown();
+    const QString name = m_controller->nameOf(pending->server);
+    const AppStrings &strings = m_l10n.strings;
+    const QString text = pending->result == ConnectionResult::connected ? strings.connectResultConnected(name)
+                         : pending->result == ConnectionResult::denied  ? strings.connectResultDenied(name)
+                                                                        : strings.connectResultFailed(name);
+    // After the frame, and only while the page is still shown.
+    QTimer::singleShot(0, this, [this, text] {
+        if (!isVisible())
+            return;
+        if (auto *snacks = VexarinSnackBarHost::of(this)) {
+            snacks->hideCurrent();
+            (void)snacks->showSnackBar(text);
+        }
+    });
+}
+
+void ConnectionsScreen::placeColumn()
+{
+    if (!m_columnLayout)
+        return;
+    const QMarginsF insets = VexarinReadableWidth::insetsFor(m_scroll->viewport()->width());
+    m_columnLayout->setContentsMargins(qRound(insets.left()) + 16, 16, qRound(insets.right()) + 16, 16);
+}
+
+void ConnectionsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeColumn();
+}
+
+void ConnectionsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange && m_column)
+        rebuild();
+}
+
+} // namespace lumaroq
