@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/features/chat/diff_view.h"
 #include "vexarin_ai/features/chat/mono_box.h"
-#include "vexarin_ai/ui/circular_progress.h"
+#include "vexarin_ai/ui/progress_ring.h"
 #include "vexarin_ai/ui/house_style.h"
 
 #include <QEvent>
@@ -150,7 +150,8 @@ void LocalFilesApprovalDetails::render()
         cwd->setObjectName(QStringLiteral("local-cwd"));
         column->addWidget(cwd);
     } else if (!m_preview) {
-        auto *spinner = new CircularProgress(20, 2, m_content);
+        auto *spinner = new ProgressRing(20, m_content);
+        spinner->setStrokeWidth(2);
         spinner->setObjectName(QStringLiteral("local-progress"));
         column->addSpacing(12);
         column->addWidget(spinner, 0, Qt::AlignHCenter);

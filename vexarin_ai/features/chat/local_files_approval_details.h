@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace lumaroq {
 
-class CircularProgress;
+class ProgressRing;
 
 // The body of an approval of this PC's local files server for "write_file", "edit_file" and
 // "run_command": the command and its folder, or the file change as a diff computed on this PC

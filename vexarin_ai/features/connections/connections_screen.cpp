@@ -3,7 +3,7 @@
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
 #include "vexarin_ai/features/connections/connections_controller.h"
-#include "vexarin_ai/ui/circular_progress.h"
+#include "vexarin_ai/ui/progress_ring.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
@@ -133,7 +133,8 @@ ConnectionsScreen::ConnectionsScreen(AppServices &services, ConnectionDirectory 
 
     m_loadingPage = new QWidget(body);
     auto *loadingColumn = new QVBoxLayout(m_loadingPage);
-    auto *spinner = new CircularProgress(36, 4, m_loadingPage);
+    auto *spinner = new ProgressRing(36, m_loadingPage);
+    spinner->setStrokeWidth(4);
     spinner->setObjectName(QStringLiteral("connections-loading"));
     loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
     m_stack->addWidget(m_loadingPage);
@@ -251,7 +252,8 @@ QWidget *ConnectionsScreen::card(const Connection &c, bool busy)
     row->addLayout(texts, 1);
 
     if (busy) {
-        auto *spinner = new CircularProgress(20, 2, card);
+        auto *spinner = new ProgressRing(20, card);
+        spinner->setStrokeWidth(2);
         spinner->setObjectName(QStringLiteral("connection-busy-") + c.server);
         row->addWidget(spinner, 0, Qt::AlignVCenter);
         return card;
