@@ -4,7 +4,10 @@
 #include "vexarin_ai/features/chat/markdown_block_builder.h"
 #include "vexarin_ai/features/chat/markdown_text_view.h"
 
+#include <QHash>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace lumaroq {
 
@@ -12,17 +15,179 @@ namespace {
 
 constexpr size_t kGroupSize = 32;
 
+// A column of blocks that remembers that its size may have changed: the answer's layout asks a column for its
+// size again only then, so a delta costs the layout of the column it changed and not a walk over every block.
+class ColumnLayout : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    // Every change that can change the column's size comes through here: a block's updateGeometry, a block added,
+    // taken or hidden, a new font or style.
+    void invalidate() override
+    {
+        m_changed = true;
+        QVBoxLayout::invalidate();
+    }
+    bool takeChanged() { return std::exchange(m_changed, false); }
+
+private:
+    bool m_changed = true;
+};
+
+// The answer's columns from the top, each as tall as its height for the width, one spacing apart. Sizes are kept
+// per column and width until the column says it changed, and a column is moved or resized only when its place
+// changed: a growing tail lays out the last column and adds up the kept heights of the others. Any other widget
+// (the footnotes) is asked every time.
+class ColumnStackLayout : public QLayout {
+public:
+    ColumnStackLayout(int gap, QWidget *parent) : QLayout(parent), m_gap(gap) { setContentsMargins(0, 0, 0, 0); }
+    ~ColumnStackLayout() override
+    {
+        for (Entry &e : m_entries)
+            delete e.item;
+    }
+
+    void addItem(QLayoutItem *item) override
+    {
+        QWidget *w = item->widget();
+        m_entries.push_back(Entry{item, w ? dynamic_cast<ColumnLayout *>(w->layout()) : nullptr});
+        invalidate();
+    }
+    int count() const override { return int(m_entries.size()); }
+    QLayoutItem *itemAt(int index) const override
+    {
+        return index >= 0 && index < count() ? m_entries[size_t(index)].item : nullptr;
+    }
+    QLayoutItem *takeAt(int index) override
+    {
+        if (index < 0 || index >= count())
+            return nullptr;
+        QLayoutItem *item = m_entries[size_t(index)].item;
+        m_entries.erase(m_entries.begin() + index);
+        invalidate();
+        return item;
+    }
+    void invalidate() override
+    {
+        m_totals.clear();
+        QLayout::invalidate();
+    }
+
+    Qt::Orientations expandingDirections() const override
+    {
+        Qt::Orientations out;
+        for (const Entry &e : m_entries)
+            out |= fresh(e).expanding;
+        return out;
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        refresh();
+        if (const auto it = m_totals.constFind(width); it != m_totals.constEnd())
+            return *it;
+        int total = 0;
+        int shown = 0;
+        for (const Entry &e : m_entries) {
+            if (fresh(e).hidden)
+                continue;
+            total += heightOf(e, width);
+            ++shown;
+        }
+        total += qMax(0, shown - 1) * m_gap;
+        m_totals.insert(width, total);
+        return total;
+    }
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (const Entry &e : m_entries)
+            width = qMax(width, fresh(e).hint.width());
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSize() const override
+    {
+        int width = 0;
+        for (const Entry &e : m_entries)
+            width = qMax(width, fresh(e).minimumWidth);
+        return {width, 0};
+    }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        refresh();
+        int y = rect.top();
+        for (const Entry &e : m_entries) {
+            if (fresh(e).hidden)
+                continue;
+            const QRect place(rect.left(), y, rect.width(), heightOf(e, rect.width()));
+            if (place != e.place) {
+                e.item->setGeometry(place);
+                e.place = place;
+            }
+            y += place.height() + m_gap;
+        }
+    }
+
+private:
+    struct Entry {
+        QLayoutItem *item;
+        ColumnLayout *column; // null for a widget that is not a column
+        mutable bool known = false;
+        mutable bool hidden = false;
+        mutable QSize hint;
+        mutable int minimumWidth = 0;
+        mutable Qt::Orientations expanding;
+        mutable QHash<int, int> heights; // by width
+        mutable QRect place;
+    };
+
+    // Forgets what the columns that changed since the last look said.
+    void refresh() const
+    {
+        for (const Entry &e : m_entries) {
+            if (!e.column || e.column->takeChanged()) {
+                e.known = false;
+                m_totals.clear();
+            }
+        }
+    }
+    const Entry &fresh(const Entry &e) const
+    {
+        if (!e.known) {
+            e.known = true;
+            e.hidden = e.item->isEmpty();
+            e.hint = e.item->sizeHint();
+            e.minimumWidth = e.item->minimumSize().width();
+            e.expanding = e.item->expandingDirections();
+            e.heights.clear();
+        }
+        return e;
+    }
+    int heightOf(const Entry &e, int width) const
+    {
+        fresh(e);
+        if (const auto it = e.heights.constFind(width); it != e.heights.constEnd())
+            return *it;
+        const int h = e.item->hasHeightForWidth() ? e.item->heightForWidth(width) : e.hint.height();
+        e.heights.insert(width, h);
+        return h;
+    }
+
+    const int m_gap;
+    std::vector<Entry> m_entries;
+    mutable QHash<int, int> m_totals; // the whole height by width, while no column changes
+};
+
 } // namespace
 
 AssistantMarkdownView::AssistantMarkdownView(const MarkdownStyleSheet &style, const QList<Source> &sources,
                                              AnswerContext context, QWidget *parent)
     : QWidget(parent), m_style(style), m_linked(AssistantMarkdown::linkedSources(sources)),
       m_context(std::move(context)), m_builder(std::make_unique<MarkdownBlockBuilder>(m_style, m_linked, m_context)),
-      m_parser(AssistantMarkdown::extensionSetFor(m_linked)), m_layout(new QVBoxLayout(this))
+      m_parser(AssistantMarkdown::extensionSetFor(m_linked)),
+      m_layout(new ColumnStackLayout(m_style.blockSpacing, this))
 {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(m_style.blockSpacing);
-    m_layout->setAlignment(Qt::AlignTop);
 }
 
 AssistantMarkdownView::~AssistantMarkdownView() = default;
@@ -88,7 +253,7 @@ void AssistantMarkdownView::showDocument(MarkdownDocument next)
     for (; i < blocks.size(); ++i) {
         if (m_widgets.size() == m_groups.size() * kGroupSize) {
             auto *group = new QWidget(this);
-            auto *column = new QVBoxLayout(group);
+            auto *column = new ColumnLayout(group);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(m_style.blockSpacing);
             m_layout->addWidget(group);

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class QVBoxLayout;
+class QLayout;
 
 namespace lumaroq {
 
@@ -63,10 +63,10 @@ private:
     std::vector<const MarkdownNode *> m_shown; // the block each widget shows
     std::vector<QWidget *> m_widgets;
     // The block widgets in columns of a fixed number each, so that a change at the tail lays out and paints the
-    // last column and the list of columns, not every block of a long answer.
+    // last column, not every block of a long answer; the view's layout keeps the other columns' sizes.
     std::vector<QWidget *> m_groups;
     QWidget *m_footnotes = nullptr;
-    QVBoxLayout *m_layout;
+    QLayout *m_layout;
     QString m_text;
     // How much of the text the parser has: all but a first half of a pair that the next chunk completes.
     qsizetype m_parsed = 0;
