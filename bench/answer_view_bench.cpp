@@ -1,7 +1,8 @@
 // Streaming a realistic answer into the answer view, 40 characters at a time, in a window as the chat shows it
 // (a scroll area following the tail): the time from each delta to its painted frame, the CPU time per delta (all
-// threads, the highlighter's included) and the memory after the last delta; beside it, in the same run, a full
-// parse and rebuild of the whole view per delta. Run under Xvfb:
+// threads, the highlighter's included), the UI thread's own CPU time per delta (what a loaded machine does not
+// inflate) and the memory after the last delta; beside it, in the same run, a full parse and rebuild of the whole
+// view, measured at every n-th delta only (the label says which). Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" build/bench/answer_view_bench
 #include "vexarin_ai/features/chat/assistant_markdown_view.h"
 #include "vexarin_ai/ui/app_theme.h"
@@ -85,27 +86,46 @@ double rssMb()
     return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 struct Figures {
     double median = 0, p95 = 0, max = 0, cpuPerDelta = 0, total = 0, rssGrowth = 0;
+    double uiCpuMedian = 0, uiCpuP95 = 0;
+    int measured = 0;
 };
 
-Figures summarise(std::vector<double> times, double cpu)
+double at(const std::vector<double> &sorted, double share)
+{
+    return sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * share))];
+}
+
+Figures summarise(std::vector<double> times, std::vector<double> uiCpu, double cpu)
 {
     Figures f;
     if (times.empty())
         return f;
+    f.measured = int(times.size());
+    std::sort(uiCpu.begin(), uiCpu.end());
+    f.uiCpuMedian = at(uiCpu, 0.5);
+    f.uiCpuP95 = at(uiCpu, 0.95);
     for (double t : times)
         f.total += t;
     std::sort(times.begin(), times.end());
-    f.median = times[times.size() / 2];
-    f.p95 = times[std::min(times.size() - 1, size_t(double(times.size()) * 0.95))];
+    f.median = at(times, 0.5);
+    f.p95 = at(times, 0.95);
     f.max = times.back();
     f.cpuPerDelta = cpu / double(times.size());
     return f;
 }
 
 // Streams the answer; with rebuild, every delta gets a fresh view parsed from nothing. every > 1 measures only
-// each every-th delta of the rebuild (a full rebuild of a long answer per delta takes hours).
+// each every-th delta of the rebuild, and the last (a full rebuild of a 50 KB answer at each of its deltas did
+// not finish in ten minutes).
 Figures stream(const QString &answer, bool rebuild, int every = 1)
 {
     const double rss0 = rssMb();
@@ -119,6 +139,7 @@ Figures stream(const QString &answer, bool rebuild, int every = 1)
     window.setWidget(make());
     QApplication::processEvents();
     std::vector<double> times;
+    std::vector<double> uiCpu;
     double cpu = 0;
     int delta = 0;
     for (qsizetype end = 40;; end += 40) {
@@ -131,6 +152,7 @@ Figures stream(const QString &answer, bool rebuild, int every = 1)
         QElapsedTimer timer;
         timer.start();
         const double cpu0 = processCpuMs();
+        const double ui0 = threadCpuMs();
         auto *view = static_cast<AssistantMarkdownView *>(window.widget());
         if (rebuild) {
             window.setWidget(make()); // deletes the old view
@@ -143,12 +165,13 @@ Figures stream(const QString &answer, bool rebuild, int every = 1)
         window.verticalScrollBar()->setValue(window.verticalScrollBar()->maximum());
         window.viewport()->repaint();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        uiCpu.push_back(threadCpuMs() - ui0);
         cpu += processCpuMs() - cpu0;
         QApplication::processEvents(); // highlighting and formulas that arrived, as the event loop would
         if (last)
             break;
     }
-    Figures f = summarise(times, cpu);
+    Figures f = summarise(times, uiCpu, cpu);
     f.rssGrowth = rssMb() - rss0;
     return f;
 }
@@ -159,6 +182,9 @@ void report(benchmark::State &state, const Figures &f)
     state.counters["p95_ms"] = f.p95;
     state.counters["max_ms"] = f.max;
     state.counters["cpu_ms_per_delta"] = f.cpuPerDelta;
+    state.counters["ui_cpu_median_ms"] = f.uiCpuMedian;
+    state.counters["ui_cpu_p95_ms"] = f.uiCpuP95;
+    state.counters["deltas_measured"] = f.measured;
     state.counters["total_ms"] = f.total;
     state.counters["rss_mb"] = rssMb();
     state.counters["rss_growth_mb"] = f.rssGrowth;
@@ -174,13 +200,15 @@ void Incremental(benchmark::State &state)
 void FullRebuild(benchmark::State &state)
 {
     const QString answer = answerOf(int(state.range(0)) * 1024);
+    const int every = int(state.range(1));
     for (auto _ : state)
-        report(state, stream(answer, true, int(state.range(1))));
+        report(state, stream(answer, true, every));
+    state.SetLabel(every > 1 ? QStringLiteral("every %1th delta").arg(every).toStdString() : "every delta");
 }
 
 BENCHMARK(Incremental)->Arg(50)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
-// Every delta at 50 KB; every 100th at 500 KB.
-BENCHMARK(FullRebuild)->Args({50, 1})->Args({500, 100})->Iterations(1)->Unit(benchmark::kMillisecond);
+// Every 50th delta at 50 KB, every 500th at 500 KB: about 26 rebuilds each.
+BENCHMARK(FullRebuild)->Args({50, 50})->Args({500, 500})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
