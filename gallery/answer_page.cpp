@@ -1,4 +1,5 @@
 #include "gallery/answer_page.h"
+#include "gallery/page_background.h"
 
 #include "vexarin_ai/features/chat/assistant_markdown_view.h"
 #include "vexarin_ai/features/chat/code_block.h"
@@ -133,11 +134,7 @@ QWidget *makeAnswerPage(const AppTheme &theme)
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    page->setAutoFillBackground(true);
-    QPalette p = page->palette();
-    p.setColor(QPalette::Window, theme.pageBackground);
-    page->setPalette(p);
+    auto *page = makeBackgroundPage(theme);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);

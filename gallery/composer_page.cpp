@@ -1,4 +1,5 @@
 #include "gallery/composer_page.h"
+#include "gallery/page_background.h"
 
 #include "vexarin_ai/features/chat/chat_controller.h"
 #include "vexarin_ai/features/chat/chat_drop_target.h"
@@ -135,11 +136,7 @@ QWidget *makeComposerPage(const QString &state, const AppTheme &theme)
 {
     if (!composerPageStates().contains(state))
         return nullptr;
-    auto *page = new QWidget;
-    page->setAutoFillBackground(true);
-    QPalette p = page->palette();
-    p.setColor(QPalette::Window, theme.pageBackground);
-    page->setPalette(p);
+    auto *page = makeBackgroundPage(theme);
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(24, 24, 24, 24);

@@ -1,4 +1,5 @@
 #include "gallery/thinking_page.h"
+#include "gallery/page_background.h"
 
 #include "vexarin_ai/features/chat/thinking_block.h"
 
@@ -29,11 +30,7 @@ QLabel *label(const QString &text, const VexarinTextStyle &style, const QColor &
 
 QWidget *makeThinkingPage(const AppTheme &theme)
 {
-    auto *page = new QWidget;
-    page->setAutoFillBackground(true);
-    QPalette p = page->palette();
-    p.setColor(QPalette::Window, theme.pageBackground);
-    page->setPalette(p);
+    auto *page = makeBackgroundPage(theme);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(32, 24, 32, 24);
     column->setSpacing(6);
