@@ -5,6 +5,7 @@
 
 #include "vexarin_ai/tests/answer_test_support.h"
 
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -290,6 +291,53 @@ TEST(AssistantMarkdownViewTest, ALongStreamKeepsTheWidgetsOfItsFinishedBlocks)
     EXPECT_LE(worst, 2);
     EXPECT_EQ(view.blockAt(0), first);
     EXPECT_EQ(view.text(), text);
+}
+
+TEST(AssistantMarkdownViewTest, ABlockThatGrowsInAnEarlierColumnMovesTheLaterOnes)
+{
+    // A folded code block first, then paragraphs enough for several columns of blocks.
+    QString text = QStringLiteral("```text\n");
+    for (int n = 1; n <= 40; ++n)
+        text += QStringLiteral("line %1\n").arg(n);
+    text += QStringLiteral("```\n\n");
+    for (int n = 0; n < 100; ++n)
+        text += QStringLiteral("Paragraph %1 with a few words.\n\n").arg(n);
+    AnswerContext context;
+    AssistantMarkdownView view(answerStyle(), {}, context);
+    view.resize(600, 400);
+    view.setText(text);
+    view.show();
+    const auto settle = [&] {
+        QCoreApplication::processEvents();
+        view.resize(600, view.heightForWidth(600));
+        QCoreApplication::processEvents();
+    };
+    settle();
+    ASSERT_EQ(view.blockCount(), 101);
+    const auto top = [&](int i) { return view.blockAt(i)->mapTo(&view, QPoint()).y(); };
+    const auto bottom = [&](int i) { return top(i) + view.blockAt(i)->height(); };
+    // The blocks stand one spacing apart from the first to the last, and the view is as tall as they are.
+    const auto stacked = [&] {
+        for (int i = 1; i < view.blockCount(); ++i) {
+            if (top(i) != bottom(i - 1) + answerStyle().blockSpacing)
+                return false;
+        }
+        return view.heightForWidth(600) == bottom(view.blockCount() - 1);
+    };
+    EXPECT_TRUE(stacked());
+    const int lastTop = top(100);
+    auto *unfold = view.findChild<QPushButton *>(QStringLiteral("unfold-code"));
+    ASSERT_TRUE(unfold);
+    QTest::mouseClick(unfold, Qt::LeftButton);
+    settle();
+    EXPECT_GT(top(100), lastTop);
+    EXPECT_TRUE(stacked());
+    // A delta at the tail leaves the columns before it where they were.
+    const int firstTop = top(40);
+    view.appendText(QStringLiteral("The tail grows"));
+    settle();
+    EXPECT_EQ(top(40), firstTop);
+    EXPECT_TRUE(stacked());
 }
 
 } // namespace

@@ -75,6 +75,7 @@ public:
 
     Qt::Orientations expandingDirections() const override
     {
+        refresh();
         Qt::Orientations out;
         for (const Entry &e : m_entries)
             out |= fresh(e).expanding;
@@ -100,6 +101,7 @@ public:
     }
     QSize sizeHint() const override
     {
+        refresh();
         int width = 0;
         for (const Entry &e : m_entries)
             width = qMax(width, fresh(e).hint.width());
@@ -107,6 +109,7 @@ public:
     }
     QSize minimumSize() const override
     {
+        refresh();
         int width = 0;
         for (const Entry &e : m_entries)
             width = qMax(width, fresh(e).minimumWidth);
