@@ -113,15 +113,18 @@ QWidget *bridgePage(const QString &state)
         if (state == QLatin1String("bridge-paired") || !backend || !service->device())
             co_return;
         if (state == QLatin1String("bridge-running")) {
-            // The first poll never answers, so the link is still connecting.
-            auto never = devservice::ScriptedResponse::json(200, R"({"data":[]})");
-            never.delay = std::chrono::hours(1);
-            backend->service().queue(
-                "GET", "/api/assistant/devices/" + service->device()->id.toStdString() + "/calls", std::move(never));
+            // No call of the link answers, so it is still connecting.
+            const std::string device = "/api/assistant/devices/" + service->device()->id.toStdString();
+            for (const auto &[method, path] : {std::pair {"GET", device + "/calls"}, std::pair {"PUT", device + "/servers"},
+                                               std::pair {"POST", device + "/heartbeat"}}) {
+                auto never = devservice::ScriptedResponse::json(200, R"({"data":[]})");
+                never.delay = std::chrono::hours(1);
+                backend->service().queue(method, path, std::move(never));
+            }
         }
-        co_await service->setServerEnabled(QStringLiteral("blender"), true);
-        co_await service->setLocalFilesEnabled(true);
         co_await service->addWorkspace(folder);
+        co_await service->setLocalFilesEnabled(true);
+        co_await service->setServerEnabled(QStringLiteral("blender"), true);
         if (state == QLatin1String("bridge-online"))
             co_await service->checkReachability();
     }(backend, &service, state, folder->path());

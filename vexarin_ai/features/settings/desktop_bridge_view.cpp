@@ -286,7 +286,7 @@ QWidget *DesktopBridgeView::serverCard(const BridgeServerSpec &spec, QWidget *pa
         reach->setSpacing(10);
         reach->addWidget(iconLabel(reachable ? LineIcon::Check : LineIcon::Error,
                                    reachable ? theme.colors.primary : theme.colors.error, 18, card),
-                         0, Qt::AlignTop);
+                         0, Qt::AlignVCenter);
         reach->addWidget(textLine(reachable ? texts.reachable : texts.unreachable, prefix + QStringLiteral("-reachable"),
                                   body, card),
                          1);
