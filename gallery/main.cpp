@@ -2,6 +2,7 @@
 #include "gallery/auth_pages.h"
 #include "gallery/composer_page.h"
 #include "gallery/connections_gallery.h"
+#include "gallery/desktop_gallery.h"
 #include "gallery/gallery_window.h"
 #include "gallery/pre_login_page.h"
 #include "gallery/thinking_page.h"
@@ -24,7 +25,8 @@
 // both in the language of --lang CODE; --answer for an answer with every element; --thinking for
 // thinking sections in their states; --screenshot FILE grabs the window once it is shown and exits;
 // --connections STATE for the connections page or an approval card in one state (--connections list
-// names them).
+// names them); --desktop STATE for the quick-ask window, the desktop settings card or the desktop
+// bridge's page in one state (--desktop list names them).
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -52,6 +54,10 @@ int main(int argc, char **argv)
                                          QStringLiteral("Show the connections page or an approval card."),
                                          QStringLiteral("STATE"));
     parser.addOption(connections);
+    const QCommandLineOption desktop(QStringLiteral("desktop"),
+                                     QStringLiteral("Show the quick-ask window or a desktop settings page."),
+                                     QStringLiteral("STATE"));
+    parser.addOption(desktop);
     parser.addOption(lang);
     parser.addOption(screenshot);
     parser.process(app);
@@ -124,6 +130,25 @@ int main(int argc, char **argv)
         if (parser.isSet(screenshot)) {
             const QString file = parser.value(screenshot);
             QTimer::singleShot(1800, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+        }
+        return app.exec();
+    }
+
+    if (parser.isSet(desktop)) {
+        const QString state = parser.value(desktop);
+        QWidget *page = lumaroq::makeDesktopGalleryPage(state);
+        if (!page) {
+            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::desktopGalleryStates().join(u' ')));
+            return state == QLatin1String("list") ? 0 : 2;
+        }
+        // The quick-ask window sizes and places itself.
+        if (state != QLatin1String("quick-ask"))
+            page->resize(820, state.startsWith(QLatin1String("tile")) ? 560 : 1500);
+        page->show();
+        QApplication::setActiveWindow(page);
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(2000, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
         return app.exec();
     }

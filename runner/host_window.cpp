@@ -1,5 +1,8 @@
 #include "runner/host_window.h"
 
+#include "channels/method_channel.h"
+
+#include <QCloseEvent>
 #include <QVBoxLayout>
 
 HostWindow::HostWindow(QWidget *parent) : QWidget(parent)
@@ -8,6 +11,19 @@ HostWindow::HostWindow(QWidget *parent) : QWidget(parent)
     resize(1100, 780);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    lumaroq::MethodChannel(QString::fromLatin1(windowChannel), m_channels)
+        .setMethodCallHandler([this](lumaroq::ChannelMethodCall call) -> QCoro::Task<lumaroq::ChannelReply> {
+            if (call.method != QLatin1String("setInterceptClose"))
+                co_return lumaroq::ChannelReply::notImplemented();
+            // Anything but a flag counts as off.
+            m_interceptClose = call.arguments.typeId() == QMetaType::Bool && call.arguments.toBool();
+            co_return lumaroq::ChannelReply::success();
+        });
+}
+
+HostWindow::~HostWindow()
+{
+    m_channels.setMethodHandler(QString::fromLatin1(windowChannel), {});
 }
 
 void HostWindow::setRoot(QWidget *root)
@@ -25,4 +41,20 @@ void HostWindow::setRoot(QWidget *root)
                 break;
             }
     show();
+}
+
+void HostWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_interceptClose) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    // Reported, not awaited: the application decides what a close means.
+    [](lumaroq::MethodChannel channel) -> QCoro::Task<> {
+        try {
+            co_await channel.invokeMethod(QStringLiteral("closeRequested"));
+        } catch (...) {
+        }
+    }(lumaroq::MethodChannel(QString::fromLatin1(windowChannel), m_channels));
 }

@@ -38,6 +38,8 @@ int main(int argc, char **argv)
     LumaroqAppHost host {
         .arguments = arguments,
         .showRoot = [&window](QWidget *root) { window.setRoot(root); },
+        .window = &window,
+        .windowChannels = &window.channels(),
     };
     if (!entry(&host)) {
         std::fprintf(stderr, "vexarin_ai: the application library %s did not start\n", qPrintable(path));

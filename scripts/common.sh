@@ -9,7 +9,7 @@ LUMAROQ_PACKAGES=(
     libmd4c-dev libmd4c-html0-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
     nodejs
     fonttools python3-brotli
-    dbus gnome-keyring xvfb xauth
+    dbus gnome-keyring xvfb xauth dunst
     qt6-multimedia-dev pulseaudio pulseaudio-utils
     qt6-translations-l10n
     qt6-speech-dev qt6-speech-speechd-plugin

@@ -1,6 +1,7 @@
 // The application library's entry point: starts the program inside the runner's application.
 #include "vexarin_ai/app/app_entry.h"
 #include "vexarin_ai/app/start_up.h"
+#include "channels/channel_messenger.h"
 
 #include <QCoreApplication>
 
@@ -32,7 +33,14 @@ extern "C" __attribute__((visibility("default"))) bool lumaroq_app_main(LumaroqA
     auto *links = new lumaroq::ArgumentDeepLinks(host->arguments, QCoreApplication::instance());
     // Before the application object goes, while the objects can still be torn down cleanly.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, shutDown);
-    auto steps = lumaroq::defaultStartUpSteps(links, host->showRoot);
+    // The application's end of the window channel, linked to the runner's; it lives as long as the
+    // process, like the channels' own ends.
+    lumaroq::ChannelMessenger *windowChannels = nullptr;
+    if (host->windowChannels) {
+        windowChannels = new lumaroq::ChannelMessenger;
+        lumaroq::ChannelMessenger::link(*windowChannels, *host->windowChannels);
+    }
+    auto steps = lumaroq::defaultStartUpSteps(links, host->showRoot, {host->window, windowChannels});
     start(std::move(steps));
     return true;
 }

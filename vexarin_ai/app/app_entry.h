@@ -5,13 +5,22 @@
 #include <functional>
 
 class QWidget;
+namespace lumaroq {
+class ChannelMessenger;
+}
 
 // What the runner hands the application library's entry point: the program's arguments (the first
-// may be the deep link it was started with) and where the application puts its root.
+// may be the deep link it was started with), its main window and where the application puts its
+// root.
 struct LumaroqAppHost {
     QStringList arguments;
     // Called once, when the root is ready; the runner places it in its window and shows the window.
     std::function<void(QWidget *root)> showRoot;
+    // The runner's top-level window; null where there is none.
+    QWidget *window = nullptr;
+    // The runner's end of the window channel; the application links its own end to it. Both sides
+    // are built from the same channel sources, so one end may drive the other.
+    lumaroq::ChannelMessenger *windowChannels = nullptr;
 };
 
 // The one function the application library exports.

@@ -3,6 +3,10 @@
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/app/vexarin_ai_app.h"
 #include "vexarin_ai/features/desktop/desktop_controller.h"
+#include "vexarin_ai/features/desktop/qt_desktop_host.h"
+#include "vexarin_ai/l10n/app_strings.h"
+#include "platform/secure_storage/secure_storage.h"
+#include "vexarin_kit/session/vexarin_secure_store.h"
 #include "vexarin_ai/features/update/app_updater.h"
 #include "vexarin_kit/fold/vexarin_fold.h"
 
@@ -75,8 +79,18 @@ QCoro::Task<std::unique_ptr<StartedApp>> startApp(StartUpSteps steps)
     }
     // 4., 5.
     app->services = steps.services(app->desktop, platformLanguage, app->updater);
-    co_await app->services->restore();
     AppServices *services = app->services.get();
+    if (app->desktop) {
+        // Quit and a close that is not kept in the tray end the program through its exit request,
+        // so that the bridge stops first.
+        QPointer<AppServices> target(services);
+        app->desktop->host().setExitRequest([target]() -> QCoro::Task<bool> {
+            if (!target)
+                co_return true;
+            co_return co_await target->lifecycle().requestExit();
+        });
+    }
+    co_await app->services->restore();
     // 6., 7. The links are handled once they come; a failure of either is dropped.
     if (steps.links) {
         QPointer<AppServices> target(services);
@@ -100,7 +114,45 @@ QCoro::Task<std::unique_ptr<StartedApp>> startApp(StartUpSteps steps)
     co_return app;
 }
 
-StartUpSteps defaultStartUpSteps(DeepLinkSource *links, std::function<void(QWidget *)> showRoot)
+DesktopLabels desktopLabels(const QLocale &locale)
+{
+    const AppStrings strings = AppStrings::forLocale(locale);
+    return DesktopLabels {
+        .tray = TrayLabels {strings.appTitle(), strings.trayOpen(), strings.trayNewChat(), strings.trayQuit()},
+        .notices = NoticeLabels {
+            .appTitle = strings.appTitle(),
+            .answerReady = strings.notifyAnswerReady(),
+            .taskFinished = strings.notifyTaskFinished(),
+            .taskFailed = strings.notifyTaskFailed(),
+            .approvalNeeded = [strings](const QString &tool) {
+                return strings.notifyApprovalNeeded(tool);
+            },
+        },
+    };
+}
+
+QCoro::Task<DesktopController *> createDesktopIntegration(DesktopWindow window)
+{
+    if (!window.window || !window.channels)
+        co_return nullptr;
+    std::unique_ptr<QtDesktopHost> host = co_await QtDesktopHost::create(window.window, *window.channels);
+    if (!host)
+        co_return nullptr;
+    // Taken once: a later change of the system's language leaves the tray as it is.
+    const QStringList preferred = QLocale::system().uiLanguages();
+    const DesktopLabels labels = desktopLabels(preferred.isEmpty() ? QLocale::system() : QLocale(preferred.first()));
+    auto store = std::make_shared<VexarinSecureStore>(createSecureStorage());
+    auto *controller = new DesktopController(*host, std::move(store));
+    // The host lives as long as its controller, which lives until the process ends.
+    host.release()->setParent(controller);
+    QPointer<DesktopController> self(controller);
+    auto starting = controller->start(labels.tray, labels.notices);
+    co_await std::move(starting);
+    co_return self.data();
+}
+
+StartUpSteps defaultStartUpSteps(DeepLinkSource *links, std::function<void(QWidget *)> showRoot,
+                                 DesktopWindow window)
 {
     return StartUpSteps {
         .createUpdater = []() -> QCoro::Task<AppUpdater *> {
@@ -110,7 +162,9 @@ StartUpSteps defaultStartUpSteps(DeepLinkSource *links, std::function<void(QWidg
                                   QStringLiteral(LUMAROQ_SERVICE_BASE_URL));
             co_return nullptr;
         },
-        .createDesktop = []() -> QCoro::Task<DesktopController *> { co_return nullptr; },
+        .createDesktop = [window]() -> QCoro::Task<DesktopController *> {
+            co_return co_await createDesktopIntegration(window);
+        },
         .services = [](DesktopController *desktop, VexarinLanguageCallback language, AppUpdater *updater) {
             return std::make_unique<AppServices>(desktop, std::move(language), updater);
         },

@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/app/auth_gate.h"
+#include "vexarin_ai/features/desktop/desktop_controller.h"
 #include "vexarin_kit/api/vexarin_api_client.h"
 
 #include <QObject>
@@ -19,7 +20,7 @@ class QWidget;
 namespace lumaroq {
 
 class AppUpdater;
-class DesktopController;
+class ChannelMessenger;
 
 // What the updater is made with, read from the program's version and build number.
 struct UpdaterSettings {
@@ -81,8 +82,25 @@ struct StartedApp {
 // its restore, the deep links, then the root inside the posture wrapper.
 QCoro::Task<std::unique_ptr<StartedApp>> startApp(StartUpSteps steps);
 
-// The program's own steps: no updater and no desktop integration on this platform yet, the
-// composition root with the platform's services.
-StartUpSteps defaultStartUpSteps(DeepLinkSource *links, std::function<void(QWidget *)> showRoot);
+// The runner's window and the application's end of its window channel; either may be null.
+struct DesktopWindow {
+    QWidget *window = nullptr;
+    ChannelMessenger *channels = nullptr;
+};
+
+// The tray and notification texts in the language of the platform's first preferred locale.
+struct DesktopLabels {
+    TrayLabels tray;
+    NoticeLabels notices;
+};
+DesktopLabels desktopLabels(const QLocale &locale);
+
+// The desktop integration over the runner's window: none without a window or a window channel.
+QCoro::Task<DesktopController *> createDesktopIntegration(DesktopWindow window);
+
+// The program's own steps: no updater on this platform yet, the desktop integration over the
+// runner's window, the composition root with the platform's services.
+StartUpSteps defaultStartUpSteps(DeepLinkSource *links, std::function<void(QWidget *)> showRoot,
+                                 DesktopWindow window = {});
 
 } // namespace lumaroq

@@ -76,6 +76,102 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
     case LineIcon::Check:
         p.drawPolyline(QPolygonF({QPointF(3.5, 9.5), QPointF(7.5, 13.5), QPointF(14.5, 5)}));
         break;
+    case LineIcon::Desktop:
+        p.drawRoundedRect(QRectF(2, 3, 14, 9.5), 1, 1);
+        p.drawLine(QPointF(9, 12.5), QPointF(9, 15));
+        p.drawLine(QPointF(5.5, 15.5), QPointF(12.5, 15.5));
+        break;
+    case LineIcon::Sparkle: {
+        // A four-pointed star with a small one beside it.
+        QPainterPath star;
+        star.moveTo(8, 2);
+        star.quadTo(8.6, 7.4, 14, 8);
+        star.quadTo(8.6, 8.6, 8, 14);
+        star.quadTo(7.4, 8.6, 2, 8);
+        star.quadTo(7.4, 7.4, 8, 2);
+        p.drawPath(star);
+        p.drawLine(QPointF(14, 12), QPointF(14, 16));
+        p.drawLine(QPointF(12, 14), QPointF(16, 14));
+        break;
+    }
+    case LineIcon::Link:
+    case LineIcon::LinkOff:
+    case LineIcon::AddLink: {
+        // Two chain halves at 45 degrees; broken, they stand apart.
+        const bool broken = kind == LineIcon::LinkOff;
+        p.save();
+        p.translate(kind == LineIcon::AddLink ? 7.5 : 9, 9);
+        p.rotate(-45);
+        const qreal apart = broken ? 2.5 : 0;
+        p.drawRoundedRect(QRectF(-7.5 - apart, -2.75, 8.5, 5.5), 2.75, 2.75);
+        p.drawRoundedRect(QRectF(-1 + apart, -2.75, 8.5, 5.5), 2.75, 2.75);
+        if (!broken)
+            p.drawLine(QPointF(-3, 0), QPointF(3, 0));
+        p.restore();
+        if (broken) {
+            p.drawLine(QPointF(3, 3), QPointF(5, 5));
+            p.drawLine(QPointF(15, 15), QPointF(13, 13));
+        }
+        if (kind == LineIcon::AddLink) {
+            p.drawLine(QPointF(14.5, 11), QPointF(14.5, 17));
+            p.drawLine(QPointF(11.5, 14), QPointF(17.5, 14));
+        }
+        break;
+    }
+    case LineIcon::Cube:
+        p.drawPolygon(QPolygonF({QPointF(9, 2), QPointF(15.5, 5.5), QPointF(15.5, 12.5), QPointF(9, 16),
+                                 QPointF(2.5, 12.5), QPointF(2.5, 5.5)}));
+        p.drawPolyline(QPolygonF({QPointF(2.5, 5.5), QPointF(9, 9), QPointF(15.5, 5.5)}));
+        p.drawLine(QPointF(9, 9), QPointF(9, 16));
+        break;
+    case LineIcon::Architecture:
+        // A pair of compasses.
+        p.drawEllipse(QPointF(9, 3.5), 1.5, 1.5);
+        p.drawLine(QPointF(8.2, 4.8), QPointF(4, 15.5));
+        p.drawLine(QPointF(9.8, 4.8), QPointF(14, 15.5));
+        p.drawArc(QRectF(4, 6, 10, 8), 200 * 16, 140 * 16);
+        break;
+    case LineIcon::House:
+        p.drawPolyline(QPolygonF({QPointF(2, 8.5), QPointF(8, 3), QPointF(14, 8.5)}));
+        p.drawPolyline(QPolygonF({QPointF(3.5, 7.5), QPointF(3.5, 15), QPointF(12.5, 15), QPointF(12.5, 7.5)}));
+        p.drawRect(QRectF(6.5, 10.5, 3, 4.5));
+        p.drawRect(QRectF(13.5, 10, 3, 5));
+        break;
+    case LineIcon::Code:
+        p.drawPolyline(QPolygonF({QPointF(6, 5), QPointF(2.5, 9), QPointF(6, 13)}));
+        p.drawPolyline(QPolygonF({QPointF(12, 5), QPointF(15.5, 9), QPointF(12, 13)}));
+        p.drawLine(QPointF(10, 4), QPointF(8, 14));
+        break;
+    case LineIcon::Terminal:
+        p.drawRoundedRect(QRectF(2, 3, 14, 12), 1.5, 1.5);
+        p.drawPolyline(QPolygonF({QPointF(5, 7), QPointF(7.5, 9), QPointF(5, 11)}));
+        p.drawLine(QPointF(9, 11.5), QPointF(13, 11.5));
+        break;
+    case LineIcon::Folder:
+    case LineIcon::NewFolder:
+        p.drawPolygon(QPolygonF({QPointF(2, 4), QPointF(7, 4), QPointF(8.5, 5.5), QPointF(16, 5.5), QPointF(16, 14.5),
+                                 QPointF(2, 14.5)}));
+        if (kind == LineIcon::NewFolder) {
+            p.drawLine(QPointF(9, 8), QPointF(9, 12.5));
+            p.drawLine(QPointF(6.75, 10.25), QPointF(11.25, 10.25));
+        }
+        break;
+    case LineIcon::OpenInNew:
+        p.drawPolyline(QPolygonF({QPointF(8, 3.5), QPointF(3.5, 3.5), QPointF(3.5, 14.5), QPointF(14.5, 14.5),
+                                  QPointF(14.5, 10)}));
+        p.drawPolyline(QPolygonF({QPointF(10.5, 3), QPointF(15, 3), QPointF(15, 7.5)}));
+        p.drawLine(QPointF(15, 3), QPointF(8.5, 9.5));
+        break;
+    case LineIcon::Warning:
+        p.drawPolygon(QPolygonF({QPointF(9, 2.5), QPointF(16.5, 15.5), QPointF(1.5, 15.5)}));
+        p.drawLine(QPointF(9, 7), QPointF(9, 11));
+        p.drawPoint(QPointF(9, 13.25));
+        break;
+    case LineIcon::Error:
+        p.drawEllipse(QRectF(2.5, 2.5, 13, 13));
+        p.drawLine(QPointF(9, 5.5), QPointF(9, 10));
+        p.drawPoint(QPointF(9, 12.5));
+        break;
     }
     p.restore();
 }

@@ -8,8 +8,13 @@ class QRectF;
 
 namespace lumaroq {
 
-// The composer's and the model picker's line icons, drawn on an 18-unit grid.
-enum class LineIcon { Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check };
+// The program's line icons, drawn on an 18-unit grid.
+enum class LineIcon {
+    Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check,
+    // The desktop integration's and the bridge's.
+    Desktop, Sparkle, Link, LinkOff, AddLink, Cube, Architecture, House, Code, Terminal, Folder, NewFolder,
+    OpenInNew, Warning, Error,
+};
 
 // Paints the icon into rect in the colour.
 void paintLineIcon(QPainter &painter, LineIcon kind, const QRectF &rect, const QColor &colour);

@@ -3,6 +3,8 @@
 #include "vexarin_ai/features/desktop/desktop_controller.h"
 #include "vexarin_ai/features/update/app_updater.h"
 #include "vexarin_ai/tests/app/app_fixture.h"
+#include "vexarin_ai/tests/desktop/fake_desktop_host.h"
+#include "vexarin_kit/session/vexarin_secure_store.h"
 #include "vexarin_kit/fold/vexarin_fold.h"
 
 #include <QLabel>
@@ -41,7 +43,9 @@ struct StartAppTest : AppFixture {
     QStringList log;
     FakeLinks links;
     AppUpdater updater;
-    DesktopController desktop;
+    FakeDesktopHost desktopHost;
+    DesktopController desktop {desktopHost,
+                               std::make_shared<VexarinSecureStore>(std::make_shared<InMemorySecureStorage>())};
 
     StartUpSteps steps()
     {

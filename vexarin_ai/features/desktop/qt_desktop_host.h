@@ -1,0 +1,96 @@
+#pragma once
+
+#include "channels/channel_messenger.h"
+#include "channels/method_channel.h"
+#include "platform/desktop/desktop_notifications.h"
+#include "platform/desktop/system_hot_keys.h"
+#include "vexarin_ai/features/desktop/windows_desktop_host.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace lumaroq {
+
+// The desktop host over Qt: the runner's window as the main window, QSystemTrayIcon for the tray
+// (present where a tray host runs), the platform's hot keys and notifications, and the window
+// channel to the runner for close interception. What a machine lacks is simply missing.
+class QtDesktopHost : public QObject, public WindowsDesktopHost {
+    Q_OBJECT
+public:
+    using ExitRequest = std::function<QCoro::Task<bool>()>;
+
+    struct Parts {
+        // None: the platform's own.
+        std::unique_ptr<SystemHotKeys> hotKeys;
+        std::unique_ptr<DesktopNotifications> notifications;
+        // The icon file of the tray. Empty: assets/tray/app_icon.ico in data/ beside the program.
+        QString trayIconFile;
+    };
+
+    static constexpr const char *windowChannel = "vexarin_ai/window";
+
+    // None without a window. Clears every hot key left from an earlier run and sets notifications
+    // up; a failure of either only leaves that piece off. The messenger is the application's end
+    // of the link to the runner.
+    static QCoro::Task<std::unique_ptr<QtDesktopHost>> create(QWidget *window, ChannelMessenger &messenger,
+                                                              Parts parts = {});
+    ~QtDesktopHost() override;
+
+    void setExitRequest(ExitRequest request) override { m_exitRequest = std::move(request); }
+
+    bool isVisible() const override;
+    bool isMinimized() const override;
+    bool isMaximized() const override;
+    bool isFocused() const override;
+    QRect bounds() const override;
+    std::optional<QRect> primaryWorkArea() const override;
+    void show() override;
+    void hide() override;
+    void focus() override;
+    void restore() override;
+    void minimize() override;
+    void maximize() override;
+    void unmaximize() override;
+    void setBounds(const QRect &bounds) override;
+    void setCompact(bool on) override;
+
+    void installTray(const TrayLabels &labels, std::function<void()> onNewChat, std::function<void()> onOpen,
+                     std::function<void()> onQuit) override;
+    bool hasTray() const override { return m_trayIcon != nullptr; }
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    QMenu *trayMenu() const { return m_menu; }
+
+    QCoro::Task<> notify(QString title, QString body, std::function<void()> onClick) override;
+    bool notificationsAvailable() const override { return m_notificationsAvailable; }
+
+    QCoro::Task<> registerHotKey(QuickAskShortcut shortcut, std::function<void()> onPressed) override;
+    QCoro::Task<> unregisterHotKey() override;
+    const std::optional<QString> &hotKeyId() const { return m_hotKey; }
+
+    void onCloseRequest(std::function<bool()> handler) override;
+    QCoro::Task<> quit() override;
+
+private:
+    QtDesktopHost(QWidget *window, ChannelMessenger &messenger, Parts parts);
+
+    QPointer<QWidget> m_window;
+    MethodChannel m_channel;
+    std::unique_ptr<SystemHotKeys> m_hotKeys;
+    std::unique_ptr<DesktopNotifications> m_notifications;
+    QString m_trayIconFile;
+    bool m_notificationsAvailable = false;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    QMenu *m_menu = nullptr;
+    std::optional<QString> m_hotKey;
+    ExitRequest m_exitRequest;
+    // The window's size limits from before compact mode, given back when it ends.
+    std::optional<std::pair<QSize, QSize>> m_limits;
+};
+
+} // namespace lumaroq
