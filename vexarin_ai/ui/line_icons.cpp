@@ -76,6 +76,13 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
     case LineIcon::Check:
         p.drawPolyline(QPolygonF({QPointF(3.5, 9.5), QPointF(7.5, 13.5), QPointF(14.5, 5)}));
         break;
+    case LineIcon::Update:
+        // A circling arrow around a downward one.
+        p.drawArc(QRectF(2.5, 2.5, 13, 13), 60 * 16, 300 * 16);
+        p.drawPolyline(QPolygonF({QPointF(12.4, 1.8), QPointF(12.4, 4.6), QPointF(9.6, 4.6)}));
+        p.drawLine(QPointF(9, 6), QPointF(9, 12));
+        p.drawPolyline(QPolygonF({QPointF(6.8, 9.8), QPointF(9, 12), QPointF(11.2, 9.8)}));
+        break;
     }
     p.restore();
 }

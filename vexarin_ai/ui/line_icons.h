@@ -9,7 +9,7 @@ class QRectF;
 namespace lumaroq {
 
 // The composer's and the model picker's line icons, drawn on an 18-unit grid.
-enum class LineIcon { Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check };
+enum class LineIcon { Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check, Update };
 
 // Paints the icon into rect in the colour.
 void paintLineIcon(QPainter &painter, LineIcon kind, const QRectF &rect, const QColor &colour);

@@ -5,6 +5,7 @@
 #include "vexarin_ai/tests/app/app_fixture.h"
 #include "vexarin_kit/fold/vexarin_fold.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
 
@@ -40,7 +41,7 @@ void collect(QtMsgType, const QMessageLogContext &, const QString &message)
 struct StartAppTest : AppFixture {
     QStringList log;
     FakeLinks links;
-    AppUpdater updater;
+    AppUpdater updater {UpdaterSettings {}};
     DesktopController desktop;
 
     StartUpSteps steps()
@@ -176,7 +177,11 @@ TEST(UpdaterSettingsTest, ReadsTheVersionAndTheBuildNumber)
         EXPECT_EQ(settings.currentBuild, c.current);
         EXPECT_EQ(settings.versionLabel, QString::fromLatin1(c.label));
         EXPECT_EQ(settings.manifest, QUrl(QStringLiteral("https://vexarin.example/downloads/desktop/windows/latest.json")));
-        EXPECT_TRUE(settings.folder().endsWith(QStringLiteral("Lumaroq updates")));
+        const QFileInfo folder(settings.folder());
+        EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("Lumaroq updates"))) << folder.filePath().toStdString();
+        EXPECT_TRUE(folder.isDir());
+        EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), 0)
+            << "only the user may place an installer there";
     }
 }
 
