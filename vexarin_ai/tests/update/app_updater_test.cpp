@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <qcoro/qcorotimer.h>
+
 #include <chrono>
 
 using namespace std::chrono_literals;

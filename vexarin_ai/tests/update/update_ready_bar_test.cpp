@@ -52,7 +52,8 @@ TEST_F(UpdateReadyBarTest, AppearsWhenTheDownloadIsProvenAndItsButtonInstalls)
     await(updater->check());
     ASSERT_TRUE(bar.stripShown());
     auto *strip = bar.findChild<QWidget *>("update-bar");
-    EXPECT_EQ(strip->width(), bar.width());
+    // The layout follows on the next turn of the event loop.
+    EXPECT_TRUE(spinUntil([&] { return strip->width() == bar.width() && strip->height() > 0; }));
     EXPECT_LT(strip->y(), bar.child()->y()) << "the strip sits above the program";
     auto *restart = bar.findChild<QPushButton *>("update-bar-restart");
     EXPECT_EQ(restart->text(), QStringLiteral("Restart to update"));
