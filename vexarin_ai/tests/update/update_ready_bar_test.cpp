@@ -33,9 +33,10 @@ TEST_F(UpdateReadyBarTest, ShowsTheStripOnlyWhileAnUpdateIsReady)
         {
             UpdateReadyBar bar(updater.get(), new QLabel(QStringLiteral("home")));
             EXPECT_EQ(bar.stripShown(), c.strip);
-            if (c.strip)
+            if (c.strip) {
                 EXPECT_EQ(bar.findChild<QLabel *>("update-bar-text")->text(),
                           QStringLiteral("Version 1.4.1+38 is ready to install"));
+            }
         }
         finishPending();
     }
