@@ -5,6 +5,7 @@
 #include "devservice/assistant_script.h"
 #include "devservice/dev_service.h"
 #include "devservice/device_routes.h"
+#include "devservice/update_routes.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -54,6 +55,8 @@ int main(int argc, char **argv)
     const auto assistant = devservice::installAssistantRoutes(service);
     devservice::installDeviceControlRoute(service, assistant);
     devservice::installAssistantControlRoute(service, assistant);
+    const auto updates = devservice::installUpdateRoutes(service);
+    devservice::installUpdateControlRoutes(service, updates);
 
     if (!service.start(host, port)) {
         std::cerr << "devservice: cannot listen on " << host << ":" << port << "\n";

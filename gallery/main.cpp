@@ -6,6 +6,7 @@
 #include "gallery/gallery_window.h"
 #include "gallery/pre_login_page.h"
 #include "gallery/thinking_page.h"
+#include "gallery/update_gallery.h"
 #include "vexarin_ai/l10n/ui_language.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
@@ -26,7 +27,8 @@
 // thinking sections in their states; --screenshot FILE grabs the window once it is shown and exits;
 // --connections STATE for the connections page or an approval card in one state (--connections list
 // names them); --desktop STATE for the quick-ask window, the desktop settings card or the desktop
-// bridge's page in one state (--desktop list names them).
+// bridge's page in one state (--desktop list names them); --update STATE for the update tile and the
+// ready bar in one state (--update list names them).
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -58,6 +60,9 @@ int main(int argc, char **argv)
                                      QStringLiteral("Show the quick-ask window or a desktop settings page."),
                                      QStringLiteral("STATE"));
     parser.addOption(desktop);
+    const QCommandLineOption update(QStringLiteral("update"), QStringLiteral("Show the update tile and bar in one state."),
+                                    QStringLiteral("STATE"));
+    parser.addOption(update);
     parser.addOption(lang);
     parser.addOption(screenshot);
     parser.process(app);
@@ -149,6 +154,21 @@ int main(int argc, char **argv)
         if (parser.isSet(screenshot)) {
             const QString file = parser.value(screenshot);
             QTimer::singleShot(2000, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+        }
+        return app.exec();
+    }
+
+    if (parser.isSet(update)) {
+        QWidget *page = lumaroq::makeUpdateGalleryPage(parser.value(update));
+        if (!page) {
+            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::updateGalleryStates().join(u' ')));
+            return parser.value(update) == QLatin1String("list") ? 0 : 2;
+        }
+        page->resize(760, 360);
+        page->show();
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(1500, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
         return app.exec();
     }

@@ -13,6 +13,7 @@ LUMAROQ_PACKAGES=(
     qt6-multimedia-dev pulseaudio pulseaudio-utils
     qt6-translations-l10n
     qt6-speech-dev qt6-speech-speechd-plugin
+    osslsigncode openssl
 )
 # Packages wanted only when their command is missing: npm ci and the MCP client's reference server need node
 # and npm, and a node from another source often brings an npm of its own that Debian's npm package conflicts with.

@@ -11,7 +11,8 @@ namespace lumaroq {
 
 // The application's request to end (Quit, or closing the window while close-to-tray is off). Parts
 // of the program that must finish work first register a handler; the exit goes ahead only when
-// every handler agrees. Installing an update ends the process without asking.
+// every handler agrees. Installing an update asks too, so that no child process outlives the program,
+// but ends the process after a bounded wait whatever the answer.
 class AppLifecycle : public QObject {
     Q_OBJECT
 public:

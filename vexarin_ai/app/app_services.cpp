@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/api/http_transport.h"
 #include "vexarin_ai/app/terms_renewal.h"
+#include "vexarin_ai/features/update/app_updater.h"
 #include "vexarin_ai/ui/product_mark.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 #include "platform/secure_storage/secure_storage.h"
@@ -97,6 +98,8 @@ AppServices::AppServices(DesktopController *desktop, VexarinLanguageCallback lan
     // 10.
     m_api = std::make_unique<AssistantApi>(*m_client, *m_http, *m_termsGate);
     m_lifecycle = std::make_unique<AppLifecycle>();
+    if (m_updater)
+        m_updater->setLifecycle(m_lifecycle.get());
 }
 
 AppServices::~AppServices() = default;

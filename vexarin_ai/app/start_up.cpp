@@ -9,8 +9,8 @@
 #include "vexarin_kit/session/vexarin_secure_store.h"
 #include "vexarin_ai/features/update/app_updater.h"
 #include "vexarin_kit/fold/vexarin_fold.h"
+#include "platform/private_temp_folder/private_temp_folder.h"
 
-#include <QDir>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -28,7 +28,8 @@ UpdaterSettings updaterSettings(const QString &version, const QString &build, co
     return UpdaterSettings {
         .currentBuild = current,
         .versionLabel = version + QLatin1Char('+') + QString::number(current),
-        .folder = [] { return QDir::tempPath() + QDir::separator() + QStringLiteral("Lumaroq updates"); },
+        // Installers are run from here: no other user may place or change one.
+        .folder = [] { return privateTempFolder(QStringLiteral("Lumaroq updates")); },
         .manifest = QUrl(site + QStringLiteral("/downloads/desktop/windows/latest.json")),
     };
 }

@@ -3,6 +3,7 @@
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/app/auth_gate.h"
 #include "vexarin_ai/features/desktop/desktop_controller.h"
+#include "vexarin_ai/features/update/app_updater.h"
 #include "vexarin_kit/api/vexarin_api_client.h"
 
 #include <QObject>
@@ -22,13 +23,8 @@ namespace lumaroq {
 class AppUpdater;
 class ChannelMessenger;
 
-// What the updater is made with, read from the program's version and build number.
-struct UpdaterSettings {
-    qint64 currentBuild = 0;          // the build number, 0 when it is not a decimal number
-    QString versionLabel;             // version "+" build, as 1.4.0+37
-    std::function<QString()> folder;  // the download folder; made by the updater when needed
-    QUrl manifest;
-};
+// What the updater is made with, read from the program's version and build number; the download
+// folder is the user's own in the temporary directory.
 UpdaterSettings updaterSettings(const QString &version, const QString &build, const QString &site);
 
 // The program's own deep links: the one that started it and those handed over later.

@@ -172,6 +172,13 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
         p.drawLine(QPointF(9, 5.5), QPointF(9, 10));
         p.drawPoint(QPointF(9, 12.5));
         break;
+    case LineIcon::Update:
+        // A circling arrow around a downward one.
+        p.drawArc(QRectF(2.5, 2.5, 13, 13), 60 * 16, 300 * 16);
+        p.drawPolyline(QPolygonF({QPointF(12.4, 1.8), QPointF(12.4, 4.6), QPointF(9.6, 4.6)}));
+        p.drawLine(QPointF(9, 6), QPointF(9, 12));
+        p.drawPolyline(QPolygonF({QPointF(6.8, 9.8), QPointF(9, 12), QPointF(11.2, 9.8)}));
+        break;
     }
     p.restore();
 }

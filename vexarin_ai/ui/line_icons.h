@@ -14,6 +14,8 @@ enum class LineIcon {
     // The desktop integration's and the bridge's.
     Desktop, Sparkle, Link, LinkOff, AddLink, Cube, Architecture, House, Code, Terminal, Folder, NewFolder,
     OpenInNew, Warning, Error,
+    // The updater's.
+    Update,
 };
 
 // Paints the icon into rect in the colour.

@@ -1,7 +1,7 @@
 #include "vexarin_ai/features/chat/open_preview.h"
 
 #include "vexarin_ai/features/chat/markdown/preview_page.h"
-#include "vexarin_ai/features/chat/private_temp_folder.h"
+#include "platform/private_temp_folder/private_temp_folder.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

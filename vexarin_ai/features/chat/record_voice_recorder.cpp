@@ -1,6 +1,6 @@
 #include "vexarin_ai/features/chat/record_voice_recorder.h"
 
-#include "vexarin_ai/features/chat/private_temp_folder.h"
+#include "platform/private_temp_folder/private_temp_folder.h"
 
 #include <chrono>
 #include <QFile>

@@ -1,16 +1,106 @@
 #include "vexarin_ai/features/update/update_ready_bar.h"
 
+#include "vexarin_ai/features/update/app_updater.h"
+#include "vexarin_ai/l10n/app_strings.h"
+#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/line_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace lumaroq {
 
-UpdateReadyBar::UpdateReadyBar(AppUpdater *, QWidget *child, QWidget *parent) : QWidget(parent), m_child(child)
+namespace {
+
+void detach(QCoro::Task<> task)
+{
+    Q_UNUSED(task);
+}
+
+// A plain fill in the theme's primary container colour, or the primary colour without one.
+class Strip : public QWidget {
+public:
+    explicit Strip(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_StyledBackground, false); }
+
+    static QColor fill(const AppTheme &theme)
+    {
+        return theme.colors.primaryContainer.isValid() ? theme.colors.primaryContainer : theme.colors.primary;
+    }
+    static QColor onFill(const AppTheme &theme)
+    {
+        return theme.colors.primaryContainer.isValid() ? theme.colors.onPrimaryContainer : theme.colors.onPrimary;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), fill(HouseStyle::themeOf(this)));
+    }
+};
+
+} // namespace
+
+UpdateReadyBar::UpdateReadyBar(AppUpdater *updater, QWidget *child, QWidget *parent)
+    : QWidget(parent), m_updater(updater), m_child(child)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    if (m_updater) {
+        const AppStrings strings = AppStrings::forLocale(QLocale());
+        const AppTheme theme = HouseStyle::themeOf(this);
+        const QColor onFill = Strip::onFill(theme);
+        m_strip = new Strip(this);
+        m_strip->setObjectName(QStringLiteral("update-bar"));
+        auto *line = new QHBoxLayout(m_strip);
+        line->setContentsMargins(16, 6, 8, 6);
+        line->setSpacing(12);
+        auto *icon = new QLabel(m_strip);
+        icon->setPixmap(lineIcon(LineIcon::Update, onFill, 20).pixmap(20, 20));
+        line->addWidget(icon, 0, Qt::AlignVCenter);
+        m_text = new QLabel(m_strip);
+        m_text->setObjectName(QStringLiteral("update-bar-text"));
+        m_text->setFont(theme.text[VexarinTextTheme::BodyMedium].font);
+        QPalette p = m_text->palette();
+        p.setColor(QPalette::WindowText, onFill);
+        m_text->setPalette(p);
+        line->addWidget(m_text, 1, Qt::AlignVCenter);
+        auto *restart = new QPushButton(strings.updateRestart(), m_strip);
+        restart->setObjectName(QStringLiteral("update-bar-restart"));
+        restart->setProperty(HouseStyle::variantProperty, QStringLiteral("text"));
+        line->addWidget(restart, 0, Qt::AlignVCenter);
+        column->addWidget(m_strip);
+        connect(restart, &QPushButton::clicked, this, [this] {
+            if (m_updater)
+                detach(m_updater->install());
+        });
+        connect(m_updater, &AppUpdater::changed, this, &UpdateReadyBar::rebuild);
+    }
     if (m_child)
-        column->addWidget(m_child);
+        column->addWidget(m_child, 1);
+    rebuild();
+}
+
+bool UpdateReadyBar::stripShown() const
+{
+    return m_strip && !m_strip->isHidden();
+}
+
+void UpdateReadyBar::rebuild()
+{
+    if (!m_strip)
+        return;
+    const bool ready = m_updater && m_updater->status() == UpdateStatus::ready;
+    if (ready) {
+        const QString label = m_updater->release() ? m_updater->release()->label() : QString();
+        m_text->setText(AppStrings::forLocale(QLocale()).updateReady(label));
+    }
+    m_strip->setVisible(ready);
 }
 
 } // namespace lumaroq

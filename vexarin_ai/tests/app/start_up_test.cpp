@@ -7,6 +7,7 @@
 #include "vexarin_kit/session/vexarin_secure_store.h"
 #include "vexarin_kit/fold/vexarin_fold.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
 
@@ -42,7 +43,7 @@ void collect(QtMsgType, const QMessageLogContext &, const QString &message)
 struct StartAppTest : AppFixture {
     QStringList log;
     FakeLinks links;
-    AppUpdater updater;
+    AppUpdater updater {UpdaterSettings {}};
     FakeDesktopHost desktopHost;
     DesktopController desktop {desktopHost,
                                std::make_shared<VexarinSecureStore>(std::make_shared<InMemorySecureStorage>())};
@@ -180,7 +181,11 @@ TEST(UpdaterSettingsTest, ReadsTheVersionAndTheBuildNumber)
         EXPECT_EQ(settings.currentBuild, c.current);
         EXPECT_EQ(settings.versionLabel, QString::fromLatin1(c.label));
         EXPECT_EQ(settings.manifest, QUrl(QStringLiteral("https://vexarin.example/downloads/desktop/windows/latest.json")));
-        EXPECT_TRUE(settings.folder().endsWith(QStringLiteral("Lumaroq updates")));
+        const QFileInfo folder(settings.folder());
+        EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("Lumaroq updates"))) << folder.filePath().toStdString();
+        EXPECT_TRUE(folder.isDir());
+        EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), 0)
+            << "only the user may place an installer there";
     }
 }
 

@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/private_temp_folder.h"
+#include "platform/private_temp_folder/private_temp_folder.h"
 
 #include <QDir>
 #include <QFile>
