@@ -361,6 +361,12 @@ std::shared_ptr<AccountControl> installAccountRoutes(DevService &service, Accoun
         account.recoveryCodes.insert(seed.recoveryCodes.begin(), seed.recoveryCodes.end());
         state->accounts[account.email] = account;
     }
+    service.setProfileLookup([state](const std::string &email) -> std::optional<AccountProfile> {
+        const auto it = state->accounts.find(lower(email));
+        if (it == state->accounts.end())
+            return std::nullopt;
+        return AccountProfile {it->second.name, it->second.email};
+    });
     DevService *svc = &service;
     auto add = [&service, state](const std::string &method, const std::string &path, Route route) {
         service.route(method, base + path, [&service, state, route](const httplib::Request &req, httplib::Response &res) {

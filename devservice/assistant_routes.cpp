@@ -186,7 +186,7 @@ public:
     {
         const std::string &m = req.method;
         if (m == "GET" && is(seg, {"me"}))
-            return answer(res, 200, s.me);
+            return answer(res, 200, me());
         if (!seg.empty() && seg[0] == "projects")
             return projects();
         if (!seg.empty() && seg[0] == "conversations")
@@ -658,6 +658,18 @@ private:
             return noContent(res);
         }
         notFound(res, "Route");
+    }
+
+    // The summary of the signed-in account: its own name and address when the account routes know
+    // it, else the seeded user (a token that a test issued for an account of its own).
+    Json me() const
+    {
+        Json summary = s.me;
+        if (const auto profile = service.profileOf(service.accountOf(req))) {
+            summary["user"]["name"] = profile->name;
+            summary["user"]["email"] = profile->email;
+        }
+        return summary;
     }
 
     DevService &service;

@@ -275,6 +275,18 @@ std::string DevService::accountOf(const httplib::Request &request) const
     return it->second.account;
 }
 
+void DevService::setProfileLookup(std::function<std::optional<AccountProfile>(const std::string &)> lookup)
+{
+    m_profileLookup = std::move(lookup);
+}
+
+std::optional<AccountProfile> DevService::profileOf(const std::string &account) const
+{
+    if (account.empty() || !m_profileLookup)
+        return std::nullopt;
+    return m_profileLookup(account);
+}
+
 void DevService::revokeAccessToken(const std::string &token)
 {
     std::lock_guard lock(m_mutex);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,6 +30,12 @@ struct RecordedFile {
     std::string filename;
     std::string contentType;
     std::string content;
+};
+
+// Who an account is, as the account routes know it.
+struct AccountProfile {
+    std::string name;
+    std::string email;
 };
 
 // A request as it arrived, kept in arrival order.
@@ -123,6 +130,11 @@ public:
     // The account whose live access token the request carries as its bearer; empty when none.
     std::string accountOf(const httplib::Request &request) const;
     void revokeAccessToken(const std::string &token);
+    // Who an account is, for routes that answer about the signed-in user: the account routes set
+    // the lookup (call before start); none for an account they do not know, or without them.
+    // Call under the state lock, which guards what the lookup reads.
+    void setProfileLookup(std::function<std::optional<AccountProfile>(const std::string &account)> lookup);
+    std::optional<AccountProfile> profileOf(const std::string &account) const;
     void revokeAccessTokensOf(const std::string &account);
     // Lets the token run out now, as if its lifetime had passed.
     void expireAccessToken(const std::string &token);
@@ -154,6 +166,7 @@ private:
     std::map<std::string, AccessToken> m_accessTokens;
 
     std::mutex m_stateMutex;
+    std::function<std::optional<AccountProfile>(const std::string &)> m_profileLookup;
 };
 
 } // namespace devservice

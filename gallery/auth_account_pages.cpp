@@ -25,6 +25,18 @@ void fill(QWidget *page, const char *key, const QString &text)
         edit->setText(text);
 }
 
+// The open password sheet, once: it is found both under its dialog and under the window that owns
+// the dialog, and a second save would spend the next scripted answer.
+void withSheet(const std::function<void(VexarinSetPasswordSheet *)> &act)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *sheet = top->findChild<VexarinSetPasswordSheet *>()) {
+            act(sheet);
+            return;
+        }
+    }
+}
+
 std::shared_ptr<const VexarinAuthVerifyEmail> verification(bool code, std::optional<QString> email)
 {
     VexarinAuthVerifyEmail v;
@@ -109,26 +121,18 @@ void showAccountPage(const QString &screen, VexarinAuthFlow &flow, VexarinAuthCo
         } else if (screen == QLatin1String("password-change")) {
             answer(422, R"({"status":"validation","errors":{"current_password":["The current password is wrong."]}})");
             showVexarinSetPasswordSheet(over, controller, true, scope.sharedTexts());
-            later([window] {
-                for (QWidget *top : QApplication::topLevelWidgets()) {
-                    if (auto *sheet = top->findChild<VexarinSetPasswordSheet *>()) {
-                        fill(sheet, "vexarin-auth-current-password", QStringLiteral("not it"));
-                        fill(sheet, "vexarin-auth-password", QStringLiteral("new secret 1"));
-                        fill(sheet, "vexarin-auth-password-confirm", QStringLiteral("new secret 1"));
-                        sheet->save();
-                    }
-                }
-                Q_UNUSED(window);
+            later([] {
+                withSheet([](VexarinSetPasswordSheet *sheet) {
+                    fill(sheet, "vexarin-auth-current-password", QStringLiteral("not it"));
+                    fill(sheet, "vexarin-auth-password", QStringLiteral("new secret 1"));
+                    fill(sheet, "vexarin-auth-password-confirm", QStringLiteral("new secret 1"));
+                    sheet->save();
+                });
             });
         } else {
             answer(200, R"({"status":"sent"})");
             showVexarinSetPasswordSheet(over, controller, std::nullopt, scope.sharedTexts());
-            later([] {
-                for (QWidget *top : QApplication::topLevelWidgets()) {
-                    if (auto *sheet = top->findChild<VexarinSetPasswordSheet *>())
-                        sheet->sendLink();
-                }
-            });
+            later([] { withSheet([](VexarinSetPasswordSheet *sheet) { sheet->sendLink(); }); });
         }
     } else if (screen.startsWith(QLatin1String("delete"))) {
         auto *page = new VexarinDeleteAccountScreen(controller, QStringLiteral("Lumaroq"), VexarinDeleteScope::product, {},

@@ -145,12 +145,13 @@ TEST(DevServiceTest, WritesEachLineOfTheDataAsItsOwnDataLine)
 
 namespace {
 
-// The stand-in with its account and assistant endpoints and one account, Ada.
+// The stand-in with its account and assistant endpoints and one account, Ada, plus any others.
 struct Served {
-    Served()
+    explicit Served(std::vector<devservice::AccountSeed> others = {})
     {
         devservice::AccountConfig config;
         config.accounts.push_back({.email = "ada@example.org", .password = "correct horse", .name = "Ada"});
+        config.accounts.insert(config.accounts.end(), others.begin(), others.end());
         const auto accounts = devservice::installAccountRoutes(service, std::move(config));
         devservice::installAccountControlRoute(service, accounts);
         store = devservice::installAssistantRoutes(service);
@@ -215,6 +216,27 @@ TEST(DevServiceTest, AcceptsOnlyAccessTokensItIssuedAndThatHaveNotExpired)
     EXPECT_EQ(s.get("/api/assistant/me", "tok-1")->status, 200);
     s.service.issueAccessToken("ada@example.org", std::chrono::seconds(0), "tok-0");
     EXPECT_EQ(s.get("/api/assistant/me", "tok-0")->status, 401) << "a token without a lifetime has expired";
+}
+
+TEST(DevServiceTest, TheSummaryNamesTheAccountTheTokenBelongsTo)
+{
+    Served s({{.email = "bo@example.org", .password = "another horse", .name = "Bo Berg"}});
+    struct Case { const char *login; const char *name; const char *email; };
+    const Case cases[] = {
+        {R"({"email":"ada@example.org","password":"correct horse"})", "Ada", "ada@example.org"},
+        {R"({"email":"Bo@Example.org","password":"another horse"})", "Bo Berg", "bo@example.org"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.email);
+        const std::string token = dataOf(s.post("/api/vexarin/auth/login", c.login))["token"];
+        const auto user = dataOf(s.get("/api/assistant/me", token))["user"];
+        EXPECT_EQ(user["name"], c.name);
+        EXPECT_EQ(user["email"], c.email);
+    }
+
+    // A token a test issued for an account the account routes do not know reads the seeded user.
+    s.service.issueAccessToken("someone@example.org", std::chrono::hours(1), "tok-x");
+    EXPECT_EQ(dataOf(s.get("/api/assistant/me", "tok-x"))["user"]["name"], "Ada Example");
 }
 
 TEST(DevServiceTest, ChangedTermsRefuseTheNextSummaryReadUntilTheirTokenAcceptsThem)

@@ -255,6 +255,45 @@ void HouseStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
         painter->restore();
         return;
     }
+    case PE_IndicatorCheckBox: {
+        // The platform's box is drawn in window colours that vanish on the dark surfaces: draw an
+        // outlined box that fills with the primary colour and a tick when checked.
+        const auto &c = m_theme.colors;
+        const bool enabled = option->state & State_Enabled;
+        const bool on = option->state & (State_On | State_NoChange);
+        const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (on) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(enabled ? c.primary : withAlpha(c.onSurface, 0.38));
+            painter->drawRoundedRect(box, 2, 2);
+            QPen tick(enabled ? c.onPrimary : c.surface, 2);
+            tick.setCapStyle(Qt::RoundCap);
+            tick.setJoinStyle(Qt::RoundJoin);
+            painter->setPen(tick);
+            if (option->state & State_NoChange) {
+                painter->drawLine(QLineF(box.left() + box.width() * 0.25, box.center().y(),
+                                         box.right() - box.width() * 0.25, box.center().y()));
+            } else {
+                const QPointF points[] = {{box.left() + box.width() * 0.22, box.top() + box.height() * 0.52},
+                                          {box.left() + box.width() * 0.42, box.top() + box.height() * 0.72},
+                                          {box.left() + box.width() * 0.78, box.top() + box.height() * 0.30}};
+                painter->drawPolyline(points, 3);
+            }
+        } else {
+            painter->setPen(QPen(enabled ? c.onSurfaceVariant : withAlpha(c.onSurface, 0.38), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        }
+        if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
+            painter->setPen(QPen(c.primary, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(option->rect).adjusted(-2, -2, 2, 2), 3, 3);
+        }
+        painter->restore();
+        return;
+    }
     case PE_PanelItemViewItem: {
         const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
         QColor fill = Qt::transparent;

@@ -80,6 +80,25 @@ TEST(VexarinAuthFlowTest, FailedLoadShowsTheErrorUntilARetrySucceeds)
     EXPECT_TRUE(qobject_cast<VexarinSignInScreen *>(f.current()));
 }
 
+TEST(VexarinAuthFlowTest, TheLoadingIndicatorSitsInTheMiddleOfThePage)
+{
+    FlowFixture f;
+    f.transport.respondJson(200, openConfig, 1500ms);
+    f.start();
+    ASSERT_EQ(f.flow->state(), VexarinAuthFlow::State::loading);
+    QWidget *page = f.flow->findChild<QWidget *>(QStringLiteral("vexarin-auth-loading"));
+    QWidget *indicator = f.flow->findChild<QWidget *>(QStringLiteral("vexarin-auth-loading-indicator"));
+    ASSERT_TRUE(page && indicator);
+    const auto offCentre = [&] {
+        const QPoint centre = indicator->mapTo(page, indicator->rect().center());
+        return QPoint(centre.x() - page->width() / 2, centre.y() - page->height() / 2);
+    };
+    // The frame keeps more room below than above: the middle of what is left is a few pixels higher.
+    EXPECT_TRUE(spinUntil([&] { return std::abs(offCentre().y()) < 40; })) << offCentre().y();
+    EXPECT_LT(std::abs(offCentre().x()), 4);
+    ASSERT_TRUE(spinUntil([&] { return f.flow->state() == VexarinAuthFlow::State::pages; }));
+}
+
 TEST(VexarinAuthFlowTest, ResetTokenOpensTheResetPageAboveSignIn)
 {
     FlowFixture f;

@@ -70,6 +70,20 @@ TEST(VexarinRegisterScreenTest, TermsMustBeAcceptedBeforeAnythingIsSent)
     EXPECT_FALSE(f.reminder()) << "ticking the box removes the reminder at once";
 }
 
+TEST(VexarinRegisterScreenTest, TheTermsReminderLooksLikeTheFieldErrors)
+{
+    RegisterFixture f;
+    f.submit();
+    ASSERT_TRUE(f.reminder());
+    const QLabel *fieldError = f.screen->findChild<QLabel *>(QStringLiteral("vexarin-auth-name-error"));
+    ASSERT_TRUE(fieldError);
+    ASSERT_FALSE(fieldError->isHidden());
+    const QLabel *reminder = f.screen->termsReminder();
+    EXPECT_EQ(QFontInfo(reminder->font()).pixelSize(), QFontInfo(fieldError->font()).pixelSize());
+    EXPECT_EQ(reminder->font().weight(), fieldError->font().weight());
+    EXPECT_EQ(reminder->palette().color(QPalette::WindowText), fieldError->palette().color(QPalette::WindowText));
+}
+
 TEST(VexarinRegisterScreenTest, InvalidFieldsAndTheReminderShowTogether)
 {
     RegisterFixture f(config12);

@@ -3,6 +3,10 @@
 
 #include "vexarin_kit/ui/vexarin_sheet.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using lumaroq::test::spin;
@@ -129,6 +133,53 @@ TEST(VexarinSetPasswordSheetTest, SetModeMailsALinkOnceAndStillSaves)
     ASSERT_TRUE(spinUntil([&] { return f.result->has_value(); }));
     EXPECT_EQ(*f.result, true);
     EXPECT_FALSE(f.bodyOf("password").contains("current_password"));
+}
+
+TEST(VexarinSetPasswordSheetTest, TheSheetGrowsWithABannerInsteadOfScrolling)
+{
+    SheetFixture f;
+    f.signIn(QStringLiteral("ada@example.org"), QStringLiteral("correct horse"));
+    f.openSet(true);
+    ASSERT_TRUE(f.sheet());
+    QScrollArea *scroll = nullptr;
+    for (QWidget *w = f.sheet(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(w);
+    ASSERT_TRUE(scroll);
+    auto *panel = scroll->parentWidget();
+    ASSERT_TRUE(panel);
+    const int before = panel->height();
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the empty form fits";
+
+    f.type("vexarin-auth-current-password", QStringLiteral("not it"));
+    f.type("vexarin-auth-password", QStringLiteral("new secret 1"));
+    f.type("vexarin-auth-password-confirm", QStringLiteral("new secret 1"));
+    f.click("vexarin-auth-submit");
+    ASSERT_TRUE(f.idle());
+    ASSERT_FALSE(f.banners(f.sheet()).isEmpty());
+    EXPECT_TRUE(spinUntil([&] { return panel->height() > before && scroll->verticalScrollBar()->maximum() == 0; }))
+        << panel->height() << " " << scroll->verticalScrollBar()->maximum();
+    EXPECT_LE(panel->geometry().bottom(), panel->parentWidget()->height()) << "and stays inside the window";
+}
+
+TEST(VexarinSetPasswordSheetTest, EnterWhileSavingSendsNothingMore)
+{
+    SheetFixture f;
+    f.signIn(QStringLiteral("ada@example.org"), QStringLiteral("correct horse"));
+    f.openSet(true);
+    ASSERT_TRUE(f.sheet());
+    f.type("vexarin-auth-current-password", QStringLiteral("not it"));
+    f.type("vexarin-auth-password", QStringLiteral("new secret 1"));
+    f.type("vexarin-auth-password-confirm", QStringLiteral("new secret 1"));
+    auto slow = devservice::ScriptedResponse::json(
+        422, R"({"status":"validation","errors":{"current_password":["The current password is wrong."]}})");
+    slow.delay = 200ms;
+    f.service.queue("POST", "/api/vexarin/auth/password", std::move(slow));
+    QTest::keyClick(f.edit("vexarin-auth-password-confirm"), Qt::Key_Return);
+    QTest::keyClick(f.edit("vexarin-auth-password-confirm"), Qt::Key_Return);
+    ASSERT_TRUE(f.idle());
+    spin(50ms);
+    EXPECT_EQ(f.requestsTo("password"), 1);
+    EXPECT_EQ(f.fieldError("vexarin-auth-current-password"), QStringLiteral("The current password is wrong."));
 }
 
 TEST(VexarinSetPasswordSheetTest, DismissingGivesFalse)

@@ -100,10 +100,16 @@ void VexarinAuthField::applyColours()
     label.setColor(QPalette::WindowText, theme.colors.muted);
     m_label->setPalette(label);
     m_label->setFont(theme.text[VexarinTextTheme::LabelLarge].font.resolve(font()));
-    QPalette error = m_error->palette();
+    styleErrorLine(m_error);
+}
+
+void VexarinAuthField::styleErrorLine(QLabel *line)
+{
+    const VexarinAuthTheme theme = VexarinAuthTheme::of(line);
+    QPalette error = line->palette();
     error.setColor(QPalette::WindowText, theme.colors.error);
-    m_error->setPalette(error);
-    m_error->setFont(theme.text[VexarinTextTheme::BodySmall].font.resolve(font()));
+    line->setPalette(error);
+    line->setFont(theme.text[VexarinTextTheme::BodySmall].font.resolve(line->font()));
 }
 
 void VexarinAuthField::changeEvent(QEvent *event)

@@ -52,6 +52,10 @@ public:
     void setAutofillHints(QStringList hints);
     QStringList autofillHints() const { return m_autofillHints; }
 
+    // Gives line the look of a field's error line (the error colour, the small body type), for the
+    // few error lines of a form that belong to no field.
+    static void styleErrorLine(QLabel *line);
+
 protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -9,12 +9,16 @@
 #include "vexarin_kit/prelogin/vexarin_pre_login_scaffold.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,13 +57,39 @@ private:
     qreal m_angle = 0;
 };
 
+// The loading page's column: as tall as the frame's visible room, so that the indicator sits in its
+// middle and not under the frame's top space.
+class LoadingColumn : public QWidget {
+public:
+    void follow(QWidget *viewport)
+    {
+        m_viewport = viewport;
+        viewport->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_viewport && event->type() == QEvent::Resize)
+            setMinimumHeight(std::max(0, m_viewport->height() - VexarinPreLoginScaffold::topSpace
+                                             - VexarinPreLoginScaffold::bottomSpace));
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_viewport = nullptr;
+};
+
 QWidget *makeLoadingPage()
 {
-    auto *column = new QWidget;
+    auto *column = new LoadingColumn;
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 48, 0, 0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
     layout->addWidget(new Spinner, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
     auto *page = new VexarinPreLoginScaffold(column);
+    column->follow(page->scrollArea()->viewport());
     page->setObjectName(QStringLiteral("vexarin-auth-loading"));
     return page;
 }

@@ -6,6 +6,7 @@
 #include "vexarin_auth/ui/vexarin_auth_theme.h"
 #include "vexarin_kit/prelogin/vexarin_app_mark_header.h"
 #include "vexarin_kit/prelogin/vexarin_pre_login_scaffold.h"
+#include "vexarin_kit/ui/vexarin_back_button.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
 #include <QApplication>
@@ -43,34 +44,6 @@ protected:
     }
 };
 
-// A back arrow that points to where the reading starts: left, or right in a right-to-left page.
-QIcon backIcon(const QColor &color, bool rtl)
-{
-    const int side = 24;
-    QPixmap pixmap(side * 2, side * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 2);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    if (rtl) {
-        painter.translate(side, 0);
-        painter.scale(-1, 1);
-    }
-    QPainterPath arrow;
-    arrow.moveTo(19, 12);
-    arrow.lineTo(5, 12);
-    arrow.moveTo(11, 6);
-    arrow.lineTo(5, 12);
-    arrow.lineTo(11, 18);
-    painter.drawPath(arrow);
-    painter.end();
-    return QIcon(pixmap);
-}
-
 // Whether Tab may stop at w, as the application's own focus chain decides it.
 bool takesTabFocus(const QWidget *w)
 {
@@ -89,7 +62,7 @@ VexarinAuthPage::VexarinAuthPage(const VexarinAuthScope &scope, const QString &t
 VexarinAuthPage::VexarinAuthPage(const VexarinAuthConfig &config, const VexarinAuthLocalizations &texts,
                                  const VexarinAuthTheme &theme, const QString &title, std::optional<QString> subtitle,
                                  bool showMark, QWidget *parent)
-    : QWidget(parent), m_card(new Card), m_back(new QToolButton), m_spacer(new QWidget),
+    : QWidget(parent), m_card(new Card), m_back(new VexarinBackButton), m_spacer(new QWidget),
       m_accounts(new VexarinAccountsMark(texts)), m_title(new QLabel(title)), m_subtitle(new QLabel),
       m_content(new QVBoxLayout)
 {
@@ -101,11 +74,7 @@ VexarinAuthPage::VexarinAuthPage(const VexarinAuthConfig &config, const VexarinA
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
     m_back->setObjectName(QStringLiteral("vexarin-auth-back"));
-    m_back->setFixedSize(headerHeight, headerHeight);
-    m_back->setIconSize(QSize(24, 24));
-    m_back->setAutoRaise(true);
     m_back->setVisible(false);
-    m_back->setAccessibleName(QStringLiteral("Back"));
     m_spacer->setFixedSize(headerHeight, headerHeight);
     header->addWidget(m_back);
     header->addWidget(m_spacer);
@@ -204,7 +173,7 @@ void VexarinAuthPage::applyTheme()
     QPalette subtitle = m_subtitle->palette();
     subtitle.setColor(QPalette::WindowText, theme.colors.muted);
     m_subtitle->setPalette(subtitle);
-    m_back->setIcon(backIcon(theme.colors.onSurface, layoutDirection() == Qt::RightToLeft));
+    m_back->setArrowColor(theme.colors.onSurface);
 }
 
 void VexarinAuthPage::showEvent(QShowEvent *event)

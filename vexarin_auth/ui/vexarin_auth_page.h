@@ -1,13 +1,13 @@
 #pragma once
 
 #include "vexarin_kit/session/vexarin_auth_config.h"
+#include "vexarin_kit/ui/vexarin_back_button.h"
 
 #include <QWidget>
 
 #include <optional>
 
 class QLabel;
-class QToolButton;
 class QVBoxLayout;
 class VexarinAccountsMark;
 class VexarinAppMarkHeader;
@@ -53,7 +53,7 @@ public:
     std::optional<QString> subtitle() const;
 
     QWidget *card() const { return m_card; }
-    QToolButton *backButton() const { return m_back; }
+    VexarinBackButton *backButton() const { return m_back; }
     QWidget *headerSpacer() const { return m_spacer; }
     VexarinAccountsMark *accountsMark() const { return m_accounts; }
     VexarinAppMarkHeader *markHeader() const { return m_markHeader; }
@@ -74,7 +74,7 @@ private:
     void applyTheme();
 
     QWidget *m_card;
-    QToolButton *m_back;
+    VexarinBackButton *m_back;
     QWidget *m_spacer;
     VexarinAccountsMark *m_accounts;
     VexarinAppMarkHeader *m_markHeader = nullptr;

@@ -9,6 +9,7 @@
 #include "vexarin_auth/ui/vexarin_submit_button.h"
 
 #include "vexarin_kit/fold/vexarin_readable_width.h"
+#include "vexarin_kit/ui/vexarin_back_button.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
 #include <QCheckBox>
@@ -16,8 +17,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,7 +34,7 @@ VexarinDeleteAccountScreen::VexarinDeleteAccountScreen(VexarinAuthController &co
     : QWidget(parent), m_controller(controller),
       m_texts(texts ? std::move(texts) : std::make_shared<const VexarinAuthLocalizations>()),
       m_productName(std::move(productName)), m_hasPassword(hasPassword),
-      m_onDeleted(std::make_shared<std::function<void()>>(std::move(onDeleted))), m_back(new QToolButton),
+      m_onDeleted(std::make_shared<std::function<void()>>(std::move(onDeleted))), m_back(new VexarinBackButton),
       m_form(new QWidget), m_body(new QLabel), m_banner(new VexarinAuthMessage), m_notice(new VexarinAuthMessage),
       m_confirm(new QCheckBox)
 {
@@ -54,10 +53,7 @@ VexarinDeleteAccountScreen::VexarinDeleteAccountScreen(VexarinAuthController &co
     barRow->setContentsMargins(8, 0, 16, 0);
     barRow->setSpacing(8);
     m_back->setObjectName(QStringLiteral("vexarin-auth-delete-back"));
-    m_back->setAutoRaise(true);
-    m_back->setFixedSize(40, 40);
-    m_back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    m_back->setAccessibleName(QStringLiteral("Back"));
+    m_back->setArrowColor(theme.colors.onSurface);
     connect(m_back, &QToolButton::clicked, this, [this] {
         if (VexarinNavigator *navigator = VexarinNavigator::of(this); navigator && navigator->canPop())
             navigator->pop();

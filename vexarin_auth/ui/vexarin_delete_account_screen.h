@@ -10,10 +10,10 @@
 
 class QCheckBox;
 class QLabel;
-class QToolButton;
 class VexarinAuthController;
 class VexarinAuthLocalizations;
 class VexarinAuthMessage;
+class VexarinBackButton;
 class VexarinPasswordField;
 class VexarinSubmitButton;
 struct VexarinAuthFailure;
@@ -64,7 +64,7 @@ private:
     std::shared_ptr<const VexarinAuthFailure> m_failure;
     bool m_done = false;
     bool m_linkSent = false;
-    QToolButton *m_back;
+    VexarinBackButton *m_back;
     QWidget *m_form;
     QLabel *m_body;
     VexarinAuthMessage *m_banner;

@@ -163,9 +163,7 @@ void VexarinRegisterScreen::rebuild()
 
 void VexarinRegisterScreen::applyColours()
 {
-    QPalette p = m_termsError->palette();
-    p.setColor(QPalette::WindowText, VexarinAuthTheme::of(this).colors.error);
-    m_termsError->setPalette(p);
+    VexarinAuthField::styleErrorLine(m_termsError);
 }
 
 void VexarinRegisterScreen::showEvent(QShowEvent *event)

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -44,6 +45,16 @@ public:
         return content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
     }
     QSize sizeHint() const override { return widget()->sizeHint(); }
+
+protected:
+    // A banner or an error line that appears changes only the content's own layout, which stops at
+    // the scroll area: pass the change on, so that the sheet grows instead of scrolling.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
 };
 
 std::optional<QString> deliverable(const std::optional<QString> &email)
@@ -197,7 +208,8 @@ void VexarinSetPasswordSheet::rebuild()
 
 void VexarinSetPasswordSheet::save()
 {
-    if (m_mode == Mode::passwordless)
+    // Enter in the confirmation reaches here while the button is disabled: one request at a time.
+    if (m_mode == Mode::passwordless || m_controller.busy())
         return;
     VexarinAuthForm form;
     if (m_current)
@@ -211,7 +223,7 @@ void VexarinSetPasswordSheet::save()
 
 void VexarinSetPasswordSheet::sendLink()
 {
-    if (m_linkSent)
+    if (m_linkSent || m_controller.busy())
         return;
     if (m_mode == Mode::passwordless && m_email && !m_email->validate())
         return;

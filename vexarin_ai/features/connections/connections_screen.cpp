@@ -8,6 +8,7 @@
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_kit/fold/vexarin_readable_width.h"
+#include "vexarin_kit/ui/vexarin_back_button.h"
 #include "vexarin_kit/ui/vexarin_dialog.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
@@ -102,10 +103,9 @@ ConnectionsScreen::ConnectionsScreen(AppServices &services, ConnectionDirectory 
     bar->setObjectName(QStringLiteral("connections-bar"));
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 8, 8);
-    auto *back = new QToolButton(bar);
+    auto *back = new VexarinBackButton(bar);
     back->setObjectName(QStringLiteral("connections-back"));
-    back->setArrowType(Qt::LeftArrow);
-    back->setAutoRaise(true);
+    back->setArrowColor(theme.colors.onSurface);
     back->setToolTip(strings.close());
     auto *title = new QLabel(strings.connections(), bar);
     title->setFont(theme.topBarTitleFont);
