@@ -8,8 +8,14 @@ class QRectF;
 
 namespace lumaroq {
 
-// The composer's and the model picker's line icons, drawn on an 18-unit grid.
-enum class LineIcon { Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check };
+// The chat's line icons, drawn on an 18-unit grid.
+enum class LineIcon {
+    Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check,
+    // Task steps and the working line.
+    Wrench, Sparkle, Shield, Computer, Info, ChevronDown, ChevronUp,
+    // Generated images.
+    Refresh, ImageOff, Copy, Download,
+};
 
 // Paints the icon into rect in the colour.
 void paintLineIcon(QPainter &painter, LineIcon kind, const QRectF &rect, const QColor &colour);
