@@ -15,14 +15,6 @@ namespace lumaroq {
 namespace {
 
 constexpr int kRing = 14;
-constexpr int kRowIcon = 14;
-
-void setColour(QWidget *w, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    w->setPalette(p);
-}
 
 bool hasEnded(TaskStatus status)
 {
@@ -119,27 +111,15 @@ void TaskStepsView::rebuild()
         auto *reason = plainLabel(m_context.strings.stopReason(*m_task.stopReason), m_body);
         reason->setObjectName(QStringLiteral("task-stop-reason"));
         reason->setFont(small);
-        setColour(reason, muted);
+        setTextColour(reason, muted);
         column->addWidget(reason);
     }
 
     const QStringList texts = stepTexts();
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const TaskStep &step = m_task.steps[i];
-        auto *row = new QWidget(m_body);
+        QWidget *row = makeTaskRow(taskStepIcon(step), texts[i], theme, m_body);
         row->setObjectName(QStringLiteral("task-step-") + QString::number(step.n));
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
-        auto *icon = new QLabel(row);
-        icon->setFixedSize(kRowIcon, kRowIcon);
-        const LineIcon kind = step.type == QLatin1String("tool") ? LineIcon::Wrench : LineIcon::Sparkle;
-        icon->setPixmap(lineIcon(kind, muted, kRowIcon).pixmap(kRowIcon));
-        auto *text = plainLabel(texts[i], row);
-        text->setFont(small);
-        setColour(text, muted);
-        layout->addWidget(icon, 0, Qt::AlignTop);
-        layout->addWidget(text, 1);
         column->addWidget(row);
     }
     m_column->addWidget(m_body);

@@ -20,7 +20,6 @@ namespace lumaroq {
 namespace {
 
 constexpr int kRing = 14;
-constexpr int kRowIcon = 14;
 constexpr int kArrow = 16;
 
 // The one timer of every live line: it runs while at least one shown live line follows it, so a
@@ -68,13 +67,6 @@ private:
     QHash<WorkingLine *, std::function<void()>> m_lines;
     QPointer<QTimer> m_timer;
 };
-
-void setColour(QWidget *w, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    w->setPalette(p);
-}
 
 QString stepDuration(qint64 ms)
 {
@@ -268,8 +260,7 @@ QList<WorkingLine::Row> WorkingLine::rows() const
         parts << strings.stepStatus(step.status);
         if (step.ms > 0)
             parts << stepDuration(step.ms);
-        rows.append({step.type == QLatin1String("tool") ? LineIcon::Wrench : LineIcon::Sparkle,
-                     parts.join(QStringLiteral("  \u00b7  "))});
+        rows.append({taskStepIcon(step), parts.join(QStringLiteral("  \u00b7  "))});
     }
     if (m_task->status == TaskStatus::awaitingApproval)
         rows.append({LineIcon::Shield, strings.stepApproval()});
@@ -313,7 +304,7 @@ void WorkingLine::refresh()
     const AppStrings &strings = m_context.strings;
     m_toggle->ring->setVisible(isLive());
     m_toggle->label->setFont(theme.text[isLive() ? VexarinTextTheme::BodyMedium : VexarinTextTheme::BodySmall].font);
-    setColour(m_toggle->label, muted);
+    setTextColour(m_toggle->label, muted);
     refreshText();
 
     const QList<Row> shown = rows();
@@ -335,24 +326,8 @@ void WorkingLine::refresh()
     }
     const bool open = openable && m_expanded;
     if (open) {
-        const QFont small = theme.text[VexarinTextTheme::BodySmall].font;
-        for (const Row &row : shown) {
-            auto *line = new QWidget(m_steps);
-            auto *layout = new QHBoxLayout(line);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(6);
-            auto *icon = new QLabel(line);
-            icon->setFixedSize(kRowIcon, kRowIcon);
-            icon->setPixmap(lineIcon(row.icon, muted, kRowIcon).pixmap(kRowIcon));
-            auto *text = new QLabel(row.text, line);
-            text->setTextFormat(Qt::PlainText);
-            text->setWordWrap(true);
-            text->setFont(small);
-            setColour(text, muted);
-            layout->addWidget(icon, 0, Qt::AlignTop);
-            layout->addWidget(text, 1);
-            m_stepsLayout->addWidget(line);
-        }
+        for (const Row &row : shown)
+            m_stepsLayout->addWidget(makeTaskRow(row.icon, row.text, theme, m_steps));
     }
     m_steps->setVisible(open);
 }
