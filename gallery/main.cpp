@@ -7,6 +7,7 @@
 #include "gallery/pre_login_page.h"
 #include "gallery/thinking_page.h"
 #include "gallery/update_gallery.h"
+#include "gallery/workline_gallery.h"
 #include "vexarin_ai/l10n/ui_language.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
@@ -21,6 +22,23 @@
 
 #include <cstdio>
 
+namespace {
+
+// Saves the page to file after a while and exits; from the screen where there is one, so that
+// sheets and dialogs over the page are in the picture.
+void grabFromScreenLater(QWidget *page, const QString &file)
+{
+    QTimer::singleShot(1500, page, [page, file] {
+        QScreen *screen = page->screen();
+        const QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb") && screen
+            ? screen->grabWindow(0, page->x(), page->y(), page->width(), page->height())
+            : page->grab();
+        QCoreApplication::exit(shot.save(file) ? 0 : 1);
+    });
+}
+
+} // namespace
+
 // Shows every house control in one theme. --dark for the dark theme; --prelogin for a signed-out
 // page in its frame, --auth SCREEN for an account screen in one state (--auth list names them),
 // both in the language of --lang CODE; --answer for an answer with every element; --thinking for
@@ -28,7 +46,8 @@
 // --connections STATE for the connections page or an approval card in one state (--connections list
 // names them); --desktop STATE for the quick-ask window, the desktop settings card or the desktop
 // bridge's page in one state (--desktop list names them); --update STATE for the update tile and the
-// ready bar in one state (--update list names them).
+// ready bar in one state (--update list names them); --workline STATE for working lines and task
+// blocks, --images STATE for generated image tiles or their viewer (list names the states of each).
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -63,6 +82,12 @@ int main(int argc, char **argv)
     const QCommandLineOption update(QStringLiteral("update"), QStringLiteral("Show the update tile and bar in one state."),
                                     QStringLiteral("STATE"));
     parser.addOption(update);
+    const QCommandLineOption workline(QStringLiteral("workline"), QStringLiteral("Show working lines and task blocks."),
+                                      QStringLiteral("STATE"));
+    parser.addOption(workline);
+    const QCommandLineOption images(QStringLiteral("images"), QStringLiteral("Show generated images or their viewer."),
+                                    QStringLiteral("STATE"));
+    parser.addOption(images);
     parser.addOption(lang);
     parser.addOption(screenshot);
     parser.process(app);
@@ -98,17 +123,8 @@ int main(int argc, char **argv)
         page->resize(820, parser.value(composer) == QLatin1String("chips") ? 520 : 420);
         page->show();
         QApplication::setActiveWindow(page);
-        if (parser.isSet(screenshot)) {
-            // From the screen where there is one, so that sheets over the page are in the picture.
-            const QString file = parser.value(screenshot);
-            QTimer::singleShot(1500, page, [page, file] {
-                QScreen *screen = page->screen();
-                const QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb") && screen
-                    ? screen->grabWindow(0, page->x(), page->y(), page->width(), page->height())
-                    : page->grab();
-                QCoreApplication::exit(shot.save(file) ? 0 : 1);
-            });
-        }
+        if (parser.isSet(screenshot))
+            grabFromScreenLater(page, parser.value(screenshot));
         return app.exec();
     }
 
@@ -170,6 +186,23 @@ int main(int argc, char **argv)
             const QString file = parser.value(screenshot);
             QTimer::singleShot(1500, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
+        return app.exec();
+    }
+
+    if (parser.isSet(workline) || parser.isSet(images)) {
+        const bool lines = parser.isSet(workline);
+        const QString state = parser.value(lines ? workline : images);
+        QWidget *page = lines ? lumaroq::makeWorkLineGalleryPage(state) : lumaroq::makeImagesGalleryPage(state);
+        if (!page) {
+            const QStringList states = lines ? lumaroq::workLineGalleryStates() : lumaroq::imagesGalleryStates();
+            std::fprintf(stderr, "States: %s\n", qPrintable(states.join(u' ')));
+            return state == QLatin1String("list") ? 0 : 2;
+        }
+        page->resize(lines ? 760 : 900, lines ? 900 : 1100);
+        page->show();
+        QApplication::setActiveWindow(page);
+        if (parser.isSet(screenshot))
+            grabFromScreenLater(page, parser.value(screenshot));
         return app.exec();
     }
 

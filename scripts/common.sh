@@ -12,6 +12,7 @@ LUMAROQ_PACKAGES=(
     dbus gnome-keyring xvfb xauth dunst
     qt6-multimedia-dev pulseaudio pulseaudio-utils
     qt6-translations-l10n
+    qt6-image-formats-plugins
     qt6-speech-dev qt6-speech-speechd-plugin
     osslsigncode openssl
 )

@@ -16,6 +16,10 @@ enum class LineIcon {
     OpenInNew, Warning, Error,
     // The updater's.
     Update,
+    // Task steps and the working line.
+    Wrench, Shield, Computer, Info, ChevronDown, ChevronUp,
+    // Generated images.
+    Refresh, ImageOff, Copy, Download,
 };
 
 // Paints the icon into rect in the colour.
