@@ -32,6 +32,11 @@ class DevService;
 //               so that its arguments can be of any JSON kind and its expiry near or past.
 //   device      a task that asks the paired PC's local files server for a listing of its first
 //               workspace and then writes a note there, through the device-call queue
+//   receipt-free-retry, receipt-free-allowance, receipt-mixed, receipt-no-api-price,
+//   receipt-small-saving, receipt-tools-unavailable
+//               the answer with a receipt of that form: a free retry; paid by the free allowance
+//               alone; paid by the allowance and the balance together; without an API price; a
+//               saving between 0 and 0.5 %; a model that could not use the connected products
 const std::vector<std::string> &assistantScriptNames();
 
 // Answers POST …/conversations/{id}/messages. Runs under the state lock; the stream itself is
