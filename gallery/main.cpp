@@ -1,5 +1,6 @@
 #include "gallery/answer_page.h"
 #include "gallery/auth_pages.h"
+#include "gallery/bubble_page.h"
 #include "gallery/composer_page.h"
 #include "gallery/connections_gallery.h"
 #include "gallery/gallery_window.h"
@@ -24,7 +25,7 @@
 // both in the language of --lang CODE; --answer for an answer with every element; --thinking for
 // thinking sections in their states; --screenshot FILE grabs the window once it is shown and exits;
 // --connections STATE for the connections page or an approval card in one state (--connections list
-// names them).
+// names them); --bubble STATE for message bubbles in one state (--bubble list names them).
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -52,6 +53,9 @@ int main(int argc, char **argv)
                                          QStringLiteral("Show the connections page or an approval card."),
                                          QStringLiteral("STATE"));
     parser.addOption(connections);
+    const QCommandLineOption bubble(QStringLiteral("bubble"), QStringLiteral("Show message bubbles in one state."),
+                                    QStringLiteral("STATE"));
+    parser.addOption(bubble);
     parser.addOption(lang);
     parser.addOption(screenshot);
     parser.process(app);
@@ -108,6 +112,23 @@ int main(int argc, char **argv)
         if (parser.isSet(screenshot)) {
             const QString file = parser.value(screenshot);
             QTimer::singleShot(600, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+        }
+        return app.exec();
+    }
+
+    if (parser.isSet(bubble)) {
+        QWidget *page = lumaroq::makeBubblePage(parser.value(bubble), theme);
+        if (!page) {
+            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::bubblePageStates().join(u' ')));
+            return parser.value(bubble) == QLatin1String("list") ? 0 : 2;
+        }
+        new VexarinSnackBarHost(page);
+        page->resize(820, 900);
+        page->show();
+        QApplication::setActiveWindow(page);
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(1800, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
         return app.exec();
     }
