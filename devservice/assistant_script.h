@@ -32,6 +32,10 @@ class DevService;
 //               so that its arguments can be of any JSON kind and its expiry near or past.
 //   device      a task that asks the paired PC's local files server for a listing of its first
 //               workspace and then writes a note there, through the device-call queue
+//   image       an answer with a generated picture (PNG)
+//   image-expired     … whose file expired an hour ago   image-missing   … that the files route answers with 404
+//   image-broken      … whose bytes are not a picture    file-other      a generated file that is not an image
+//   images      an answer with all five files
 //   receipt-free-retry, receipt-free-allowance, receipt-mixed, receipt-no-api-price,
 //   receipt-small-saving, receipt-tools-unavailable
 //               the answer with a receipt of that form: a free retry; paid by the free allowance

@@ -6,6 +6,7 @@
 #include "gallery/gallery_window.h"
 #include "gallery/pre_login_page.h"
 #include "gallery/thinking_page.h"
+#include "gallery/workline_gallery.h"
 #include "vexarin_ai/l10n/ui_language.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
@@ -20,12 +21,30 @@
 
 #include <cstdio>
 
+namespace {
+
+// Saves the page to file after a while and exits; from the screen where there is one, so that
+// sheets and dialogs over the page are in the picture.
+void grabFromScreenLater(QWidget *page, const QString &file)
+{
+    QTimer::singleShot(1500, page, [page, file] {
+        QScreen *screen = page->screen();
+        const QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb") && screen
+            ? screen->grabWindow(0, page->x(), page->y(), page->width(), page->height())
+            : page->grab();
+        QCoreApplication::exit(shot.save(file) ? 0 : 1);
+    });
+}
+
+} // namespace
+
 // Shows every house control in one theme. --dark for the dark theme; --prelogin for a signed-out
 // page in its frame, --auth SCREEN for an account screen in one state (--auth list names them),
 // both in the language of --lang CODE; --answer for an answer with every element; --thinking for
 // thinking sections in their states; --screenshot FILE grabs the window once it is shown and exits;
 // --connections STATE for the connections page or an approval card in one state (--connections list
-// names them); --bubble STATE for message bubbles in one state (--bubble list names them).
+// names them); --workline STATE for working lines and task blocks, --images STATE for generated image
+// tiles or their viewer, --bubble STATE for message bubbles (list names the states of each).
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -56,6 +75,12 @@ int main(int argc, char **argv)
     const QCommandLineOption bubble(QStringLiteral("bubble"), QStringLiteral("Show message bubbles in one state."),
                                     QStringLiteral("STATE"));
     parser.addOption(bubble);
+    const QCommandLineOption workline(QStringLiteral("workline"), QStringLiteral("Show working lines and task blocks."),
+                                      QStringLiteral("STATE"));
+    parser.addOption(workline);
+    const QCommandLineOption images(QStringLiteral("images"), QStringLiteral("Show generated images or their viewer."),
+                                    QStringLiteral("STATE"));
+    parser.addOption(images);
     parser.addOption(lang);
     parser.addOption(screenshot);
     parser.process(app);
@@ -91,17 +116,8 @@ int main(int argc, char **argv)
         page->resize(820, parser.value(composer) == QLatin1String("chips") ? 520 : 420);
         page->show();
         QApplication::setActiveWindow(page);
-        if (parser.isSet(screenshot)) {
-            // From the screen where there is one, so that sheets over the page are in the picture.
-            const QString file = parser.value(screenshot);
-            QTimer::singleShot(1500, page, [page, file] {
-                QScreen *screen = page->screen();
-                const QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb") && screen
-                    ? screen->grabWindow(0, page->x(), page->y(), page->width(), page->height())
-                    : page->grab();
-                QCoreApplication::exit(shot.save(file) ? 0 : 1);
-            });
-        }
+        if (parser.isSet(screenshot))
+            grabFromScreenLater(page, parser.value(screenshot));
         return app.exec();
     }
 
@@ -146,6 +162,23 @@ int main(int argc, char **argv)
             const QString file = parser.value(screenshot);
             QTimer::singleShot(1800, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
+        return app.exec();
+    }
+
+    if (parser.isSet(workline) || parser.isSet(images)) {
+        const bool lines = parser.isSet(workline);
+        const QString state = parser.value(lines ? workline : images);
+        QWidget *page = lines ? lumaroq::makeWorkLineGalleryPage(state) : lumaroq::makeImagesGalleryPage(state);
+        if (!page) {
+            const QStringList states = lines ? lumaroq::workLineGalleryStates() : lumaroq::imagesGalleryStates();
+            std::fprintf(stderr, "States: %s\n", qPrintable(states.join(u' ')));
+            return state == QLatin1String("list") ? 0 : 2;
+        }
+        page->resize(lines ? 760 : 900, lines ? 900 : 1100);
+        page->show();
+        QApplication::setActiveWindow(page);
+        if (parser.isSet(screenshot))
+            grabFromScreenLater(page, parser.value(screenshot));
         return app.exec();
     }
 

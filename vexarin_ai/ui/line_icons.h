@@ -8,10 +8,15 @@ class QRectF;
 
 namespace lumaroq {
 
-// The chat's line icons (composer, model picker, message actions), drawn on an 18-unit grid.
+// The chat's line icons, drawn on an 18-unit grid.
 enum class LineIcon {
     Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check,
-    Copy, Speaker, Image, TrendingUp, Refresh, Branch, Undo, Pencil,
+    // Task steps and the working line.
+    Wrench, Sparkle, Shield, Computer, Info, ChevronDown, ChevronUp,
+    // Generated images.
+    Refresh, ImageOff, Copy, Download,
+    // Message actions.
+    Speaker, Image, TrendingUp, Branch, Undo, Pencil,
 };
 
 // Paints the icon into rect in the colour.

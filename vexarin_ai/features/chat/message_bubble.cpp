@@ -373,6 +373,7 @@ public:
     AssistantMarkdownView *markdown = nullptr;
     QList<Source> markdownSources;
     QLabel *working = nullptr;
+    GeneratedImages *images = nullptr;
     SourceChips *chips = nullptr;
     QLabel *failure = nullptr;
     ThinProgress *progress = nullptr;
@@ -417,6 +418,7 @@ void MessageBubble::Private::clear()
     markdown = nullptr;
     markdownSources.clear();
     working = nullptr;
+    images = nullptr;
     chips = nullptr;
     failure = nullptr;
     progress = nullptr;
@@ -494,7 +496,6 @@ void MessageBubble::Private::build(MessageRole newRole)
     working->setText(context.strings.working());
     working->setVisible(false);
     columnLayout->addWidget(working);
-    // Generated images take their place here, between the answer and its sources.
     failure = textLabel(medium.font, theme.colors.error, column);
     failure->setText(context.strings.messageFailed());
     failure->setVisible(false);
@@ -649,6 +650,17 @@ void MessageBubble::Private::updateAnswer(const MessageBubbleInputs &old, const 
         markdownSources.clear();
     }
     working->setVisible(split.content.isEmpty() && in.isCurrent && !status && !split.thinking);
+
+    if (m.files.isEmpty()) {
+        delete images;
+        images = nullptr;
+    } else if (!images) {
+        images = new GeneratedImages(m.files, in.fileBytes, column);
+        images->setStrings(context.strings);
+        columnLayout->insertWidget(columnLayout->indexOf(working) + 1, images);
+    } else if (old.message.files != m.files) {
+        images->setFiles(m.files);
+    }
 
     if (m.sources.isEmpty()) {
         delete chips;

@@ -2,9 +2,8 @@
 
 #include "vexarin_ai/api/message.h"
 #include "vexarin_ai/features/chat/answer_context.h"
-#include "vexarin_kit/api/vexarin_shared_future.h"
+#include "vexarin_ai/features/chat/generated_images.h"
 
-#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -16,9 +15,6 @@
 namespace lumaroq {
 
 class ReadAloudController;
-
-// A generated file's bytes by file id, as ChatController::fileBytes gives them.
-using FileBytes = std::function<VexarinSharedFuture<QByteArray>(const QString &fileId)>;
 
 // What the chat body hands one bubble. An action left empty is not offered.
 struct MessageBubbleInputs {

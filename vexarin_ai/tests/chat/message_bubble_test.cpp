@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/features/chat/assistant_markdown_view.h"
 #include "vexarin_ai/features/chat/read_aloud_controller.h"
+#include "vexarin_ai/features/chat/source_chips.h"
 #include "vexarin_ai/features/chat/thinking_block.h"
 #include "testing/async_test.h"
 
@@ -399,6 +400,34 @@ TEST_F(MessageBubbleTest, EditingReplacesTheBubbleWithTheEditor)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(find("edit-u1")->findChild<QPlainTextEdit *>(), &escape);
     EXPECT_EQ(cancelled, 1);
+}
+
+TEST_F(MessageBubbleTest, GeneratedImagesOfTheFilesSitBetweenTheTextAndTheSources)
+{
+    Message m = answer("Here is the picture [1].");
+    GeneratedFile file;
+    file.id = QStringLiteral("f1");
+    file.name = QStringLiteral("plot.png");
+    file.mime = QStringLiteral("image/png");
+    file.kind = QStringLiteral("image");
+    m.files = {file};
+    Source source;
+    source.n = 1;
+    source.site = QStringLiteral("plots.example");
+    source.url = QStringLiteral("https://plots.example/");
+    m.sources = {source};
+    show({.message = m, .fileBytes = [](const QString &) { return VexarinSharedFuture<QByteArray>::pending(); }});
+    auto *images = bubble->findChild<GeneratedImages *>();
+    ASSERT_TRUE(images);
+    EXPECT_EQ(images->files(), m.files);
+    EXPECT_EQ(images->parentWidget(), bubble->answerColumn()) << "saved with the answer";
+    auto *chips = bubble->findChild<SourceChips *>();
+    ASSERT_TRUE(chips);
+    EXPECT_LT(bubble->findChild<AssistantMarkdownView *>()->y(), images->y());
+    EXPECT_LT(images->y(), chips->y());
+
+    update([](MessageBubbleInputs &in) { in.message.files.clear(); });
+    EXPECT_FALSE(bubble->findChild<GeneratedImages *>());
 }
 
 TEST_F(MessageBubbleTest, KeysFollowANewMessageId)

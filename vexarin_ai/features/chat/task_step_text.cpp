@@ -1,0 +1,56 @@
+#include "vexarin_ai/features/chat/task_step_text.h"
+
+#include "vexarin_ai/features/connections/connection_directory.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace lumaroq {
+
+QString taskStepLabel(const TaskStep &step, ConnectionDirectory *directory, const AppStrings &strings)
+{
+    if (step.type != QLatin1String("tool"))
+        return strings.stepModel();
+    QStringList parts;
+    const QString connection = ConnectionDirectory::nameIn(directory, step.server);
+    if (!connection.isEmpty())
+        parts << connection;
+    if (step.tool && !step.tool->isEmpty())
+        parts << *step.tool;
+    return parts.join(QStringLiteral(" \u00b7 "));
+}
+
+LineIcon taskStepIcon(const TaskStep &step)
+{
+    return step.type == QLatin1String("tool") ? LineIcon::Wrench : LineIcon::Sparkle;
+}
+
+void setTextColour(QWidget *label, const QColor &colour)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+QWidget *makeTaskRow(LineIcon icon, const QString &text, const AppTheme &theme, QWidget *parent)
+{
+    constexpr int kIcon = 14;
+    const QColor muted = theme.colors.onSurfaceVariant;
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto *picture = new QLabel(row);
+    picture->setFixedSize(kIcon, kIcon);
+    picture->setPixmap(lineIcon(icon, muted, kIcon).pixmap(kIcon));
+    auto *label = new QLabel(text, row);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(theme.text[VexarinTextTheme::BodySmall].font);
+    setTextColour(label, muted);
+    layout->addWidget(picture, 0, Qt::AlignTop);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+} // namespace lumaroq
