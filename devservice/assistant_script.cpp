@@ -63,6 +63,35 @@ Json answerReceipt()
             {"funded", {{"balance", 0.0021}}}, {"saved_pct", 50}, {"free_retry", false}, {"tools_unavailable", false}};
 }
 
+// The answer's receipt in the form a receipt script names; the usual one for any other script.
+Json receiptFor(const std::string &script)
+{
+    Json r = answerReceipt();
+    if (script == "receipt-free-retry") {
+        r["free_retry"] = true;
+        r["funded"] = Json::object();
+    } else if (script == "receipt-free-allowance") {
+        r["amount_eur"] = 0.0042;
+        r["funded"] = {{"free", 0.0042}, {"balance", 0}};
+    } else if (script == "receipt-mixed") {
+        r["steps"] = 3;
+        r["funded"] = {{"free", 0.001}, {"balance", 0.0011}};
+    } else if (script == "receipt-no-api-price") {
+        r["api_price_eur"] = nullptr;
+        r["tier"] = "";
+    } else if (script == "receipt-small-saving") {
+        r["saved_pct"] = 0.3;
+    } else if (script == "receipt-tools-unavailable") {
+        r["tools_unavailable"] = true;
+    }
+    return r;
+}
+
+bool isReceiptScript(const std::string &script)
+{
+    return script.rfind("receipt-", 0) == 0;
+}
+
 std::string nowText()
 {
     return isoTime(std::time(nullptr));
@@ -310,6 +339,10 @@ const std::vector<std::string> &assistantScriptNames()
     static const std::vector<std::string> names {"answer", "slow", "cut", "error", "balance", "free-limit",
                                                  "task", "task-fail", "approval", "approval-edit",
                                                  "approval-command", "approval-read", "approval-other", "device",
+                                                 // Answers whose receipts take every form.
+                                                 "receipt-free-retry", "receipt-free-allowance", "receipt-mixed",
+                                                 "receipt-no-api-price", "receipt-small-saving",
+                                                 "receipt-tools-unavailable",
                                                  // Answers with generated files.
                                                  "image", "image-expired", "image-missing", "image-broken",
                                                  "file-other", "images"};
@@ -367,7 +400,7 @@ void streamAnswer(DevService &service, AssistantStore &store, Json &conversation
     events.add("task", {{"task_id", taskId}, {"message_id", messageId}});
     ScriptedResponse stream = ScriptedResponse::stream({});
 
-    if (script == "answer" || script == "slow" || script == "cut") {
+    if (script == "answer" || script == "slow" || script == "cut" || isReceiptScript(script)) {
         const std::string text = script == "cut" ? std::string(kAnswer).substr(0, 120) : std::string(kAnswer);
         events.deltas(text);
         answer["content"] = text;
@@ -376,7 +409,7 @@ void streamAnswer(DevService &service, AssistantStore &store, Json &conversation
             task["status"] = "failed";
             stream.cutShort = true;
         } else {
-            Json receipt = answerReceipt();
+            Json receipt = receiptFor(script);
             if (stronger) {
                 receipt["tier"] = "stronger";
                 receipt["saved_pct"] = 0;

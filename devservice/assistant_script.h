@@ -36,6 +36,11 @@ class DevService;
 //   image-expired     … whose file expired an hour ago   image-missing   … that the files route answers with 404
 //   image-broken      … whose bytes are not a picture    file-other      a generated file that is not an image
 //   images      an answer with all five files
+//   receipt-free-retry, receipt-free-allowance, receipt-mixed, receipt-no-api-price,
+//   receipt-small-saving, receipt-tools-unavailable
+//               the answer with a receipt of that form: a free retry; paid by the free allowance
+//               alone; paid by the allowance and the balance together; without an API price; a
+//               saving between 0 and 0.5 %; a model that could not use the connected products
 const std::vector<std::string> &assistantScriptNames();
 
 // Answers POST …/conversations/{id}/messages. Runs under the state lock; the stream itself is

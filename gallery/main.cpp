@@ -1,5 +1,6 @@
 #include "gallery/answer_page.h"
 #include "gallery/auth_pages.h"
+#include "gallery/bubble_page.h"
 #include "gallery/composer_page.h"
 #include "gallery/connections_gallery.h"
 #include "gallery/desktop_gallery.h"
@@ -47,7 +48,8 @@ void grabFromScreenLater(QWidget *page, const QString &file)
 // names them); --desktop STATE for the quick-ask window, the desktop settings card or the desktop
 // bridge's page in one state (--desktop list names them); --update STATE for the update tile and the
 // ready bar in one state (--update list names them); --workline STATE for working lines and task
-// blocks, --images STATE for generated image tiles or their viewer (list names the states of each).
+// blocks, --images STATE for generated image tiles or their viewer, --bubble STATE for message bubbles
+// (list names the states of each).
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -82,6 +84,9 @@ int main(int argc, char **argv)
     const QCommandLineOption update(QStringLiteral("update"), QStringLiteral("Show the update tile and bar in one state."),
                                     QStringLiteral("STATE"));
     parser.addOption(update);
+    const QCommandLineOption bubble(QStringLiteral("bubble"), QStringLiteral("Show message bubbles in one state."),
+                                    QStringLiteral("STATE"));
+    parser.addOption(bubble);
     const QCommandLineOption workline(QStringLiteral("workline"), QStringLiteral("Show working lines and task blocks."),
                                       QStringLiteral("STATE"));
     parser.addOption(workline);
@@ -135,6 +140,23 @@ int main(int argc, char **argv)
         if (parser.isSet(screenshot)) {
             const QString file = parser.value(screenshot);
             QTimer::singleShot(600, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
+        }
+        return app.exec();
+    }
+
+    if (parser.isSet(bubble)) {
+        QWidget *page = lumaroq::makeBubblePage(parser.value(bubble), theme);
+        if (!page) {
+            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::bubblePageStates().join(u' ')));
+            return parser.value(bubble) == QLatin1String("list") ? 0 : 2;
+        }
+        new VexarinSnackBarHost(page);
+        page->resize(820, 900);
+        page->show();
+        QApplication::setActiveWindow(page);
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(1800, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
         return app.exec();
     }

@@ -160,6 +160,39 @@ TEST_F(AssistantScriptTest, ScriptsAreChosenByTheTextOrTheControlRoute)
     EXPECT_EQ(say("   ")->status, 422);
 }
 
+TEST_F(AssistantScriptTest, ReceiptScriptsAnswerWithAReceiptOfTheirForm)
+{
+    struct Case {
+        const char *script;
+        const char *member;
+        Json value;
+    };
+    const Case cases[] = {
+        {"receipt-free-retry", "free_retry", true},
+        {"receipt-free-allowance", "funded", {{"free", 0.0042}, {"balance", 0}}},
+        {"receipt-mixed", "funded", {{"free", 0.001}, {"balance", 0.0011}}},
+        {"receipt-no-api-price", "api_price_eur", nullptr},
+        {"receipt-small-saving", "saved_pct", 0.3},
+        {"receipt-tools-unavailable", "tools_unavailable", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        const auto queued = client->Post("/api/dev/assistant/next", Json {{"script", c.script}}.dump(), "application/json");
+        ASSERT_TRUE(queued && queued->status == 200);
+        const auto all = events(say("a question")->body);
+        EXPECT_EQ(types(all).back(), "done");
+        Json receipt;
+        for (const auto &[type, data] : all) {
+            if (type == "receipt")
+                receipt = data;
+        }
+        ASSERT_TRUE(receipt.is_object());
+        EXPECT_EQ(receipt[c.member], c.value);
+        const Json final = all[all.size() - 2].second["message"];
+        EXPECT_EQ(final["receipt"], receipt) << "the stored answer carries the same receipt";
+    }
+}
+
 TEST_F(AssistantScriptTest, TaskScriptsTakeAStepOnEachPoll)
 {
     const auto all = events(say("/task")->body);

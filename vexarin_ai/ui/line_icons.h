@@ -20,6 +20,8 @@ enum class LineIcon {
     Wrench, Shield, Computer, Info, ChevronDown, ChevronUp,
     // Generated images.
     Refresh, ImageOff, Copy, Download,
+    // Message actions.
+    Speaker, Image, TrendingUp, Branch, Undo, Pencil,
 };
 
 // Paints the icon into rect in the colour.
