@@ -76,6 +76,62 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
     case LineIcon::Check:
         p.drawPolyline(QPolygonF({QPointF(3.5, 9.5), QPointF(7.5, 13.5), QPointF(14.5, 5)}));
         break;
+    case LineIcon::Folder:
+    case LineIcon::FolderOff:
+        p.drawPolygon(QPolygonF({QPointF(2.5, 4.5), QPointF(7, 4.5), QPointF(8.5, 6), QPointF(15.5, 6),
+                                 QPointF(15.5, 14), QPointF(2.5, 14)}));
+        if (kind == LineIcon::FolderOff)
+            p.drawLine(QPointF(2, 2.5), QPointF(16, 16));
+        break;
+    case LineIcon::Add:
+        p.drawLine(QPointF(9, 3.5), QPointF(9, 14.5));
+        p.drawLine(QPointF(3.5, 9), QPointF(14.5, 9));
+        break;
+    case LineIcon::Pencil:
+        p.drawPolygon(QPolygonF({QPointF(3, 15), QPointF(3.5, 12), QPointF(12, 3.5), QPointF(14.5, 6),
+                                 QPointF(6, 14.5)}));
+        p.drawLine(QPointF(10.5, 5), QPointF(13, 7.5));
+        break;
+    case LineIcon::Bin:
+        p.drawLine(QPointF(3, 5), QPointF(15, 5));
+        p.drawPolyline(QPolygonF({QPointF(7, 5), QPointF(7, 3), QPointF(11, 3), QPointF(11, 5)}));
+        p.drawPolyline(QPolygonF({QPointF(4.5, 5), QPointF(5.5, 15.5), QPointF(12.5, 15.5), QPointF(13.5, 5)}));
+        p.drawLine(QPointF(7.5, 8), QPointF(7.75, 13));
+        p.drawLine(QPointF(10.5, 8), QPointF(10.25, 13));
+        break;
+    case LineIcon::ChevronUp:
+        p.drawPolyline(QPolygonF({QPointF(4.5, 11.5), QPointF(9, 7), QPointF(13.5, 11.5)}));
+        break;
+    case LineIcon::ChevronDown:
+        p.drawPolyline(QPolygonF({QPointF(4.5, 7), QPointF(9, 11.5), QPointF(13.5, 7)}));
+        break;
+    case LineIcon::Chat:
+    case LineIcon::NewChat: {
+        // A speech bubble with its tail at the bottom left; the new chat's carries a plus.
+        QPainterPath bubble;
+        bubble.moveTo(4.5, 3);
+        bubble.lineTo(13.5, 3);
+        bubble.quadTo(15.5, 3, 15.5, 5);
+        bubble.lineTo(15.5, 10.5);
+        bubble.quadTo(15.5, 12.5, 13.5, 12.5);
+        bubble.lineTo(7.5, 12.5);
+        bubble.lineTo(4, 15.5);
+        bubble.lineTo(4.5, 12.5);
+        bubble.quadTo(2.5, 12.5, 2.5, 10.5);
+        bubble.lineTo(2.5, 5);
+        bubble.quadTo(2.5, 3, 4.5, 3);
+        p.drawPath(bubble);
+        if (kind == LineIcon::NewChat) {
+            p.drawLine(QPointF(9, 5.5), QPointF(9, 10));
+            p.drawLine(QPointF(6.75, 7.75), QPointF(11.25, 7.75));
+        }
+        break;
+    }
+    case LineIcon::Upload:
+        p.drawLine(QPointF(9, 12), QPointF(9, 3));
+        p.drawPolyline(QPolygonF({QPointF(5.5, 6.5), QPointF(9, 3), QPointF(12.5, 6.5)}));
+        p.drawPolyline(QPolygonF({QPointF(3, 11.5), QPointF(3, 15), QPointF(15, 15), QPointF(15, 11.5)}));
+        break;
     }
     p.restore();
 }

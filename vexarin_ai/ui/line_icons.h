@@ -8,8 +8,12 @@ class QRectF;
 
 namespace lumaroq {
 
-// The composer's and the model picker's line icons, drawn on an 18-unit grid.
-enum class LineIcon { Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check };
+// The program's line icons (the composer's, the model picker's, the projects'), drawn on an
+// 18-unit grid.
+enum class LineIcon {
+    Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check,
+    Folder, FolderOff, Add, Pencil, Bin, ChevronUp, ChevronDown, Chat, NewChat, Upload,
+};
 
 // Paints the icon into rect in the colour.
 void paintLineIcon(QPainter &painter, LineIcon kind, const QRectF &rect, const QColor &colour);
