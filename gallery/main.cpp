@@ -4,6 +4,7 @@
 #include "gallery/connections_gallery.h"
 #include "gallery/gallery_window.h"
 #include "gallery/pre_login_page.h"
+#include "gallery/projects_gallery.h"
 #include "gallery/thinking_page.h"
 #include "vexarin_ai/l10n/ui_language.h"
 #include "vexarin_ai/ui/house_style.h"
@@ -19,12 +20,30 @@
 
 #include <cstdio>
 
+namespace {
+
+// Saves the page after the delay and exits: from the screen where there is one, so that sheets and
+// dialogs over the page are in the picture.
+void grabFromScreenLater(QWidget *page, const QString &file, int delayMs)
+{
+    QTimer::singleShot(delayMs, page, [page, file] {
+        QScreen *screen = page->screen();
+        const QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb") && screen
+            ? screen->grabWindow(0, page->x(), page->y(), page->width(), page->height())
+            : page->grab();
+        QCoreApplication::exit(shot.save(file) ? 0 : 1);
+    });
+}
+
+} // namespace
+
 // Shows every house control in one theme. --dark for the dark theme; --prelogin for a signed-out
 // page in its frame, --auth SCREEN for an account screen in one state (--auth list names them),
 // both in the language of --lang CODE; --answer for an answer with every element; --thinking for
 // thinking sections in their states; --screenshot FILE grabs the window once it is shown and exits;
 // --connections STATE for the connections page or an approval card in one state (--connections list
-// names them).
+// names them); --projects STATE for the projects' page, section, dialogs, project page or label
+// (--projects list names them).
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -52,6 +71,9 @@ int main(int argc, char **argv)
                                          QStringLiteral("Show the connections page or an approval card."),
                                          QStringLiteral("STATE"));
     parser.addOption(connections);
+    const QCommandLineOption projects(QStringLiteral("projects"),
+                                      QStringLiteral("Show a projects view in one state."), QStringLiteral("STATE"));
+    parser.addOption(projects);
     parser.addOption(lang);
     parser.addOption(screenshot);
     parser.process(app);
@@ -87,17 +109,8 @@ int main(int argc, char **argv)
         page->resize(820, parser.value(composer) == QLatin1String("chips") ? 520 : 420);
         page->show();
         QApplication::setActiveWindow(page);
-        if (parser.isSet(screenshot)) {
-            // From the screen where there is one, so that sheets over the page are in the picture.
-            const QString file = parser.value(screenshot);
-            QTimer::singleShot(1500, page, [page, file] {
-                QScreen *screen = page->screen();
-                const QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb") && screen
-                    ? screen->grabWindow(0, page->x(), page->y(), page->width(), page->height())
-                    : page->grab();
-                QCoreApplication::exit(shot.save(file) ? 0 : 1);
-            });
-        }
+        if (parser.isSet(screenshot))
+            grabFromScreenLater(page, parser.value(screenshot), 1500);
         return app.exec();
     }
 
@@ -125,6 +138,21 @@ int main(int argc, char **argv)
             const QString file = parser.value(screenshot);
             QTimer::singleShot(1800, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
         }
+        return app.exec();
+    }
+
+    if (parser.isSet(projects)) {
+        const QString state = parser.value(projects);
+        QWidget *page = lumaroq::makeProjectsGalleryPage(state);
+        if (!page) {
+            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::projectsGalleryStates().join(u' ')));
+            return state == QLatin1String("list") ? 0 : 2;
+        }
+        page->resize(state.startsWith(QLatin1String("label")) ? 640 : 820, state == QLatin1String("label") ? 240 : 900);
+        page->show();
+        QApplication::setActiveWindow(page);
+        if (parser.isSet(screenshot))
+            grabFromScreenLater(page, parser.value(screenshot), 1800);
         return app.exec();
     }
 
