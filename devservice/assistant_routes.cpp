@@ -397,11 +397,6 @@ private:
             const auto *part = filePart(req, "file");
             if (!part)
                 return invalid(res, "file", "A file is required.");
-            if (part->content.size() > s.projectFileMaxBytes)
-                return fail(res, 413, "file_too_large", "The file is too large for a project.",
-                            Json {{"file", Json::array({"The file is too large for a project."})}});
-            if ((*project)["files"].size() >= s.projectFileMaxCount)
-                return invalid(res, "file", "The project holds as many files as it may.");
             Json attachment = {{"id", s.newId("att-")}, {"conversation_id", (*c)["id"]}, {"name", part->filename},
                                {"size", part->content.size()}};
             s.attachments.push_back(attachment);

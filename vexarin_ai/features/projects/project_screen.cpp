@@ -7,12 +7,13 @@
 #include "vexarin_ai/features/projects/project_controller.h"
 #include "vexarin_ai/features/projects/project_row.h"
 #include "vexarin_ai/features/projects/show_project_name_dialog.h"
+#include "vexarin_ai/ui/back_button.h"
+#include "vexarin_ai/ui/confirm_dialog.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/progress_ring.h"
-#include "vexarin_kit/ui/vexarin_dialog.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
@@ -114,15 +115,7 @@ ProjectScreen::ProjectScreen(ProjectScreenContext context, QString projectId, Op
     auto *bar = new QWidget(this);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 8, 8);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("project-back"));
-    back->setArrowType(layoutDirection() == Qt::RightToLeft ? Qt::RightArrow : Qt::LeftArrow);
-    back->setAutoRaise(true);
-    back->setToolTip(strings.close());
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (auto *navigator = VexarinNavigator::of(this))
-            navigator->pop();
-    });
+    QToolButton *back = backButton(this, QStringLiteral("project-back"), strings.close(), bar);
     m_title = new OneLineLabel(QString(), bar);
     m_title->setObjectName(QStringLiteral("project-title"));
     m_title->setFont(theme.topBarTitleFont);
@@ -525,36 +518,17 @@ QCoro::Task<> ProjectScreen::deleteProject()
 {
     QPointer<ProjectScreen> self(this);
     const AppStrings &strings = m_l10n.strings;
-    auto *dialog = new VexarinDialog(this);
-    dialog->setObjectName(QStringLiteral("project-delete-dialog"));
-    auto *content = new QWidget;
-    content->setMaximumWidth(440);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    auto *heading = new QLabel(strings.deleteProjectTitle(), content);
-    heading->setFont(HouseStyle::themeOf(this).text[VexarinTextTheme::TitleLarge].font);
-    auto *text = new QLabel(strings.deleteProjectBody(), content);
-    text->setWordWrap(true);
-    column->addWidget(heading);
-    column->addWidget(text);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = new QPushButton(strings.cancel(), content);
-    cancel->setObjectName(QStringLiteral("project-delete-cancel"));
-    cancel->setProperty(HouseStyle::variantProperty, QStringLiteral("text"));
-    auto *confirm = new QPushButton(strings.delete_(), content);
-    confirm->setObjectName(QStringLiteral("project-delete-confirm"));
-    actions->addWidget(cancel);
-    actions->addWidget(confirm);
-    column->addLayout(actions);
-    dialog->setContent(content);
-    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(false); });
-    connect(confirm, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
-
-    const QVariant answer = co_await dialog->run();
+    ConfirmDialogSpec question {.key = QStringLiteral("project-delete-dialog"),
+                                .title = strings.deleteProjectTitle(),
+                                .body = strings.deleteProjectBody(),
+                                .cancel = strings.cancel(),
+                                .cancelKey = QStringLiteral("project-delete-cancel"),
+                                .confirm = strings.delete_(),
+                                .confirmKey = QStringLiteral("project-delete-confirm")};
+    auto asking = askToConfirm(this, std::move(question));
+    const bool yes = co_await std::move(asking);
     // Only an explicit yes goes on; Cancel, Escape and the barrier all answer no.
-    if (!answer.isValid() || !answer.toBool() || !self)
+    if (!yes || !self)
         co_return;
     try {
         auto deleting = self->m_project->deleteProject();

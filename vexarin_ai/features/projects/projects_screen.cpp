@@ -3,12 +3,12 @@
 #include "vexarin_ai/features/projects/create_project_flow.h"
 #include "vexarin_ai/features/projects/project_row.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
+#include "vexarin_ai/ui/back_button.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/progress_ring.h"
 #include "vexarin_kit/fold/vexarin_readable_width.h"
-#include "vexarin_kit/ui/vexarin_navigator.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -46,11 +46,7 @@ ProjectsScreen::ProjectsScreen(ProjectsController &projects, Open onOpen, QWidge
     auto *bar = new QWidget(this);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 8, 8);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("projects-back"));
-    back->setArrowType(layoutDirection() == Qt::RightToLeft ? Qt::RightArrow : Qt::LeftArrow);
-    back->setAutoRaise(true);
-    back->setToolTip(strings.close());
+    QToolButton *back = backButton(this, QStringLiteral("projects-back"), strings.close(), bar);
     auto *title = new QLabel(strings.projects(), bar);
     title->setFont(theme.topBarTitleFont);
     auto *reload = new QToolButton(bar);
@@ -62,10 +58,6 @@ ProjectsScreen::ProjectsScreen(ProjectsController &projects, Open onOpen, QWidge
     barRow->addWidget(title, 1);
     barRow->addWidget(reload);
     page->addWidget(bar);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (auto *navigator = VexarinNavigator::of(this))
-            navigator->pop();
-    });
     auto refresh = [this] {
         if (m_projects)
             detach(m_projects->refresh());
