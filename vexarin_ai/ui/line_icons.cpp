@@ -76,6 +76,54 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
     case LineIcon::Check:
         p.drawPolyline(QPolygonF({QPointF(3.5, 9.5), QPointF(7.5, 13.5), QPointF(14.5, 5)}));
         break;
+    case LineIcon::Pencil:
+        p.drawPolygon(QPolygonF({QPointF(3, 15), QPointF(3.8, 11.6), QPointF(12, 3.4), QPointF(14.6, 6),
+                                 QPointF(6.4, 14.2)}));
+        p.drawLine(QPointF(10.4, 5), QPointF(13, 7.6));
+        break;
+    case LineIcon::Code:
+        p.drawPolyline(QPolygonF({QPointF(6.5, 5), QPointF(2.5, 9), QPointF(6.5, 13)}));
+        p.drawPolyline(QPolygonF({QPointF(11.5, 5), QPointF(15.5, 9), QPointF(11.5, 13)}));
+        p.drawLine(QPointF(10, 3.5), QPointF(8, 14.5));
+        break;
+    case LineIcon::Cube:
+        p.drawPolygon(QPolygonF({QPointF(9, 2.5), QPointF(15, 5.75), QPointF(15, 12.25), QPointF(9, 15.5),
+                                 QPointF(3, 12.25), QPointF(3, 5.75)}));
+        p.drawPolyline(QPolygonF({QPointF(3, 5.75), QPointF(9, 9), QPointF(15, 5.75)}));
+        p.drawLine(QPointF(9, 9), QPointF(9, 15.5));
+        break;
+    case LineIcon::Hub: {
+        const QPointF centre(9, 9);
+        const QPointF nodes[] = {{9, 3}, {14.2, 12}, {3.8, 12}};
+        for (const QPointF &n : nodes) {
+            p.drawLine(centre, n);
+            p.drawEllipse(n, 1.8, 1.8);
+        }
+        p.setBrush(colour);
+        p.drawEllipse(centre, 2, 2);
+        break;
+    }
+    case LineIcon::Bulb: {
+        QPainterPath bulb;
+        bulb.moveTo(6.8, 12);
+        bulb.cubicTo(6.8, 10, 4, 9, 4, 6.5);
+        bulb.cubicTo(4, 3.7, 6.2, 2, 9, 2);
+        bulb.cubicTo(11.8, 2, 14, 3.7, 14, 6.5);
+        bulb.cubicTo(14, 9, 11.2, 10, 11.2, 12);
+        bulb.closeSubpath();
+        p.drawPath(bulb);
+        p.drawLine(QPointF(7, 14.2), QPointF(11, 14.2));
+        p.drawLine(QPointF(7.8, 16.2), QPointF(10.2, 16.2));
+        break;
+    }
+    case LineIcon::ArrowNorthWest:
+        p.drawLine(QPointF(14, 14), QPointF(4.5, 4.5));
+        p.drawPolyline(QPolygonF({QPointF(4.5, 11), QPointF(4.5, 4.5), QPointF(11, 4.5)}));
+        break;
+    case LineIcon::ArrowDown:
+        p.drawLine(QPointF(9, 3), QPointF(9, 15));
+        p.drawPolyline(QPolygonF({QPointF(4, 10), QPointF(9, 15), QPointF(14, 10)}));
+        break;
     }
     p.restore();
 }

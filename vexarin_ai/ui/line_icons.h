@@ -8,8 +8,11 @@ class QRectF;
 
 namespace lumaroq {
 
-// The composer's and the model picker's line icons, drawn on an 18-unit grid.
-enum class LineIcon { Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check };
+// The chat's line icons, drawn on an 18-unit grid.
+enum class LineIcon {
+    Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check,
+    Pencil, Code, Cube, Hub, Bulb, ArrowNorthWest, ArrowDown,
+};
 
 // Paints the icon into rect in the colour.
 void paintLineIcon(QPainter &painter, LineIcon kind, const QRectF &rect, const QColor &colour);
