@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vexarin_ai/features/home/suggestion_panel.h"
 #include "vexarin_ai/l10n/app_localizations.h"
 
 #include <QPointer>
@@ -17,7 +18,6 @@ namespace lumaroq {
 
 class FlowLayout;
 class SuggestionGroupChip;
-class SuggestionPanel;
 
 // The start screen of a conversation without messages: the product mark in its glow, the greeting,
 // the content handed in (the chat's notices and composer), the suggestion groups' chips and, under

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int chipHeight = 36;
 constexpr int padding = 14;
-constexpr int iconSize = 18;
+constexpr int iconPx = 18;
 constexpr int iconGap = 8;
 
 QFont titleFont(const AppTheme &theme)
@@ -42,7 +42,7 @@ void SuggestionGroupChip::setSelected(bool selected)
 
 QSize SuggestionGroupChip::sizeHint() const
 {
-    return QSize(padding + iconSize + iconGap + fontMetrics().horizontalAdvance(text()) + padding, chipHeight);
+    return QSize(padding + iconPx + iconGap + fontMetrics().horizontalAdvance(text()) + padding, chipHeight);
 }
 
 void SuggestionGroupChip::paintEvent(QPaintEvent *)
@@ -72,11 +72,11 @@ void SuggestionGroupChip::paintEvent(QPaintEvent *)
         VexarinCutBorder {.cut = 8, .side = {.color = c.primary, .width = 2.0}}.paint(&p, box);
     }
 
-    const qreal top = (height() - iconSize) / 2.0;
-    paintLineIcon(p, m_icon, QRectF(padding, top, iconSize, iconSize), c.primary);
+    const qreal top = (height() - iconPx) / 2.0;
+    paintLineIcon(p, m_icon, QRectF(padding, top, iconPx, iconPx), c.primary);
     p.setPen(c.onSurface);
     p.setFont(font());
-    p.drawText(QRectF(padding + iconSize + iconGap, 0, width() - padding * 2 - iconSize - iconGap, height()),
+    p.drawText(QRectF(padding + iconPx + iconGap, 0, width() - padding * 2 - iconPx - iconGap, height()),
                Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
