@@ -1,4 +1,5 @@
 #include "gallery/connections_gallery.h"
+#include "gallery/gallery_backend.h"
 
 #include "devservice/assistant_routes.h"
 #include "devservice/dev_service.h"
@@ -24,45 +25,6 @@ namespace lumaroq {
 
 namespace {
 
-// What a gallery page keeps alive: the stand-in, the program's services signed in to it, and the
-// account's objects.
-class GalleryBackend : public QObject {
-public:
-    explicit GalleryBackend(QObject *parent) : QObject(parent)
-    {
-        m_assistant = devservice::installAssistantRoutes(m_service);
-        m_service.start();
-        m_service.issueAccessToken("gallery", std::chrono::hours(1), "gallery-token");
-        m_services = std::make_unique<AppServices>(
-            nullptr, [] { return std::optional<QString>(QStringLiteral("en")); }, nullptr,
-            AppServices::Options {.site = QString::fromStdString(m_service.baseUrl()),
-                                  .storage = std::make_shared<InMemorySecureStorage>(),
-                                  .launchUrl = [](const QUrl &) { return true; }});
-        auto credential = makeVexarinCredential({QStringLiteral("gallery-token"), QStringLiteral("gallery"),
-                                                 std::nullopt, std::nullopt});
-        (void)m_services->session().signIn(credential);
-        m_directory = std::make_unique<ConnectionDirectory>(m_services->api());
-    }
-
-    devservice::DevService &service() { return m_service; }
-    AppServices &services() { return *m_services; }
-    ConnectionDirectory &directory() { return *m_directory; }
-
-    DeviceService &device(const QString &workspace)
-    {
-        m_device = std::make_unique<DeviceService>(m_services->api(), *m_services->store(),
-                                                   m_services->site() + QStringLiteral("/api"), m_services->transport());
-        (void)m_device->addWorkspace(workspace);
-        return *m_device;
-    }
-
-private:
-    devservice::DevService m_service;
-    std::shared_ptr<devservice::AssistantStore> m_assistant;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<ConnectionDirectory> m_directory;
-    std::unique_ptr<DeviceService> m_device;
-};
 
 void queueList(devservice::DevService &service, int status, std::string body, std::chrono::milliseconds delay = {})
 {
