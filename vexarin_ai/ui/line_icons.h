@@ -8,10 +8,11 @@ class QRectF;
 
 namespace lumaroq {
 
-// The chat's line icons, drawn on an 18-unit grid.
+// The chat's line icons (composer, model picker, message actions, empty home), drawn on an 18-unit grid.
 enum class LineIcon {
     Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check,
-    Pencil, Code, Cube, Hub, Bulb, ArrowNorthWest, ArrowDown,
+    Copy, Speaker, Image, TrendingUp, Refresh, Branch, Undo, Pencil,
+    Code, Cube, Hub, Bulb, ArrowNorthWest, ArrowDown,
 };
 
 // Paints the icon into rect in the colour.

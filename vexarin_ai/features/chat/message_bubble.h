@@ -40,8 +40,8 @@ struct MessageBubbleInputs {
     std::function<void(const QString &)> onSubmitEdit;
     std::function<void()> onCancelEdit;
     // The body's status view (working line, approval card), placed at the top of an answer's column
-    // and reparented there; null: none. The bubble never deletes it: whoever made it does, or it
-    // goes with the bubble when it is still its child then.
+    // and reparented there; null: none. The bubble then owns it: a view it is no longer given is
+    // deleted (later), unless another bubble has taken it meanwhile.
     QPointer<QWidget> status;
 };
 
@@ -70,6 +70,9 @@ public:
     QWidget *answerColumn() const;
     // The action row is shown now (hovered, focus inside, or this answer is being read aloud).
     bool actionsShown() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     class Private;
