@@ -1,13 +1,15 @@
 #include "gallery/connections_gallery.h"
-
 #include "gallery/gallery_backend.h"
 
+#include "devservice/assistant_routes.h"
 #include "devservice/dev_service.h"
+#include "platform/secure_storage/in_memory_secure_storage.h"
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/bridge/device_service.h"
 #include "vexarin_ai/features/chat/approval_card.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
 #include "vexarin_ai/features/connections/connections_screen.h"
+#include "vexarin_kit/session/vexarin_credential.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
 #include <QDir>
@@ -22,6 +24,7 @@
 namespace lumaroq {
 
 namespace {
+
 
 void queueList(devservice::DevService &service, int status, std::string body, std::chrono::milliseconds delay = {})
 {

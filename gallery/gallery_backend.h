@@ -1,33 +1,53 @@
 #pragma once
 
 #include "devservice/assistant_routes.h"
+#include "devservice/assistant_script.h"
 #include "devservice/dev_service.h"
+#include "platform/secure_storage/in_memory_secure_storage.h"
+#include "vexarin_ai/app/app_services.h"
+#include "vexarin_ai/bridge/device_service.h"
+#include "vexarin_ai/features/connections/connection_directory.h"
+#include "vexarin_kit/session/vexarin_credential.h"
 
 #include <QObject>
-#include <QString>
 
 #include <memory>
 
 namespace lumaroq {
 
-class AppServices;
-class ConnectionDirectory;
-class DeviceService;
-
-// What a gallery page keeps alive: the in-process stand-in, the program's services signed in to it,
-// and the account's objects. Give it the page as its parent so that it goes with the page.
+// What a gallery page keeps alive: the stand-in, the program's services signed in to it, and the
+// account's objects.
 class GalleryBackend : public QObject {
 public:
-    explicit GalleryBackend(QObject *parent = nullptr);
-    ~GalleryBackend() override;
+    explicit GalleryBackend(QObject *parent) : QObject(parent)
+    {
+        m_assistant = devservice::installAssistantRoutes(m_service);
+        devservice::installAssistantControlRoute(m_service, m_assistant);
+        m_service.start();
+        m_service.issueAccessToken("gallery", std::chrono::hours(1), "gallery-token");
+        m_services = std::make_unique<AppServices>(
+            nullptr, [] { return std::optional<QString>(QStringLiteral("en")); }, nullptr,
+            AppServices::Options {.site = QString::fromStdString(m_service.baseUrl()),
+                                  .storage = std::make_shared<InMemorySecureStorage>(),
+                                  .launchUrl = [](const QUrl &) { return true; }});
+        auto credential = makeVexarinCredential({QStringLiteral("gallery-token"), QStringLiteral("gallery"),
+                                                 std::nullopt, std::nullopt});
+        (void)m_services->session().signIn(credential);
+        m_directory = std::make_unique<ConnectionDirectory>(m_services->api());
+    }
 
     devservice::DevService &service() { return m_service; }
-    // The stand-in's state; lock service().stateMutex() while changing it.
-    devservice::AssistantStore &store() { return *m_assistant; }
+    devservice::AssistantStore &assistant() { return *m_assistant; }
     AppServices &services() { return *m_services; }
     ConnectionDirectory &directory() { return *m_directory; }
-    // A device service with the workspace folder added.
-    DeviceService &device(const QString &workspace);
+
+    DeviceService &device(const QString &workspace)
+    {
+        m_device = std::make_unique<DeviceService>(m_services->api(), *m_services->store(),
+                                                   m_services->site() + QStringLiteral("/api"), m_services->transport());
+        (void)m_device->addWorkspace(workspace);
+        return *m_device;
+    }
 
 private:
     devservice::DevService m_service;

@@ -1,5 +1,6 @@
 #include "gallery/answer_page.h"
 #include "gallery/auth_pages.h"
+#include "gallery/chat_gallery.h"
 #include "gallery/composer_page.h"
 #include "gallery/connections_gallery.h"
 #include "gallery/gallery_window.h"
@@ -42,7 +43,8 @@ void grabFromScreenLater(QWidget *page, const QString &file, int delayMs)
 // both in the language of --lang CODE; --answer for an answer with every element; --thinking for
 // thinking sections in their states; --screenshot FILE grabs the window once it is shown and exits;
 // --connections STATE for the connections page or an approval card in one state (--connections list
-// names them); --projects STATE for the projects' page, section, dialogs, project page or label
+// names them); --chat STATE for the chat page against the in-process stand-in (--chat list names
+// them); --projects STATE for the projects' page, section, dialogs, project page or label
 // (--projects list names them).
 int main(int argc, char **argv)
 {
@@ -76,6 +78,9 @@ int main(int argc, char **argv)
     parser.addOption(projects);
     parser.addOption(lang);
     parser.addOption(screenshot);
+    const QCommandLineOption chat(QStringLiteral("chat"), QStringLiteral("A chat page in one state (list names them)."),
+                                  QStringLiteral("state"));
+    parser.addOption(chat);
     parser.process(app);
 
     VexarinFonts::registerAll();
@@ -111,6 +116,24 @@ int main(int argc, char **argv)
         QApplication::setActiveWindow(page);
         if (parser.isSet(screenshot))
             grabFromScreenLater(page, parser.value(screenshot), 1500);
+        return app.exec();
+    }
+
+    if (parser.isSet(chat)) {
+        QWidget *page = lumaroq::makeChatGalleryPage(parser.value(chat));
+        if (!page) {
+            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::chatGalleryStates().join(u' ')));
+            return parser.value(chat) == QLatin1String("list") ? 0 : 2;
+        }
+        page->resize(lumaroq::chatGallerySize(parser.value(chat)));
+        page->show();
+        QApplication::setActiveWindow(page);
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(lumaroq::chatGalleryDelayMs(parser.value(chat)), page, [page, file] {
+                QCoreApplication::exit(page->grab().save(file) ? 0 : 1);
+            });
+        }
         return app.exec();
     }
 

@@ -31,7 +31,7 @@ const char *const kProjects[] = {"Garden planning", "Taxes 2026", "Novel — wor
 void seed(GalleryBackend &backend, int projects)
 {
     std::lock_guard guard(backend.service().stateMutex());
-    auto &store = backend.store();
+    auto &store = backend.assistant();
     for (int i = 0; i < projects; ++i) {
         Json files = Json::array();
         if (i == 0) {
@@ -170,7 +170,7 @@ QWidget *makeProjectsGalleryPage(const QString &state)
 {
     if (!projectsGalleryStates().contains(state))
         return nullptr;
-    auto *backend = new GalleryBackend;
+    auto *backend = new GalleryBackend(nullptr);
     if (state.startsWith(QLatin1String("page-"))) {
         if (state == QLatin1String("page-filled"))
             seed(*backend, 5);

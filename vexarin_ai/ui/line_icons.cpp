@@ -76,6 +76,99 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
     case LineIcon::Check:
         p.drawPolyline(QPolygonF({QPointF(3.5, 9.5), QPointF(7.5, 13.5), QPointF(14.5, 5)}));
         break;
+    case LineIcon::Copy:
+        // Two sheets, the front one whole.
+        p.drawRoundedRect(QRectF(6.5, 6, 8.5, 9.5), 1.5, 1.5);
+        p.drawPolyline(QPolygonF({QPointF(4, 12), QPointF(3, 12), QPointF(3, 3), QPointF(11.5, 3), QPointF(11.5, 4)}));
+        break;
+    case LineIcon::Speaker: {
+        p.drawPolygon(QPolygonF({QPointF(2.5, 7), QPointF(5.5, 7), QPointF(9.5, 3.5), QPointF(9.5, 14.5),
+                                 QPointF(5.5, 11), QPointF(2.5, 11)}));
+        p.drawArc(QRectF(8.5, 6, 5, 6), -60 * 16, 120 * 16);
+        p.drawArc(QRectF(8, 3.5, 8, 11), -60 * 16, 120 * 16);
+        break;
+    }
+    case LineIcon::Image:
+        p.drawRoundedRect(QRectF(2.5, 3.5, 13, 11), 1.5, 1.5);
+        p.drawPolyline(QPolygonF({QPointF(3, 13), QPointF(7, 8.5), QPointF(10, 11.5), QPointF(12, 9.5),
+                                  QPointF(15, 12.5)}));
+        p.drawEllipse(QPointF(11.5, 6.5), 1.1, 1.1);
+        break;
+    case LineIcon::TrendingUp:
+        p.drawPolyline(QPolygonF({QPointF(2.5, 13.5), QPointF(7, 9), QPointF(10, 12), QPointF(15.5, 5.5)}));
+        p.drawPolyline(QPolygonF({QPointF(11, 5.5), QPointF(15.5, 5.5), QPointF(15.5, 10)}));
+        break;
+    case LineIcon::Refresh: {
+        // Most of a circle with an arrow head at its open end.
+        p.drawArc(QRectF(3, 3, 12, 12), 60 * 16, 300 * 16);
+        p.drawPolyline(QPolygonF({QPointF(10.5, 2), QPointF(12.5, 4), QPointF(10.2, 5.8)}));
+        break;
+    }
+    case LineIcon::Branch:
+        // A trunk with a branch that leaves it and points up and to the end side.
+        p.drawLine(QPointF(6, 15.5), QPointF(6, 3));
+        p.drawPolyline(QPolygonF({QPointF(3.5, 5.5), QPointF(6, 3), QPointF(8.5, 5.5)}));
+        p.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(13.5, 5)}));
+        p.drawPolyline(QPolygonF({QPointF(10, 4.5), QPointF(13.5, 5), QPointF(13, 8.5)}));
+        break;
+    case LineIcon::Undo: {
+        QPainterPath back;
+        back.moveTo(4, 7);
+        back.lineTo(11, 7);
+        back.cubicTo(13.8, 7, 15.5, 9, 15.5, 11);
+        back.cubicTo(15.5, 13.2, 13.8, 15, 11, 15);
+        back.lineTo(7, 15);
+        p.drawPath(back);
+        p.drawPolyline(QPolygonF({QPointF(7, 4), QPointF(4, 7), QPointF(7, 10)}));
+        break;
+    }
+    case LineIcon::Pencil:
+        p.drawPolygon(QPolygonF({QPointF(3, 15), QPointF(3.6, 11.8), QPointF(11.8, 3.6), QPointF(14.4, 6.2),
+                                 QPointF(6.2, 14.4)}));
+        p.drawLine(QPointF(10.2, 5.2), QPointF(12.8, 7.8));
+        break;
+    case LineIcon::Code:
+        p.drawPolyline(QPolygonF({QPointF(6.5, 5), QPointF(2.5, 9), QPointF(6.5, 13)}));
+        p.drawPolyline(QPolygonF({QPointF(11.5, 5), QPointF(15.5, 9), QPointF(11.5, 13)}));
+        p.drawLine(QPointF(10, 3.5), QPointF(8, 14.5));
+        break;
+    case LineIcon::Cube:
+        p.drawPolygon(QPolygonF({QPointF(9, 2.5), QPointF(15, 5.75), QPointF(15, 12.25), QPointF(9, 15.5),
+                                 QPointF(3, 12.25), QPointF(3, 5.75)}));
+        p.drawPolyline(QPolygonF({QPointF(3, 5.75), QPointF(9, 9), QPointF(15, 5.75)}));
+        p.drawLine(QPointF(9, 9), QPointF(9, 15.5));
+        break;
+    case LineIcon::Hub: {
+        const QPointF centre(9, 9);
+        const QPointF nodes[] = {{9, 3}, {14.2, 12}, {3.8, 12}};
+        for (const QPointF &n : nodes) {
+            p.drawLine(centre, n);
+            p.drawEllipse(n, 1.8, 1.8);
+        }
+        p.setBrush(colour);
+        p.drawEllipse(centre, 2, 2);
+        break;
+    }
+    case LineIcon::Bulb: {
+        QPainterPath bulb;
+        bulb.moveTo(6.8, 12);
+        bulb.cubicTo(6.8, 10, 4, 9, 4, 6.5);
+        bulb.cubicTo(4, 3.7, 6.2, 2, 9, 2);
+        bulb.cubicTo(11.8, 2, 14, 3.7, 14, 6.5);
+        bulb.cubicTo(14, 9, 11.2, 10, 11.2, 12);
+        bulb.closeSubpath();
+        p.drawPath(bulb);
+        p.drawLine(QPointF(7, 14.2), QPointF(11, 14.2));
+        p.drawLine(QPointF(7.8, 16.2), QPointF(10.2, 16.2));
+        break;
+    }
+    case LineIcon::ArrowNorthWest:
+        p.drawLine(QPointF(14, 14), QPointF(4.5, 4.5));
+        p.drawPolyline(QPolygonF({QPointF(4.5, 11), QPointF(4.5, 4.5), QPointF(11, 4.5)}));
+        break;
+    case LineIcon::ArrowDown:
+        p.drawLine(QPointF(9, 3), QPointF(9, 15));
+        p.drawPolyline(QPolygonF({QPointF(4, 10), QPointF(9, 15), QPointF(14, 10)}));
     case LineIcon::Folder:
     case LineIcon::FolderOff:
         p.drawPolygon(QPolygonF({QPointF(2.5, 4.5), QPointF(7, 4.5), QPointF(8.5, 6), QPointF(15.5, 6),
@@ -86,11 +179,6 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
     case LineIcon::Add:
         p.drawLine(QPointF(9, 3.5), QPointF(9, 14.5));
         p.drawLine(QPointF(3.5, 9), QPointF(14.5, 9));
-        break;
-    case LineIcon::Pencil:
-        p.drawPolygon(QPolygonF({QPointF(3, 15), QPointF(3.5, 12), QPointF(12, 3.5), QPointF(14.5, 6),
-                                 QPointF(6, 14.5)}));
-        p.drawLine(QPointF(10.5, 5), QPointF(13, 7.5));
         break;
     case LineIcon::Bin:
         p.drawLine(QPointF(3, 5), QPointF(15, 5));

@@ -8,11 +8,13 @@ class QRectF;
 
 namespace lumaroq {
 
-// The program's line icons (the composer's, the model picker's, the projects'), drawn on an
-// 18-unit grid.
+// The program's line icons (composer, model picker, message actions, empty home, projects), drawn
+// on an 18-unit grid.
 enum class LineIcon {
     Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check,
-    Folder, FolderOff, Add, Pencil, Bin, ChevronUp, ChevronDown, Chat, NewChat, Upload,
+    Copy, Speaker, Image, TrendingUp, Refresh, Branch, Undo, Pencil,
+    Code, Cube, Hub, Bulb, ArrowNorthWest, ArrowDown,
+    Folder, FolderOff, Add, Bin, ChevronUp, ChevronDown, Chat, NewChat, Upload,
 };
 
 // Paints the icon into rect in the colour.

@@ -1,0 +1,773 @@
+#include "vexarin_ai/features/chat/message_bubble.h"
+
+#include "vexarin_ai/features/chat/assistant_markdown_view.h"
+#include "vexarin_ai/features/chat/copy_to_clipboard.h"
+#include "vexarin_ai/features/chat/link_opener.h"
+#include "vexarin_ai/features/chat/markdown_style_sheet.h"
+#include "vexarin_ai/features/chat/message_editor.h"
+#include "vexarin_ai/features/chat/read_aloud_controller.h"
+#include "vexarin_ai/features/chat/receipt_line.h"
+#include "vexarin_ai/features/chat/save_as_image.h"
+#include "vexarin_ai/features/chat/source_chips.h"
+#include "vexarin_ai/features/chat/thinking_block.h"
+#include "vexarin_ai/features/chat/thinking_split.h"
+#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/line_icons.h"
+#include "vexarin_kit/visuals/vexarin_cut_border.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <array>
+#include <cmath>
+
+namespace lumaroq {
+
+namespace {
+
+constexpr qreal kBubbleCut = 8;
+constexpr qreal kMaxUserShare = 0.8;
+constexpr int kActionIcon = 18;
+constexpr int kActionButton = 32;
+constexpr int kRevealMs = 120;
+
+enum Action { Copy, ReadAloud, SaveImage, RetryStronger, Regenerate, Fork, Undo, Edit, ActionCount };
+
+struct ActionLook {
+    const char *keyPrefix;
+    LineIcon icon;
+};
+
+// In the order the rows show them: an answer's row takes the first six, a user's the last three.
+constexpr std::array<ActionLook, ActionCount> kActions {{
+    {"copy-reply-", LineIcon::Copy},
+    {"read-aloud-", LineIcon::Speaker},
+    {"save-image-", LineIcon::Image},
+    {"retry-stronger-", LineIcon::TrendingUp},
+    {"regenerate-", LineIcon::Refresh},
+    {"fork-", LineIcon::Branch},
+    {"undo-", LineIcon::Undo},
+    {"edit-message-", LineIcon::Pencil},
+}};
+
+QString tooltipOf(Action action, const AppStrings &s, bool speaking)
+{
+    switch (action) {
+    case Copy: return s.copyReply();
+    case ReadAloud: return speaking ? s.stopReading() : s.readAloud();
+    case SaveImage: return s.saveAsImage();
+    case RetryStronger: return s.tryStronger();
+    case Regenerate: return s.regenerate();
+    case Fork: return s.forkConversation();
+    case Undo: return s.undoLastTurn();
+    case Edit: return s.editMessage();
+    case ActionCount: break;
+    }
+    return {};
+}
+
+// A list holds thousands of bubbles: they share one icon per kind and colour.
+QIcon sharedIcon(LineIcon kind, const QColor &colour)
+{
+    // Never destroyed: pixmaps must not outlive the application object.
+    static auto *icons = new QHash<quint64, QIcon>;
+    const quint64 key = (quint64(kind) << 32) | colour.rgba();
+    auto found = icons->find(key);
+    if (found == icons->end())
+        found = icons->insert(key, lineIcon(kind, colour, kActionIcon));
+    return *found;
+}
+
+using Offers = std::array<bool, ActionCount>;
+
+Offers offersFor(const MessageBubbleInputs &in, const ThinkingSplit &split)
+{
+    Offers on {};
+    const Message &m = in.message;
+    const bool finished = !in.isCurrent;
+    on[Fork] = finished && bool(in.onFork);
+    if (m.role == MessageRole::user) {
+        on[Undo] = bool(in.onUndo);
+        on[Edit] = bool(in.onEdit);
+        return on;
+    }
+    on[Copy] = finished && !m.content.isEmpty();
+    on[ReadAloud] = finished && !split.content.trimmed().isEmpty();
+    on[SaveImage] = on[Copy];
+    on[RetryStronger] = m.canRetryStronger && bool(in.onRetryStronger);
+    on[Regenerate] = finished && bool(in.onRegenerate);
+    return on;
+}
+
+QLabel *textLabel(const QFont &font, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    return label;
+}
+
+// The user's text on the house shape, as wide as its longest line and no wider than allowed.
+class UserText : public QLabel {
+public:
+    UserText(const VexarinTextStyle &style, const QColor &fill, QWidget *parent)
+        : QLabel(parent), m_style(style), m_fill(fill)
+    {
+        setWordWrap(true);
+        setTextFormat(Qt::RichText);
+        setFont(style.font);
+        setContentsMargins(14, 10, 14, 10);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        if (style.color) {
+            QPalette p = palette();
+            p.setColor(QPalette::WindowText, *style.color);
+            p.setColor(QPalette::Text, *style.color);
+            setPalette(p);
+        }
+    }
+
+    void setPlain(const QString &text)
+    {
+        m_plain = text;
+        // Escaped, so the text shows as written; rich text only for the line height.
+        const QFontMetricsF fm(font());
+        const qreal percent = fm.lineSpacing() > 0 ? 100.0 * m_style.lineHeight() / fm.lineSpacing() : 100.0;
+        setText(QStringLiteral("<div style=\"line-height:%1%; white-space:pre-wrap\">%2</div>")
+                    .arg(std::lround(percent))
+                    .arg(text.toHtmlEscaped()));
+        m_natural = -1;
+        updateGeometry();
+    }
+    const QString &plain() const { return m_plain; }
+
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const int width = std::min(naturalWidth() + m.left() + m.right(), maximumWidth());
+        return {width, heightForWidth(width)};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            VexarinCutBorder {.cut = kBubbleCut}.fill(&p, QRectF(rect()), m_fill);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    int naturalWidth() const
+    {
+        if (m_natural < 0) {
+            const QFontMetrics fm(font());
+            int widest = 0;
+            for (const QString &line : m_plain.split(QLatin1Char('\n')))
+                widest = std::max(widest, fm.horizontalAdvance(line));
+            m_natural = widest + 2;
+        }
+        return m_natural;
+    }
+
+    VexarinTextStyle m_style;
+    QColor m_fill;
+    QString m_plain;
+    mutable int m_natural = -1;
+};
+
+// The thin running mark under an answer that is still being written: a segment sweeping a short
+// track, moving only while shown.
+class ThinProgress : public QWidget {
+public:
+    static constexpr int kWidth = 24;
+    static constexpr int kHeight = 2;
+    static constexpr int kGapAbove = 6;
+
+    ThinProgress(const QColor &colour, QWidget *parent) : QWidget(parent), m_colour(colour)
+    {
+        setObjectName(QStringLiteral("answer-progress"));
+        setFixedSize(kWidth, kGapAbove + kHeight);
+        m_sweep.setStartValue(0.0);
+        m_sweep.setEndValue(1.0);
+        m_sweep.setDuration(1100);
+        m_sweep.setLoopCount(-1);
+        QObject::connect(&m_sweep, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_phase = v.toReal();
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_sweep.start(); }
+    void hideEvent(QHideEvent *) override { m_sweep.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRectF track(0, kGapAbove, kWidth, kHeight);
+        QColor faint = m_colour;
+        faint.setAlphaF(0.25);
+        p.fillRect(track, faint);
+        const qreal segment = kWidth * 0.4;
+        const qreal x = -segment + (kWidth + segment) * m_phase;
+        p.fillRect(QRectF(x, kGapAbove, segment, kHeight).intersected(track), m_colour);
+    }
+
+private:
+    QColor m_colour;
+    QVariantAnimation m_sweep;
+    qreal m_phase = 0;
+};
+
+// Shows or hides an action row by fading it over 120 ms. Hidden, it keeps its place (nothing below
+// moves when it shows) and lets the pointer through.
+class Reveal : public QWidget {
+public:
+    explicit Reveal(QWidget *parent) : QWidget(parent), m_effect(new QGraphicsOpacityEffect(this))
+    {
+        m_effect->setOpacity(0);
+        setGraphicsEffect(m_effect);
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        m_fade.setDuration(kRevealMs);
+        QObject::connect(&m_fade, &QVariantAnimation::valueChanged, this,
+                         [this](const QVariant &v) { m_effect->setOpacity(v.toReal()); });
+    }
+
+    bool shown() const { return m_shown; }
+    qreal opacity() const { return m_effect->opacity(); }
+
+    void setShown(bool shown)
+    {
+        if (shown == m_shown)
+            return;
+        m_shown = shown;
+        setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+        m_fade.stop();
+        m_fade.setStartValue(m_effect->opacity());
+        m_fade.setEndValue(shown ? 1.0 : 0.0);
+        if (isVisible())
+            m_fade.start();
+        else
+            m_effect->setOpacity(shown ? 1.0 : 0.0);
+    }
+
+private:
+    QGraphicsOpacityEffect *m_effect;
+    QVariantAnimation m_fade;
+    bool m_shown = false;
+};
+
+// The pointer and focus region of one message: shown while the pointer is over it or keyboard
+// focus is on something inside it (an action reached with Tab). It never takes focus itself.
+class HoverArea : public QWidget {
+public:
+    HoverArea(std::function<void()> onChange, QWidget *parent) : QWidget(parent), m_onChange(std::move(onChange))
+    {
+        setFocusPolicy(Qt::NoFocus);
+        m_focusWatch = QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            const bool inside = now && isAncestorOf(now);
+            if (inside != m_focused) {
+                m_focused = inside;
+                m_onChange();
+            }
+        });
+    }
+
+    // Focus leaves the children while they are destroyed, after this object's members are gone.
+    ~HoverArea() override { QObject::disconnect(m_focusWatch); }
+
+    bool hovered() const { return m_hovered; }
+    bool focused() const { return m_focused; }
+    bool shown() const { return m_hovered || m_focused; }
+
+protected:
+    void enterEvent(QEnterEvent *) override { setHovered(true); }
+    void leaveEvent(QEvent *) override { setHovered(false); }
+
+private:
+    void setHovered(bool hovered)
+    {
+        if (hovered == m_hovered)
+            return;
+        m_hovered = hovered;
+        m_onChange();
+    }
+
+    std::function<void()> m_onChange;
+    QMetaObject::Connection m_focusWatch;
+    bool m_hovered = false;
+    bool m_focused = false;
+};
+
+} // namespace
+
+class MessageBubble::Private {
+public:
+    Private(MessageBubble *bubble, AnswerContext answerContext)
+        : q(bubble), context(std::move(answerContext)), theme(HouseStyle::themeOf(bubble)),
+          body(theme.text[VexarinTextTheme::BodyLarge])
+    {
+        body.color = theme.colors.onSurface;
+        body.height = 1.55;
+        root = new QVBoxLayout(q);
+        root->setContentsMargins(0, 0, 0, 0);
+        root->setSpacing(0);
+    }
+
+    void build(MessageRole role);
+    void clear();
+    void update(const MessageBubbleInputs &old, const MessageBubbleInputs &in, bool fresh);
+    void updateUser(const MessageBubbleInputs &old, const MessageBubbleInputs &in, bool fresh);
+    void updateAnswer(const MessageBubbleInputs &old, const MessageBubbleInputs &in, bool fresh);
+    void setStatus(QWidget *status);
+    void applyKeys(const QString &id);
+    void followSpeaker(ReadAloudController *speaker);
+    ReadAloudController &speaker() const;
+    const MarkdownStyleSheet &markdownSheet()
+    {
+        if (!markdownStyle)
+            markdownStyle = MarkdownStyleSheet::of(theme, body);
+        return *markdownStyle;
+    }
+    bool speaking() const;
+    void refreshRow();
+    void press(Action action);
+
+    MessageBubble *q;
+    AnswerContext context;
+    AppTheme theme;
+    VexarinTextStyle body;
+    std::optional<MarkdownStyleSheet> markdownStyle;
+    QVBoxLayout *root;
+
+    std::optional<MessageRole> role;
+    QWidget *content = nullptr; // everything the role built, deleted with it
+    HoverArea *hover = nullptr;
+    Reveal *reveal = nullptr;
+    std::array<QToolButton *, ActionCount> buttons {};
+    Offers offers {};
+
+    // A user message.
+    QWidget *userLine = nullptr;
+    UserText *userText = nullptr;
+    MessageEditor *editor = nullptr;
+
+    // An answer.
+    QWidget *column = nullptr;
+    QVBoxLayout *columnLayout = nullptr;
+    QPointer<QWidget> status;
+    ThinkingBlock *thinking = nullptr;
+    AssistantMarkdownView *markdown = nullptr;
+    QList<Source> markdownSources;
+    QLabel *working = nullptr;
+    SourceChips *chips = nullptr;
+    QLabel *failure = nullptr;
+    ThinProgress *progress = nullptr;
+    QLabel *receipt = nullptr;
+    QLabel *toolsNote = nullptr;
+    QString shownContent; // the content after the split, as the views show it
+
+    QPointer<ReadAloudController> followed;
+    QMetaObject::Connection speakerConnection;
+};
+
+ReadAloudController &MessageBubble::Private::speaker() const
+{
+    return q->m_inputs.readAloud ? *q->m_inputs.readAloud : ReadAloudController::shared();
+}
+
+bool MessageBubble::Private::speaking() const
+{
+    return role == MessageRole::assistant && followed && followed->isSpeaking(q->m_inputs.message.id);
+}
+
+void MessageBubble::Private::clear()
+{
+    if (status && column && status->parentWidget() == column) {
+        status->hide();
+        status->setParent(nullptr);
+        status->deleteLater();
+    }
+    status = nullptr;
+    delete content;
+    content = nullptr;
+    hover = nullptr;
+    reveal = nullptr;
+    buttons = {};
+    offers = {};
+    userLine = nullptr;
+    userText = nullptr;
+    editor = nullptr;
+    column = nullptr;
+    columnLayout = nullptr;
+    thinking = nullptr;
+    markdown = nullptr;
+    markdownSources.clear();
+    working = nullptr;
+    chips = nullptr;
+    failure = nullptr;
+    progress = nullptr;
+    receipt = nullptr;
+    toolsNote = nullptr;
+    shownContent.clear();
+}
+
+void MessageBubble::Private::build(MessageRole newRole)
+{
+    clear();
+    role = newRole;
+    content = new QWidget(q);
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    root->addWidget(content);
+
+    hover = new HoverArea([this] { refreshRow(); }, content);
+    auto *hoverLayout = new QVBoxLayout(hover);
+    hoverLayout->setContentsMargins(0, 0, 0, 0);
+    hoverLayout->setSpacing(0);
+
+    reveal = new Reveal(hover);
+    auto *row = new QHBoxLayout(reveal);
+    row->setContentsMargins(0, 2, 0, 0);
+    row->setSpacing(0);
+    const int first = newRole == MessageRole::user ? int(Fork) : int(Copy);
+    const int last = newRole == MessageRole::user ? int(Edit) : int(Fork);
+    const QColor iconColour = theme.colors.onSurfaceVariant;
+    for (int i = first; i <= last; ++i) {
+        auto *b = new QToolButton(reveal);
+        b->setAutoRaise(true);
+        b->setIconSize(QSize(kActionIcon, kActionIcon));
+        b->setFixedSize(kActionButton, kActionButton);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFocusPolicy(Qt::TabFocus);
+        b->setIcon(sharedIcon(kActions[size_t(i)].icon, iconColour));
+        b->setToolTip(tooltipOf(Action(i), context.strings, false));
+        b->setVisible(false);
+        QObject::connect(b, &QToolButton::clicked, q, [this, i] { press(Action(i)); });
+        buttons[size_t(i)] = b;
+        row->addWidget(b);
+    }
+
+    if (newRole == MessageRole::user) {
+        row->insertStretch(0, 1);
+        userLine = new QWidget(content);
+        auto *line = new QHBoxLayout(userLine);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        line->addStretch(1);
+        line->addWidget(hover);
+        userText = new UserText(body, theme.colors.surfaceContainerHighest, hover);
+        hoverLayout->addWidget(userText, 0, Qt::AlignTrailing);
+        hoverLayout->addWidget(reveal, 0, Qt::AlignTrailing);
+        contentLayout->addWidget(userLine);
+        return;
+    }
+
+    row->addStretch(1);
+    contentLayout->addWidget(hover);
+    column = new QWidget(hover);
+    column->setAutoFillBackground(true);
+    QPalette p = column->palette();
+    p.setColor(QPalette::Window, theme.pageBackground);
+    column->setPalette(p);
+    columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    hoverLayout->addWidget(column);
+
+    const VexarinTextStyle &medium = theme.text[VexarinTextTheme::BodyMedium];
+    working = textLabel(medium.font, theme.colors.onSurfaceVariant, column);
+    working->setText(context.strings.working());
+    working->setVisible(false);
+    columnLayout->addWidget(working);
+    // Generated images take their place here, between the answer and its sources.
+    failure = textLabel(medium.font, theme.colors.error, column);
+    failure->setText(context.strings.messageFailed());
+    failure->setVisible(false);
+    columnLayout->addWidget(failure);
+    progress = new ThinProgress(theme.colors.primary, column);
+    progress->setVisible(false);
+    columnLayout->addWidget(progress, 0, Qt::AlignLeading);
+
+    const VexarinTextStyle &small = theme.text[VexarinTextTheme::BodySmall];
+    receipt = textLabel(small.font, theme.colors.onSurfaceVariant, hover);
+    receipt->setContentsMargins(0, 8, 0, 0);
+    receipt->setVisible(false);
+    hoverLayout->addWidget(receipt);
+    toolsNote = textLabel(small.font, theme.colors.onSurfaceVariant, hover);
+    toolsNote->setContentsMargins(0, 2, 0, 0);
+    toolsNote->setText(context.strings.receiptToolsUnavailable());
+    toolsNote->setVisible(false);
+    hoverLayout->addWidget(toolsNote);
+    hoverLayout->addWidget(reveal);
+}
+
+void MessageBubble::Private::applyKeys(const QString &id)
+{
+    for (int i = 0; i < ActionCount; ++i) {
+        if (buttons[size_t(i)])
+            buttons[size_t(i)]->setObjectName(QString::fromLatin1(kActions[size_t(i)].keyPrefix) + id);
+    }
+    if (userText)
+        userText->setObjectName(QStringLiteral("user-bubble-") + id);
+    if (editor)
+        editor->setObjectName(QStringLiteral("edit-") + id);
+    if (thinking)
+        thinking->setObjectName(QStringLiteral("thinking-") + id);
+    if (receipt)
+        receipt->setObjectName(QStringLiteral("receipt-") + id);
+    if (toolsNote)
+        toolsNote->setObjectName(QStringLiteral("tools-unavailable-") + id);
+    if (column)
+        column->setObjectName(QStringLiteral("answer-") + id);
+}
+
+void MessageBubble::Private::update(const MessageBubbleInputs &old, const MessageBubbleInputs &in, bool fresh)
+{
+    const bool rebuilt = fresh || role != in.message.role;
+    if (rebuilt)
+        build(in.message.role);
+    if (role == MessageRole::user)
+        updateUser(old, in, rebuilt);
+    else
+        updateAnswer(old, in, rebuilt);
+    if (rebuilt || old.message.id != in.message.id)
+        applyKeys(in.message.id);
+    if (rebuilt || old.readAloud != in.readAloud)
+        followSpeaker(in.message.role == MessageRole::assistant ? &speaker() : nullptr);
+
+    const Offers next = offersFor(in, ThinkingSplit {.content = shownContent});
+    bool any = false;
+    for (int i = 0; i < ActionCount; ++i) {
+        any = any || next[size_t(i)];
+        if (buttons[size_t(i)] && (rebuilt || next[size_t(i)] != offers[size_t(i)]))
+            buttons[size_t(i)]->setVisible(next[size_t(i)]);
+    }
+    offers = next;
+    reveal->setVisible(any && !editor);
+    refreshRow();
+}
+
+void MessageBubble::Private::updateUser(const MessageBubbleInputs &old, const MessageBubbleInputs &in, bool fresh)
+{
+    if (in.editing && !editor) {
+        editor = new MessageEditor(
+            in.editDraft.value_or(in.message.content),
+            [this] {
+                if (q->m_inputs.onCancelEdit)
+                    q->m_inputs.onCancelEdit();
+            },
+            [this](const QString &text) {
+                if (q->m_inputs.onSubmitEdit)
+                    q->m_inputs.onSubmitEdit(text);
+            },
+            body, context.strings, content);
+        editor->setObjectName(QStringLiteral("edit-") + in.message.id);
+        content->layout()->addWidget(editor);
+        userLine->setVisible(false);
+        editor->show();
+    } else if (!in.editing && editor) {
+        delete editor;
+        editor = nullptr;
+        userLine->setVisible(true);
+    }
+    if (fresh || old.message.content != in.message.content) {
+        userText->setPlain(in.message.content);
+        userText->setMaximumWidth(std::max(1, int(q->width() * kMaxUserShare)));
+    }
+}
+
+void MessageBubble::Private::setStatus(QWidget *next)
+{
+    if (status == next)
+        return;
+    // A view the body no longer hands over is let go of, unless another bubble took it meanwhile.
+    if (status && status->parentWidget() == column) {
+        status->hide();
+        status->setParent(nullptr);
+        status->deleteLater();
+    }
+    status = next;
+    if (next) {
+        columnLayout->insertWidget(0, next);
+        next->show();
+    }
+}
+
+void MessageBubble::Private::updateAnswer(const MessageBubbleInputs &old, const MessageBubbleInputs &in, bool fresh)
+{
+    const Message &m = in.message;
+    const ThinkingSplit split = ThinkingSplit::of(m.content);
+    setStatus(in.status.data());
+
+    int place = status ? 1 : 0;
+    if (split.thinking) {
+        const bool live = split.unclosed && in.isCurrent;
+        if (!thinking) {
+            thinking = new ThinkingBlock(*split.thinking, live, theme, context.strings, column);
+            thinking->setObjectName(QStringLiteral("thinking-") + m.id);
+            columnLayout->insertWidget(place, thinking);
+        } else if (thinking->text() != *split.thinking || thinking->live() != live) {
+            thinking->setContent(*split.thinking, live);
+        }
+        ++place;
+    } else if (thinking) {
+        delete thinking;
+        thinking = nullptr;
+    }
+
+    if (!split.content.isEmpty()) {
+        if (markdown && markdownSources != m.sources) {
+            // Citations are linked when the view is made: new sources need a new view.
+            delete markdown;
+            markdown = nullptr;
+        }
+        if (!markdown) {
+            markdown = new AssistantMarkdownView(markdownSheet(), m.sources, context, column);
+            markdownSources = m.sources;
+            columnLayout->insertWidget(place, markdown);
+        }
+        if (markdown->text() != split.content)
+            markdown->setText(split.content);
+    } else if (markdown) {
+        delete markdown;
+        markdown = nullptr;
+        markdownSources.clear();
+    }
+    working->setVisible(split.content.isEmpty() && in.isCurrent && !status && !split.thinking);
+
+    if (m.sources.isEmpty()) {
+        delete chips;
+        chips = nullptr;
+    } else if (!chips || fresh || old.message.sources != m.sources || shownContent != split.content) {
+        delete chips;
+        chips = new SourceChips(m.id, m.sources, linkOpener(context), split.content, markdownSheet(), context.strings,
+                                column);
+        columnLayout->insertWidget(columnLayout->indexOf(failure), chips);
+    }
+    shownContent = split.content;
+
+    failure->setVisible(m.status == MessageStatus::error && m.content.isEmpty());
+    progress->setVisible(in.isCurrent && !m.content.isEmpty());
+
+    if (fresh || old.message.receipt != m.receipt) {
+        receipt->setVisible(m.receipt.has_value());
+        if (m.receipt)
+            receipt->setText(receiptLine(context.strings, *m.receipt));
+        toolsNote->setVisible(m.receipt && m.receipt->toolsUnavailable);
+    }
+}
+
+void MessageBubble::Private::followSpeaker(ReadAloudController *next)
+{
+    if (followed == next)
+        return;
+    QObject::disconnect(speakerConnection);
+    followed = next;
+    if (next)
+        speakerConnection = QObject::connect(next, &ReadAloudController::changed, q, [this] { refreshRow(); });
+}
+
+void MessageBubble::Private::refreshRow()
+{
+    if (!reveal)
+        return;
+    const bool isSpeaking = speaking();
+    if (QToolButton *read = buttons[ReadAloud]) {
+        read->setIcon(sharedIcon(isSpeaking ? LineIcon::StopCircle : LineIcon::Speaker, theme.colors.onSurfaceVariant));
+        read->setToolTip(tooltipOf(ReadAloud, context.strings, isSpeaking));
+    }
+    reveal->setShown(hover->shown() || isSpeaking);
+}
+
+void MessageBubble::Private::press(Action action)
+{
+    const MessageBubbleInputs &in = q->m_inputs;
+    switch (action) {
+    case Copy:
+        copyToClipboard(q, context.strings, shownContent);
+        break;
+    case ReadAloud:
+        (void)speaker().toggle(in.message.id, shownContent);
+        break;
+    case SaveImage:
+        (void)saveAsImage(column, context.strings);
+        break;
+    case RetryStronger:
+        if (in.onRetryStronger)
+            in.onRetryStronger();
+        break;
+    case Regenerate:
+        if (in.onRegenerate)
+            in.onRegenerate();
+        break;
+    case Fork:
+        if (in.onFork)
+            in.onFork();
+        break;
+    case Undo:
+        if (in.onUndo)
+            in.onUndo();
+        break;
+    case Edit:
+        if (in.onEdit)
+            in.onEdit();
+        break;
+    case ActionCount:
+        break;
+    }
+}
+
+MessageBubble::MessageBubble(QWidget *parent) : MessageBubble(AnswerContext(), parent) { }
+
+MessageBubble::MessageBubble(AnswerContext context, QWidget *parent)
+    : QWidget(parent), d(std::make_unique<Private>(this, std::move(context)))
+{
+}
+
+MessageBubble::~MessageBubble()
+{
+    // The parts call back into d: they go while it still exists.
+    QObject::disconnect(d->speakerConnection);
+    d->clear();
+}
+
+void MessageBubble::setInputs(MessageBubbleInputs inputs)
+{
+    const bool fresh = !d->role;
+    MessageBubbleInputs old = std::exchange(m_inputs, std::move(inputs));
+    d->update(old, m_inputs, fresh);
+}
+
+QWidget *MessageBubble::answerColumn() const
+{
+    return d->column;
+}
+
+bool MessageBubble::actionsShown() const
+{
+    return d->reveal && d->reveal->isVisible() && d->reveal->shown();
+}
+
+void MessageBubble::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (d->userText)
+        d->userText->setMaximumWidth(std::max(1, int(width() * kMaxUserShare)));
+}
+
+} // namespace lumaroq

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "vexarin_ai/api/task.h"
+#include "vexarin_ai/l10n/app_strings.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace lumaroq {
+
+class ConnectionDirectory;
+
+// What the working line and the task block find above them; each may be absent.
+struct TaskViewContext {
+    ConnectionDirectory *directory = nullptr; // connection names; without one the server id shows
+    std::function<QDateTime()> clock;         // empty: the current local time
+    AppStrings strings = AppStrings::forLocale(QLocale());
+};
+
+// A step's label: for a tool step the connection's name and the tool, each left out when absent or
+// empty, joined by " · "; for any other step the model's label. The directory (may be null) is
+// asked to load.
+QString taskStepLabel(const TaskStep &step, ConnectionDirectory *directory, const AppStrings &strings);
+
+} // namespace lumaroq
