@@ -3,7 +3,7 @@
 #include "gallery/gallery_backend.h"
 
 #include "vexarin_ai/app/app_services.h"
-#include "vexarin_ai/features/projects/project_label.h"
+#include "vexarin_ai/features/chat/chat_title_bar.h"
 #include "vexarin_ai/features/projects/project_screen.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/features/projects/projects_screen.h"
@@ -142,14 +142,12 @@ QWidget *labelBar(GalleryBackend *backend)
     auto *projects = listOf(backend, window);
     auto *column = new QVBoxLayout;
     column->setContentsMargins(16, 16, 16, 16);
-    for (const char *id : {"100", "102", "404"}) {
-        auto *bar = new QWidget(window);
-        bar->setFixedHeight(48);
-        auto *row = new QHBoxLayout(bar);
-        auto *title = new QLabel(QStringLiteral("Which tomatoes for a shady bed?"), bar);
-        title->setFont(HouseStyle::themeOf(bar).text[VexarinTextTheme::TitleSmall].font);
-        row->addWidget(title, 1);
-        row->addWidget(new ProjectLabel(projects, QString::fromLatin1(id), bar));
+    const char *titles[] = {"Which tomatoes for a shady bed?", "A chat about taxes", "A chat outside any project"};
+    const char *ids[] = {"100", "101", nullptr};
+    for (int i = 0; i < 3; ++i) {
+        auto *bar = new ChatTitleBar(nullptr, window, projects);
+        bar->setTitle(QString::fromUtf8(titles[i]));
+        bar->setProjectId(ids[i] ? std::optional<QString>(QString::fromLatin1(ids[i])) : std::nullopt);
         column->addWidget(bar);
     }
     column->addStretch(1);

@@ -169,6 +169,7 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
     case LineIcon::ArrowDown:
         p.drawLine(QPointF(9, 3), QPointF(9, 15));
         p.drawPolyline(QPolygonF({QPointF(4, 10), QPointF(9, 15), QPointF(14, 10)}));
+        break;
     case LineIcon::Folder:
     case LineIcon::FolderOff:
         p.drawPolygon(QPolygonF({QPointF(2.5, 4.5), QPointF(7, 4.5), QPointF(8.5, 6), QPointF(15.5, 6),

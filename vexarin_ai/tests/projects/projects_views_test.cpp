@@ -1,3 +1,4 @@
+#include "vexarin_ai/features/chat/chat_title_bar.h"
 #include "vexarin_ai/features/projects/create_project_flow.h"
 #include "vexarin_ai/features/projects/project_label.h"
 #include "vexarin_ai/features/projects/project_row.h"
@@ -195,6 +196,7 @@ TEST_F(ProjectsScreenTest, ShowsOneStateLineOnlyWhileTheListIsEmpty)
     EXPECT_TRUE(find("projects-loading"));
     await(std::move(loading));
     ASSERT_TRUE(spinUntil([&] { return find<QPushButton>("error-retry-button") != nullptr; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(find("projects-loading"));
 
     QTest::mouseClick(find<QPushButton>("error-retry-button"), Qt::LeftButton);
@@ -255,7 +257,7 @@ TEST_F(ProjectsSectionTest, CollapsesToItsHeaderAndScrollsInsideBeyondTheLimit)
     QScrollArea *list = section->list();
     ASSERT_TRUE(spinUntil([&] { return list->isVisible(); }));
     EXPECT_EQ(list->height(), ProjectsSection::maxListHeight);
-    EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the rows scroll inside the section";
+    EXPECT_TRUE(spinUntil([&] { return list->verticalScrollBar()->maximum() > 0; })) << "the rows scroll inside";
     EXPECT_TRUE(section->toggle()->property("expanded").toBool());
 
     QTest::mouseClick(section->toggle(), Qt::LeftButton);
@@ -307,6 +309,23 @@ TEST_F(ProjectLabelTest, FollowsTheListsNameAndTakesNoRoomWithoutOne)
     projects->removed(id);
     EXPECT_FALSE(label->isVisible()) << "a deleted project makes it go";
     label->setProjectId(std::nullopt);
+    EXPECT_FALSE(label->isVisible());
+}
+
+TEST_F(ProjectLabelTest, TheChatsTitleBarNamesItsProject)
+{
+    const QString id = seedProject("Garden");
+    await(projects->refresh());
+    auto *bar = new ChatTitleBar(nullptr, nullptr, projects.get());
+    bar->setTitle(QStringLiteral("Which tomatoes?"));
+    show(bar);
+    auto *label = bar->findChild<ProjectLabel *>("chat-project");
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(label->isVisible()) << "no project yet";
+    bar->setProjectId(id);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->name(), "Garden");
+    bar->setProjectId(std::nullopt);
     EXPECT_FALSE(label->isVisible());
 }
 
