@@ -8,11 +8,15 @@ class QRectF;
 
 namespace lumaroq {
 
-// The chat's line icons (composer, model picker, message actions, empty home), drawn on an 18-unit grid.
+// The chat's line icons (composer, model picker, message actions, empty home, working line, images), drawn on an 18-unit grid.
 enum class LineIcon {
     Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check,
     Copy, Speaker, Image, TrendingUp, Refresh, Branch, Undo, Pencil,
     Code, Cube, Hub, Bulb, ArrowNorthWest, ArrowDown,
+    // Task steps and the working line.
+    Wrench, Sparkle, Shield, Computer, Info, ChevronDown, ChevronUp,
+    // Generated images.
+    ImageOff, Download,
 };
 
 // Paints the icon into rect in the colour.
