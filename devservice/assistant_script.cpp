@@ -2,6 +2,7 @@
 
 #include "devservice/dev_service.h"
 #include "devservice/device_routes.h"
+#include "devservice/sample_image.h"
 
 #include <algorithm>
 #include <chrono>
@@ -264,13 +265,54 @@ void stepDeviceTask(AssistantStore &store, Json &task)
     settle(store, task, ok ? "succeeded" : "failed", {{"status", ok ? "complete" : "error"}, {"content", content}});
 }
 
+// The generated files of an answer script, their bytes stored for GET …/files/{id}: a picture,
+// one already expired, one the service no longer has (404), one whose bytes are no image and a
+// file that is not an image. "images" gives all five.
+bool isFilesScript(const std::string &script)
+{
+    return script == "image" || script == "image-expired" || script == "image-missing" || script == "image-broken"
+        || script == "file-other" || script == "images";
+}
+
+Json scriptedFiles(AssistantStore &store, const std::string &script)
+{
+    Json files = Json::array();
+    const auto add = [&](const std::string &name, const std::string &mime, const std::string &kind,
+                         const Json &expiresAt, const std::string *bytes) {
+        const std::string id = store.newId("file-");
+        if (bytes)
+            store.files.push_back({id, mime, *bytes});
+        files.push_back({{"id", id}, {"name", name}, {"mime", mime}, {"kind", kind}, {"expires_at", expiresAt}});
+    };
+    const bool all = script == "images";
+    const std::string picture = samplePng(640, 400);
+    if (all || script == "image")
+        add("sunrise-over-the-bay.png", "image/png", "image", nullptr, &picture);
+    if (all || script == "image-expired")
+        add("yesterday.png", "image/png", "image", isoTime(std::time(nullptr) - 3600), &picture);
+    if (all || script == "image-missing")
+        add("gone.png", "image/png", "image", nullptr, nullptr);
+    if (all || script == "image-broken") {
+        const std::string broken = "these bytes are not a picture";
+        add("broken.png", "image/png", "image", nullptr, &broken);
+    }
+    if (all || script == "file-other") {
+        const std::string table = "year,balance\n0,1000.00\n1,1050.00\n";
+        add("numbers.csv", "text/csv", "file", nullptr, &table);
+    }
+    return files;
+}
+
 } // namespace
 
 const std::vector<std::string> &assistantScriptNames()
 {
     static const std::vector<std::string> names {"answer", "slow", "cut", "error", "balance", "free-limit",
                                                  "task", "task-fail", "approval", "approval-edit",
-                                                 "approval-command", "approval-read", "approval-other", "device"};
+                                                 "approval-command", "approval-read", "approval-other", "device",
+                                                 // Answers with generated files.
+                                                 "image", "image-expired", "image-missing", "image-broken",
+                                                 "file-other", "images"};
     return names;
 }
 
@@ -395,6 +437,16 @@ void streamAnswer(DevService &service, AssistantStore &store, Json &conversation
             task["message"] = answer;
             events.add("receipt", receipt).add("message", {{"message", answer}}).add("done", Json::object());
         }
+    } else if (isFilesScript(script)) {
+        const std::string text = script == "file-other" ? "Here is the table as a file." : "Here is what I made.";
+        events.deltas(text);
+        answer["content"] = text;
+        answer["status"] = "complete";
+        answer["files"] = scriptedFiles(store, script);
+        answer["receipt"] = answerReceipt();
+        task["status"] = "succeeded";
+        task["message"] = answer;
+        events.add("receipt", answer["receipt"]).add("message", {{"message", answer}}).add("done", Json::object());
     } else if (script == "error") {
         answer["status"] = "error";
         answer["content"] = "The model could not finish this answer.";

@@ -32,6 +32,10 @@ class DevService;
 //               so that its arguments can be of any JSON kind and its expiry near or past.
 //   device      a task that asks the paired PC's local files server for a listing of its first
 //               workspace and then writes a note there, through the device-call queue
+//   image       an answer with a generated picture (PNG)
+//   image-expired     … whose file expired an hour ago   image-missing   … that the files route answers with 404
+//   image-broken      … whose bytes are not a picture    file-other      a generated file that is not an image
+//   images      an answer with all five files
 const std::vector<std::string> &assistantScriptNames();
 
 // Answers POST …/conversations/{id}/messages. Runs under the state lock; the stream itself is

@@ -12,6 +12,7 @@ LUMAROQ_PACKAGES=(
     dbus gnome-keyring xvfb xauth
     qt6-multimedia-dev pulseaudio pulseaudio-utils
     qt6-translations-l10n
+    qt6-image-formats-plugins
     qt6-speech-dev qt6-speech-speechd-plugin
 )
 # Packages wanted only when their command is missing: npm ci and the MCP client's reference server need node

@@ -104,6 +104,42 @@ TEST_F(AssistantScriptTest, TheDefaultAnswerComesInDeltasWithAReceiptAndTheMessa
     EXPECT_EQ(Json::parse(stored->body)["data"]["title"], "Hello");
 }
 
+TEST_F(AssistantScriptTest, FileScriptsCarryGeneratedFilesWithTheirBytes)
+{
+    const auto answer = say("/images");
+    ASSERT_TRUE(answer);
+    const auto all = events(answer->body);
+    EXPECT_EQ(types(all), std::vector<std::string>({"task", "delta", "receipt", "message", "done"}));
+    const Json files = all[all.size() - 2].second["message"]["files"];
+    ASSERT_EQ(files.size(), 5u);
+
+    struct Expected { const char *name; const char *kind; int status; const char *starts; bool expired; };
+    const Expected expected[] = {
+        {"sunrise-over-the-bay.png", "image", 200, "\x89PNG\r\n\x1a\n", false},
+        {"yesterday.png", "image", 200, "\x89PNG", true},
+        {"gone.png", "image", 404, "", false},
+        {"broken.png", "image", 200, "these bytes", false},
+        {"numbers.csv", "file", 200, "year,balance", false},
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(files[i]["name"], expected[i].name);
+        EXPECT_EQ(files[i]["kind"], expected[i].kind);
+        EXPECT_EQ(files[i]["expires_at"].is_string(), expected[i].expired);
+        const auto bytes = client->Get("/api/assistant/files/" + files[i]["id"].get<std::string>(), headers);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(bytes->status, expected[i].status);
+        if (expected[i].status == 200) {
+            EXPECT_EQ(bytes->body.rfind(expected[i].starts, 0), 0u);
+        }
+    }
+
+    const auto one = say("/image-missing");
+    const Json only = events(one->body)[events(one->body).size() - 2].second["message"]["files"];
+    ASSERT_EQ(only.size(), 1u);
+    EXPECT_EQ(only[0]["name"], "gone.png");
+}
+
 TEST_F(AssistantScriptTest, ScriptsAreChosenByTheTextOrTheControlRoute)
 {
     const auto refused = say("/balance please");

@@ -170,6 +170,73 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
         p.drawLine(QPointF(9, 3), QPointF(9, 15));
         p.drawPolyline(QPolygonF({QPointF(4, 10), QPointF(9, 15), QPointF(14, 10)}));
         break;
+    case LineIcon::Wrench: {
+        // An open-ended spanner lying from the lower left to the upper right.
+        QPainterPath head;
+        head.moveTo(11.2, 3.2);
+        head.arcTo(QRectF(9.5, 2.5, 6, 6), 160, -250);
+        head.lineTo(13.2, 6.8);
+        head.lineTo(11.2, 4.8);
+        head.closeSubpath();
+        p.drawPath(head);
+        p.drawLine(QPointF(10.8, 7.2), QPointF(3.6, 14.4));
+        break;
+    }
+    case LineIcon::Sparkle: {
+        QPainterPath star;
+        star.moveTo(8, 2.5);
+        star.quadTo(8.6, 7.4, 13.5, 8);
+        star.quadTo(8.6, 8.6, 8, 13.5);
+        star.quadTo(7.4, 8.6, 2.5, 8);
+        star.quadTo(7.4, 7.4, 8, 2.5);
+        p.drawPath(star);
+        p.drawLine(QPointF(13.5, 12), QPointF(13.5, 15.5));
+        p.drawLine(QPointF(11.75, 13.75), QPointF(15.25, 13.75));
+        break;
+    }
+    case LineIcon::Shield: {
+        QPainterPath shield;
+        shield.moveTo(9, 2.5);
+        shield.lineTo(14.5, 4.5);
+        shield.lineTo(14.5, 8.5);
+        shield.cubicTo(14.5, 12, 12, 14.5, 9, 15.5);
+        shield.cubicTo(6, 14.5, 3.5, 12, 3.5, 8.5);
+        shield.lineTo(3.5, 4.5);
+        shield.closeSubpath();
+        p.drawPath(shield);
+        p.drawPolyline(QPolygonF({QPointF(6.5, 9), QPointF(8.3, 10.8), QPointF(11.5, 7.2)}));
+        break;
+    }
+    case LineIcon::Computer:
+        p.drawRect(QRectF(2.5, 3.5, 13, 8.5));
+        p.drawLine(QPointF(9, 12), QPointF(9, 14.5));
+        p.drawLine(QPointF(6, 14.5), QPointF(12, 14.5));
+        break;
+    case LineIcon::Info:
+        p.drawEllipse(QRectF(2.5, 2.5, 13, 13));
+        p.drawLine(QPointF(9, 8.5), QPointF(9, 12.5));
+        p.setBrush(colour);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(9, 5.9), 0.9, 0.9);
+        break;
+    case LineIcon::ChevronDown:
+        p.drawPolyline(QPolygonF({QPointF(5, 7), QPointF(9, 11), QPointF(13, 7)}));
+        break;
+    case LineIcon::ChevronUp:
+        p.drawPolyline(QPolygonF({QPointF(5, 11), QPointF(9, 7), QPointF(13, 11)}));
+        break;
+    case LineIcon::ImageOff:
+        // A picture crossed out.
+        p.drawPolyline(QPolygonF({QPointF(14.5, 11.5), QPointF(14.5, 3.5), QPointF(6.5, 3.5)}));
+        p.drawPolyline(QPolygonF({QPointF(3.5, 6.5), QPointF(3.5, 14.5), QPointF(11.5, 14.5)}));
+        p.drawPolyline(QPolygonF({QPointF(3.5, 12.5), QPointF(6.5, 9.5), QPointF(9, 12)}));
+        p.drawLine(QPointF(2.5, 2.5), QPointF(15.5, 15.5));
+        break;
+    case LineIcon::Download:
+        p.drawLine(QPointF(9, 3), QPointF(9, 11.5));
+        p.drawPolyline(QPolygonF({QPointF(5.5, 8), QPointF(9, 11.5), QPointF(12.5, 8)}));
+        p.drawPolyline(QPolygonF({QPointF(3.5, 12.5), QPointF(3.5, 15), QPointF(14.5, 15), QPointF(14.5, 12.5)}));
+        break;
     case LineIcon::Folder:
     case LineIcon::FolderOff:
         p.drawPolygon(QPolygonF({QPointF(2.5, 4.5), QPointF(7, 4.5), QPointF(8.5, 6), QPointF(15.5, 6),
@@ -187,12 +254,6 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
         p.drawPolyline(QPolygonF({QPointF(4.5, 5), QPointF(5.5, 15.5), QPointF(12.5, 15.5), QPointF(13.5, 5)}));
         p.drawLine(QPointF(7.5, 8), QPointF(7.75, 13));
         p.drawLine(QPointF(10.5, 8), QPointF(10.25, 13));
-        break;
-    case LineIcon::ChevronUp:
-        p.drawPolyline(QPolygonF({QPointF(4.5, 11.5), QPointF(9, 7), QPointF(13.5, 11.5)}));
-        break;
-    case LineIcon::ChevronDown:
-        p.drawPolyline(QPolygonF({QPointF(4.5, 7), QPointF(9, 11.5), QPointF(13.5, 7)}));
         break;
     case LineIcon::Chat:
     case LineIcon::NewChat: {

@@ -8,13 +8,18 @@ class QRectF;
 
 namespace lumaroq {
 
-// The program's line icons (composer, model picker, message actions, empty home, projects), drawn
-// on an 18-unit grid.
+// The program's line icons (composer, model picker, message actions, empty home, working line,
+// images, projects), drawn on an 18-unit grid.
 enum class LineIcon {
     Attach, Mic, StopCircle, Send, Stop, Tune, Close, UploadFile, File, Check,
     Copy, Speaker, Image, TrendingUp, Refresh, Branch, Undo, Pencil,
     Code, Cube, Hub, Bulb, ArrowNorthWest, ArrowDown,
-    Folder, FolderOff, Add, Bin, ChevronUp, ChevronDown, Chat, NewChat, Upload,
+    // Task steps and the working line.
+    Wrench, Sparkle, Shield, Computer, Info, ChevronDown, ChevronUp,
+    // Generated images.
+    ImageOff, Download,
+    // Projects.
+    Folder, FolderOff, Add, Bin, Chat, NewChat, Upload,
 };
 
 // Paints the icon into rect in the colour.

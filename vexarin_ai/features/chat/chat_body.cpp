@@ -170,6 +170,7 @@ void ChatBody::refresh()
 {
     if (!m_chat)
         return;
+    ++m_refreshes;
     const ChatController &chat = *m_chat;
     const bool empty = chat.messages().isEmpty();
     if (empty && chat.loading())

@@ -79,6 +79,8 @@ public:
     bool showJump() const { return m_showJump; }
     // Runs a pending refresh now (tests; the frame timer does it otherwise).
     void flush();
+    // How many refreshes have run.
+    int refreshes() const { return m_refreshes; }
 
     // The body's actions.
     QCoro::Task<> send();
@@ -135,6 +137,7 @@ private:
     qsizetype m_lastLength = 0;
     bool m_showJump = false;
     QString m_noticeKey;
+    int m_refreshes = 0;
 };
 
 } // namespace lumaroq

@@ -325,10 +325,11 @@ bool ChatMessageList::eventFilter(QObject *watched, QEvent *event)
         }
         return QScrollArea::eventFilter(watched, event);
     }
-    if (auto *widget = qobject_cast<QWidget *>(watched); widget && (event->type() == QEvent::MouseButtonPress
-                                                                     || event->type() == QEvent::MouseMove
-                                                                     || event->type() == QEvent::MouseButtonRelease)) {
-        if (widget == m_canvas || m_canvas->isAncestorOf(widget))
+    // Every event of the application passes here: only mouse events inside the list are looked at.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && (widget == m_canvas || m_canvas->isAncestorOf(widget)))
             return handleSelectionEvent(widget, event);
     }
     return QScrollArea::eventFilter(watched, event);

@@ -55,7 +55,12 @@ ChatPage::ChatPage(ChatContext chat, ChatViewContext view, std::optional<QString
 
 ChatPage::~ChatPage()
 {
-    dropController();
+    // Now, not deferred: the body stops reading aloud while its controller still holds the messages.
+    delete m_body;
+    if (m_controller) {
+        m_controller->dispose();
+        delete m_controller;
+    }
 }
 
 void ChatPage::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 
 #include "vexarin_ai/features/chat/markdown/preview_page.h"
 #include "vexarin_ai/features/chat/open_preview.h"
+#include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -48,8 +49,7 @@ QIcon iconOf(Icon kind, const QColor &colour)
     p.setPen(pen);
     switch (kind) {
     case Icon::Copy:
-        p.drawRect(QRectF(6, 6, 8, 9));
-        p.drawPolyline(QPolygonF({QPointF(4, 12), QPointF(4, 3.5), QPointF(11, 3.5)}));
+        paintLineIcon(p, LineIcon::Copy, QRectF(0, 0, 18, 18), colour);
         break;
     case Icon::Check:
         p.drawPolyline(QPolygonF({QPointF(3.5, 9.5), QPointF(7.5, 13.5), QPointF(14.5, 5)}));
@@ -72,10 +72,10 @@ QIcon iconOf(Icon kind, const QColor &colour)
         p.drawLine(QPointF(10, 4), QPointF(10, 14));
         break;
     case Icon::Expand:
-        p.drawPolyline(QPolygonF({QPointF(5, 7), QPointF(9, 11), QPointF(13, 7)}));
+        paintLineIcon(p, LineIcon::ChevronDown, QRectF(0, 0, 18, 18), colour);
         break;
     case Icon::Collapse:
-        p.drawPolyline(QPolygonF({QPointF(5, 11), QPointF(9, 7), QPointF(13, 11)}));
+        paintLineIcon(p, LineIcon::ChevronUp, QRectF(0, 0, 18, 18), colour);
         break;
     }
     return QIcon(pm);

@@ -248,10 +248,11 @@ void EmptyHome::placePanel()
 
 void EmptyHome::updateMargins()
 {
-    const int side = width() >= 600 ? 24 : 16;
+    // The column fills the width up to 760 and is centred beyond that.
+    const int available = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width();
+    const int side = std::max(available >= 600 ? 24 : 16, (available - maxColumnWidth) / 2);
     const int top = std::max(24, int(height() * 0.38 - 120));
     m_innerLayout->setContentsMargins(side, top, side, 24);
-    m_innerLayout->setAlignment(m_column, Qt::AlignHCenter);
 }
 
 void EmptyHome::scrollPanelIntoView()

@@ -47,13 +47,14 @@ TEST_F(ChatPageTest, UpdatesAreGatheredIntoOneRefreshAFrame)
 {
     open(conversationOf(2));
     ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 2; }));
+    spin(std::chrono::milliseconds(ChatBody::frameMs * 3));
     // A burst of changes within one frame rebuilds once.
-    int rebuilds = 0;
-    QObject::connect(body().list()->verticalScrollBar(), &QScrollBar::rangeChanged, [&] { ++rebuilds; });
+    const int before = body().refreshes();
     for (int i = 0; i < 50; ++i)
         emit chat().changed();
-    spin(std::chrono::milliseconds(ChatBody::frameMs * 3));
-    EXPECT_LE(rebuilds, 1);
+    EXPECT_EQ(body().refreshes(), before) << "nothing is rebuilt inside the burst";
+    spin(std::chrono::milliseconds(ChatBody::frameMs * 4));
+    EXPECT_EQ(body().refreshes(), before + 1);
 }
 
 TEST_F(ChatPageTest, ScrolledUpTheListStaysAndTheJumpButtonBringsItToTheEnd)
