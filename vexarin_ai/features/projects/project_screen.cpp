@@ -147,9 +147,10 @@ ProjectScreen::ProjectScreen(ProjectScreenContext context, QString projectId, Op
         syncInstructions();
         rebuild();
     });
+    // Loading first: the list's entry must not fill the instructions before the load has ended.
+    detach(m_project->load());
     syncInstructions();
     rebuild();
-    detach(m_project->load());
 }
 
 ProjectScreen::~ProjectScreen()

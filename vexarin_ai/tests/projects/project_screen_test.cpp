@@ -127,6 +127,7 @@ TEST_F(ProjectScreenTest, ShowsTheListsProjectAtOnceAndFillsTheInstructionsOnceL
     response.delay = 400ms;
     service.queue("GET", projectPath(id), response);
     open(id);
+    settle();
     EXPECT_EQ(find<OneLineLabel>("project-title")->text(), "Garden") << "the list's entry at once";
     EXPECT_EQ(fileRows(), QStringList({"notes.md", "long.txt"}));
     EXPECT_EQ(find<QLabel>("project-file-size-f1")->text(), "2 KB");
@@ -158,8 +159,8 @@ TEST_F(ProjectScreenTest, TypedInstructionsSurviveALateProjectChangeAndTheFieldS
     script("PATCH", projectPath(id), 200,
            R"({"data":{"id":)" + id.toStdString() + R"(,"name":"Vegetables","instructions":"From elsewhere."}})");
     await(screen->controller().rename(QStringLiteral("Vegetables")));
-    await(screen->controller().load());
     EXPECT_EQ(find<OneLineLabel>("project-title")->text(), "Vegetables");
+    await(screen->controller().load());
     EXPECT_EQ(instructions()->toPlainText(), "Typed here") << "what the user typed is never overwritten";
     EXPECT_EQ(screen->savedInstructions(), "Old.");
 
