@@ -281,6 +281,11 @@ private:
             const auto *part = filePart(req, "file");
             if (!part)
                 return invalid(res, "file", "A file is required.");
+            if (part->content.size() > s.projectFileMaxBytes)
+                return fail(res, 413, "file_too_large", "The file is too large for a project.",
+                            Json {{"file", Json::array({"The file is too large for a project."})}});
+            if ((*project)["files"].size() >= s.projectFileMaxCount)
+                return invalid(res, "file", "The project holds as many files as it may.");
             Json file = {{"id", s.newId("pf-")}, {"name", part->filename}, {"size", part->content.size()},
                          {"truncated", part->content.size() > kProjectFileLimit}};
             (*project)["files"].push_back(file);

@@ -26,6 +26,9 @@ struct AssistantStore {
     std::string transcriptionFailure;
     std::string transcript = " Hello from the stand-in service. ";
     std::vector<Json> projects;      // with their "files"
+    // What a project takes: files above the size are refused, and so is a file beyond the count.
+    size_t projectFileMaxBytes = 10 * 1024 * 1024;
+    size_t projectFileMaxCount = 12;
     std::vector<Json> conversations; // with their "messages"
     std::vector<Json> memories;
     std::vector<Json> recipes;

@@ -379,6 +379,53 @@ bool refuseForBilling(const std::string &script, httplib::Response &response)
     return false;
 }
 
+// Images sent to a model of the catalogue that cannot read them are refused before any event.
+bool refuseForVision(const AssistantStore &store, const Json &body, httplib::Response &response)
+{
+    const Json ids = body.value("attachment_ids", Json::array());
+    if (!ids.is_array() || ids.empty() || !body.contains("model") || !body["model"].is_string())
+        return false;
+    for (const Json &model : store.models.value("items", Json::array())) {
+        if (model.value("key", "") == body["model"].get<std::string>() && !model.value("vision", true)) {
+            refuse(response, 422, {{"code", "model_no_vision"}, {"message", "This model cannot read images."},
+                                   {"errors", Json::object()}});
+            return true;
+        }
+    }
+    return false;
+}
+
+// A long conversation for measuring the chat: turns of a question and an answer, the answers
+// taking turns between prose with a list, a code block and display math.
+Json generatedConversation(AssistantStore &store, int count)
+{
+    static const char *const answers[] = {
+        "Here is a **short** overview with a [link](https://example.org) and `inline code`.\n\n"
+        "- the first point, with *emphasis*\n- the second point\n- the third point, a little longer than the others\n\n"
+        "A closing paragraph that wraps over more than one line at the usual widths of the chat column.",
+        "The function below does the work:\n\n```python\ndef mean(values):\n    total = sum(values)\n"
+        "    return total / len(values) if values else 0.0\n```\n\nIt returns 0 for an empty list.",
+        "The area follows from the integral\n\n$$A = \\int_0^1 x^2 \\, dx = \\frac{1}{3}$$\n\n"
+        "and with $r = 2$ the circle gives $\\pi r^2 = 4\\pi$.",
+    };
+    Json messages = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const bool user = i % 2 == 0;
+        std::string content = user ? "Question number " + std::to_string(i / 2 + 1) + ": how does this work?"
+                                   : std::string(answers[(i / 2) % 3]);
+        Json message = {{"id", "gen-" + std::to_string(i + 1)}, {"role", user ? "user" : "assistant"},
+                        {"content", content}, {"created_at", nowText()}};
+        if (!user)
+            message["status"] = "done";
+        messages.push_back(std::move(message));
+    }
+    Json conversation = {{"id", store.nextId++}, {"title", "Long conversation (" + std::to_string(count) + ")"},
+                         {"project_id", nullptr}, {"model", "auto"}, {"pinned", false}, {"archived", false},
+                         {"last_message_at", nowText()}, {"messages", std::move(messages)}};
+    store.conversations.push_back(conversation);
+    return conversation["id"];
+}
+
 // Appends the scripted answer to the conversation and streams it: the answer of a message, an
 // edit, a regeneration (tier "standard") or a stronger retry (tier "stronger").
 void streamAnswer(DevService &service, AssistantStore &store, Json &conversation, const std::string &script,
@@ -482,6 +529,8 @@ void answerMessage(DevService &service, AssistantStore &store, Json &conversatio
     const std::string content = body["content"];
     const std::string script = chooseScript(store, content);
     if (refuseForBilling(script, response))
+        return;
+    if (refuseForVision(store, body, response))
         return;
 
     Json user = {{"id", store.newId("msg-")}, {"role", "user"}, {"content", content}, {"status", "complete"},
@@ -628,6 +677,13 @@ void installAssistantControlRoute(DevService &service, std::shared_ptr<Assistant
             store->deltaPauseMs = std::max(0, body["pause_ms"].get<int>());
         if (body.is_object() && body.contains("approval") && body["approval"].is_object())
             store->nextApprovals.push_back(body["approval"]);
+        if (body.is_object() && body.contains("generate") && body["generate"].is_number_integer()) {
+            const int count = std::clamp(body["generate"].get<int>(), 0, 20000);
+            response.status = 200;
+            response.set_content(Json {{"data", {{"conversation_id", generatedConversation(*store, count)}}}}.dump(),
+                                 "application/json");
+            return;
+        }
         if (body.is_object() && body.contains("script")) {
             const Json &script = body["script"];
             if (!script.is_string() || std::find(names.begin(), names.end(), script.get<std::string>()) == names.end()) {

@@ -71,8 +71,9 @@ void settleDecidedTask(AssistantStore &store, AssistantStore::Json &task, bool a
 
 // Stand-in only: POST /api/dev/assistant/next {"script": name} answers the next message with that
 // script; {"pause_ms": n} sets the pause between the pieces of every answer; {"approval": {…}}
-// replaces members of the next scripted approval ("expires_in_s": seconds from now sets its expiry).
-// Call before start.
+// replaces members of the next scripted approval ("expires_in_s": seconds from now sets its expiry);
+// {"generate": n} makes a conversation of n messages (prose, code and math) and answers its id as
+// "conversation_id". Call before start.
 void installAssistantControlRoute(DevService &service, std::shared_ptr<AssistantStore> store);
 
 } // namespace devservice

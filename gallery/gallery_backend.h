@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devservice/assistant_routes.h"
+#include "devservice/assistant_script.h"
 #include "devservice/dev_service.h"
 #include "platform/secure_storage/in_memory_secure_storage.h"
 #include "vexarin_ai/app/app_services.h"
@@ -21,6 +22,7 @@ public:
     explicit GalleryBackend(QObject *parent) : QObject(parent)
     {
         m_assistant = devservice::installAssistantRoutes(m_service);
+        devservice::installAssistantControlRoute(m_service, m_assistant);
         m_service.start();
         m_service.issueAccessToken("gallery", std::chrono::hours(1), "gallery-token");
         m_services = std::make_unique<AppServices>(
@@ -35,6 +37,7 @@ public:
     }
 
     devservice::DevService &service() { return m_service; }
+    devservice::AssistantStore &assistant() { return *m_assistant; }
     AppServices &services() { return *m_services; }
     ConnectionDirectory &directory() { return *m_directory; }
 

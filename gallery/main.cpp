@@ -1,11 +1,13 @@
 #include "gallery/answer_page.h"
 #include "gallery/auth_pages.h"
 #include "gallery/bubble_page.h"
+#include "gallery/chat_gallery.h"
 #include "gallery/composer_page.h"
 #include "gallery/connections_gallery.h"
 #include "gallery/desktop_gallery.h"
 #include "gallery/gallery_window.h"
 #include "gallery/pre_login_page.h"
+#include "gallery/projects_gallery.h"
 #include "gallery/thinking_page.h"
 #include "gallery/update_gallery.h"
 #include "gallery/workline_gallery.h"
@@ -25,11 +27,11 @@
 
 namespace {
 
-// Saves the page to file after a while and exits; from the screen where there is one, so that
-// sheets and dialogs over the page are in the picture.
-void grabFromScreenLater(QWidget *page, const QString &file)
+// Saves the page after the delay and exits: from the screen where there is one, so that sheets and
+// dialogs over the page are in the picture.
+void grabFromScreenLater(QWidget *page, const QString &file, int delayMs)
 {
-    QTimer::singleShot(1500, page, [page, file] {
+    QTimer::singleShot(delayMs, page, [page, file] {
         QScreen *screen = page->screen();
         const QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb") && screen
             ? screen->grabWindow(0, page->x(), page->y(), page->width(), page->height())
@@ -49,7 +51,8 @@ void grabFromScreenLater(QWidget *page, const QString &file)
 // bridge's page in one state (--desktop list names them); --update STATE for the update tile and the
 // ready bar in one state (--update list names them); --workline STATE for working lines and task
 // blocks, --images STATE for generated image tiles or their viewer, --bubble STATE for message bubbles
-// (list names the states of each).
+// (list names the states of each); --chat STATE for the chat page against the in-process stand-in;
+// --projects STATE for the projects' page, section, dialogs, project page or label.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -93,8 +96,14 @@ int main(int argc, char **argv)
     const QCommandLineOption images(QStringLiteral("images"), QStringLiteral("Show generated images or their viewer."),
                                     QStringLiteral("STATE"));
     parser.addOption(images);
+    const QCommandLineOption projects(QStringLiteral("projects"),
+                                      QStringLiteral("Show a projects view in one state."), QStringLiteral("STATE"));
+    parser.addOption(projects);
     parser.addOption(lang);
     parser.addOption(screenshot);
+    const QCommandLineOption chat(QStringLiteral("chat"), QStringLiteral("A chat page in one state (list names them)."),
+                                  QStringLiteral("state"));
+    parser.addOption(chat);
     parser.process(app);
 
     VexarinFonts::registerAll();
@@ -129,7 +138,25 @@ int main(int argc, char **argv)
         page->show();
         QApplication::setActiveWindow(page);
         if (parser.isSet(screenshot))
-            grabFromScreenLater(page, parser.value(screenshot));
+            grabFromScreenLater(page, parser.value(screenshot), 1500);
+        return app.exec();
+    }
+
+    if (parser.isSet(chat)) {
+        QWidget *page = lumaroq::makeChatGalleryPage(parser.value(chat));
+        if (!page) {
+            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::chatGalleryStates().join(u' ')));
+            return parser.value(chat) == QLatin1String("list") ? 0 : 2;
+        }
+        page->resize(lumaroq::chatGallerySize(parser.value(chat)));
+        page->show();
+        QApplication::setActiveWindow(page);
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(lumaroq::chatGalleryDelayMs(parser.value(chat)), page, [page, file] {
+                QCoreApplication::exit(page->grab().save(file) ? 0 : 1);
+            });
+        }
         return app.exec();
     }
 
@@ -224,7 +251,22 @@ int main(int argc, char **argv)
         page->show();
         QApplication::setActiveWindow(page);
         if (parser.isSet(screenshot))
-            grabFromScreenLater(page, parser.value(screenshot));
+            grabFromScreenLater(page, parser.value(screenshot), 1500);
+        return app.exec();
+    }
+
+    if (parser.isSet(projects)) {
+        const QString state = parser.value(projects);
+        QWidget *page = lumaroq::makeProjectsGalleryPage(state);
+        if (!page) {
+            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::projectsGalleryStates().join(u' ')));
+            return state == QLatin1String("list") ? 0 : 2;
+        }
+        page->resize(state.startsWith(QLatin1String("label")) ? 640 : 820, state == QLatin1String("label") ? 240 : 900);
+        page->show();
+        QApplication::setActiveWindow(page);
+        if (parser.isSet(screenshot))
+            grabFromScreenLater(page, parser.value(screenshot), 1800);
         return app.exec();
     }
 

@@ -287,3 +287,38 @@ TEST_F(AssistantScriptTest, TurnOperationsActOnTheStoredConversation)
     EXPECT_EQ(nothing->status, 409);
     EXPECT_EQ(Json::parse(nothing->body)["error"]["code"], "nothing_to_undo");
 }
+
+namespace {
+
+TEST_F(AssistantScriptTest, ImagesForAModelWithoutVisionAreRefusedBeforeAnyEvent)
+{
+    const auto send = [&](const Json &body) {
+        return client->Post("/api/assistant/conversations/" + conversation + "/messages", headers, body.dump(),
+                            "application/json");
+    };
+    const auto refused = send({{"content", "What is this?"}, {"attachment_ids", {"att-1"}}, {"model", "nord-text"}});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 422);
+    EXPECT_EQ(Json::parse(refused->body)["error"]["code"], "model_no_vision");
+    EXPECT_EQ(send({{"content", "What is this?"}, {"attachment_ids", {"att-1"}}, {"model", "vx-fast"}})->status, 200);
+    EXPECT_EQ(send({{"content", "Only words"}, {"model", "nord-text"}})->status, 200) << "no image, no refusal";
+}
+
+TEST_F(AssistantScriptTest, TheControlRouteGeneratesALongConversation)
+{
+    const auto made = client->Post("/api/dev/assistant/next", R"({"generate":1000})", "application/json");
+    ASSERT_TRUE(made && made->status == 200);
+    const std::string id = Json::parse(made->body)["data"]["conversation_id"].dump();
+    const auto stored = client->Get("/api/assistant/conversations/" + id, headers);
+    ASSERT_TRUE(stored && stored->status == 200);
+    const Json messages = Json::parse(stored->body)["data"]["messages"];
+    ASSERT_EQ(messages.size(), 1000u);
+    EXPECT_EQ(messages[0]["role"], "user");
+    EXPECT_EQ(messages[999]["role"], "assistant");
+    // Prose, code and math take turns.
+    EXPECT_NE(messages[1]["content"].get<std::string>().find("- the first point"), std::string::npos);
+    EXPECT_NE(messages[3]["content"].get<std::string>().find("```python"), std::string::npos);
+    EXPECT_NE(messages[5]["content"].get<std::string>().find("$$"), std::string::npos);
+}
+
+} // namespace

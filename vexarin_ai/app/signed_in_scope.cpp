@@ -5,6 +5,7 @@
 #include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/features/models/models_controller.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
+#include "vexarin_ai/features/projects/projects_controller.h"
 
 namespace lumaroq {
 
@@ -51,6 +52,10 @@ SignedInScope::~SignedInScope()
         m_connections->dispose();
         m_connections->deleteLater();
     }
+    if (m_projects) {
+        m_projects->dispose();
+        m_projects->deleteLater();
+    }
 }
 
 ConnectionDirectory &SignedInScope::connectionDirectory()
@@ -58,6 +63,15 @@ ConnectionDirectory &SignedInScope::connectionDirectory()
     if (!m_connections)
         m_connections = new ConnectionDirectory(m_services.api());
     return *m_connections;
+}
+
+ProjectsController &SignedInScope::projects()
+{
+    if (!m_projects) {
+        m_projects = new ProjectsController(m_services.api());
+        detach(m_projects->refresh());
+    }
+    return *m_projects;
 }
 
 MeController &SignedInScope::me()

@@ -14,6 +14,7 @@ class ConnectionDirectory;
 class DeviceService;
 class MeController;
 class ModelsController;
+class ProjectsController;
 
 struct SignedInScopeOptions {
     // Makes the bridge's device service for the account. None: DeviceService::forApp.
@@ -22,7 +23,8 @@ struct SignedInScopeOptions {
 
 // The objects that belong to one signed-in account and one session generation. The device service
 // is made (and its restore started) at once; the account summary when it is first asked for, with
-// its refresh started then; the model catalogue when it is first asked for. Destroying the scope
+// its refresh started then; the model catalogue when it is first asked for; the projects list when
+// it is first asked for, with its refresh started then. Destroying the scope
 // disposes every object, so nothing it made notifies a view of the next account.
 class SignedInScope : public QObject {
     Q_OBJECT
@@ -43,6 +45,9 @@ public:
     bool hasModels() const { return m_models != nullptr; }
     // The account's connection names, made when first asked for; it loads on its first use.
     ConnectionDirectory &connectionDirectory();
+    // The account's projects, made when first asked for, with its refresh started then.
+    ProjectsController &projects();
+    bool hasProjects() const { return m_projects != nullptr; }
 
 private:
     AppServices &m_services;
@@ -51,6 +56,7 @@ private:
     ModelsController *m_models = nullptr;
     DeviceService *m_device = nullptr;
     ConnectionDirectory *m_connections = nullptr;
+    ProjectsController *m_projects = nullptr;
 };
 
 } // namespace lumaroq

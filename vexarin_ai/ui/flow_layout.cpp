@@ -66,20 +66,31 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     int x = area.x();
     int y = area.y();
     int lineHeight = 0;
+    QList<std::pair<QLayoutItem *, QRect>> row;
+    const auto placeRow = [&] {
+        if (!apply || row.isEmpty())
+            return;
+        const int used = row.last().second.right() + 1 - area.x();
+        const int shift = m_centred ? std::max(0, (area.width() - used) / 2) : 0;
+        for (auto &[item, geometry] : row)
+            item->setGeometry(geometry.translated(shift, 0));
+        row.clear();
+    };
     for (QLayoutItem *item : m_items) {
         if (item->widget() && item->widget()->isHidden())
             continue;
         const QSize hint = item->sizeHint();
         if (x > area.x() && x + hint.width() > area.right() + 1) {
+            placeRow();
             x = area.x();
             y += lineHeight + m_gap;
             lineHeight = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
+        row.append({item, QRect(QPoint(x, y), hint)});
         x += hint.width() + m_gap;
         lineHeight = std::max(lineHeight, hint.height());
     }
+    placeRow();
     return y + lineHeight - rect.y() + contentsMargins().bottom();
 }
 

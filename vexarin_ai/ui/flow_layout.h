@@ -22,11 +22,15 @@ public:
     QSize sizeHint() const override;
     void setGeometry(const QRect &rect) override;
 
+    // Each row centred in the width instead of starting at the left.
+    void setCentred(bool centred) { m_centred = centred; invalidate(); }
+
 private:
     int arrange(const QRect &rect, bool apply) const;
 
     QList<QLayoutItem *> m_items;
     int m_gap;
+    bool m_centred = false;
 };
 
 } // namespace lumaroq

@@ -149,12 +149,15 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
         break;
     case LineIcon::Folder:
     case LineIcon::NewFolder:
+    case LineIcon::FolderOff:
         p.drawPolygon(QPolygonF({QPointF(2, 4), QPointF(7, 4), QPointF(8.5, 5.5), QPointF(16, 5.5), QPointF(16, 14.5),
                                  QPointF(2, 14.5)}));
         if (kind == LineIcon::NewFolder) {
             p.drawLine(QPointF(9, 8), QPointF(9, 12.5));
             p.drawLine(QPointF(6.75, 10.25), QPointF(11.25, 10.25));
         }
+        if (kind == LineIcon::FolderOff)
+            p.drawLine(QPointF(2, 2.5), QPointF(16, 16));
         break;
     case LineIcon::OpenInNew:
         p.drawPolyline(QPolygonF({QPointF(8, 3.5), QPointF(3.5, 3.5), QPointF(3.5, 14.5), QPointF(14.5, 14.5),
@@ -280,6 +283,73 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
         p.drawPolygon(QPolygonF({QPointF(3, 15), QPointF(3.6, 11.8), QPointF(11.8, 3.6), QPointF(14.4, 6.2),
                                  QPointF(6.2, 14.4)}));
         p.drawLine(QPointF(10.2, 5.2), QPointF(12.8, 7.8));
+        break;
+    case LineIcon::Hub: {
+        const QPointF centre(9, 9);
+        const QPointF nodes[] = {{9, 3}, {14.2, 12}, {3.8, 12}};
+        for (const QPointF &n : nodes) {
+            p.drawLine(centre, n);
+            p.drawEllipse(n, 1.8, 1.8);
+        }
+        p.setBrush(colour);
+        p.drawEllipse(centre, 2, 2);
+        break;
+    case LineIcon::Bulb: {
+        QPainterPath bulb;
+        bulb.moveTo(6.8, 12);
+        bulb.cubicTo(6.8, 10, 4, 9, 4, 6.5);
+        bulb.cubicTo(4, 3.7, 6.2, 2, 9, 2);
+        bulb.cubicTo(11.8, 2, 14, 3.7, 14, 6.5);
+        bulb.cubicTo(14, 9, 11.2, 10, 11.2, 12);
+        bulb.closeSubpath();
+        p.drawPath(bulb);
+        p.drawLine(QPointF(7, 14.2), QPointF(11, 14.2));
+        p.drawLine(QPointF(7.8, 16.2), QPointF(10.2, 16.2));
+        break;
+    case LineIcon::ArrowNorthWest:
+        p.drawLine(QPointF(14, 14), QPointF(4.5, 4.5));
+        p.drawPolyline(QPolygonF({QPointF(4.5, 11), QPointF(4.5, 4.5), QPointF(11, 4.5)}));
+        break;
+    case LineIcon::ArrowDown:
+        p.drawLine(QPointF(9, 3), QPointF(9, 15));
+        p.drawPolyline(QPolygonF({QPointF(4, 10), QPointF(9, 15), QPointF(14, 10)}));
+        break;
+    case LineIcon::Add:
+        p.drawLine(QPointF(9, 3.5), QPointF(9, 14.5));
+        p.drawLine(QPointF(3.5, 9), QPointF(14.5, 9));
+        break;
+    case LineIcon::Bin:
+        p.drawLine(QPointF(3, 5), QPointF(15, 5));
+        p.drawPolyline(QPolygonF({QPointF(7, 5), QPointF(7, 3), QPointF(11, 3), QPointF(11, 5)}));
+        p.drawPolyline(QPolygonF({QPointF(4.5, 5), QPointF(5.5, 15.5), QPointF(12.5, 15.5), QPointF(13.5, 5)}));
+        p.drawLine(QPointF(7.5, 8), QPointF(7.75, 13));
+        p.drawLine(QPointF(10.5, 8), QPointF(10.25, 13));
+        break;
+    case LineIcon::Chat:
+    case LineIcon::NewChat: {
+        // A speech bubble with its tail at the bottom left; the new chat's carries a plus.
+        QPainterPath bubble;
+        bubble.moveTo(4.5, 3);
+        bubble.lineTo(13.5, 3);
+        bubble.quadTo(15.5, 3, 15.5, 5);
+        bubble.lineTo(15.5, 10.5);
+        bubble.quadTo(15.5, 12.5, 13.5, 12.5);
+        bubble.lineTo(7.5, 12.5);
+        bubble.lineTo(4, 15.5);
+        bubble.lineTo(4.5, 12.5);
+        bubble.quadTo(2.5, 12.5, 2.5, 10.5);
+        bubble.lineTo(2.5, 5);
+        bubble.quadTo(2.5, 3, 4.5, 3);
+        p.drawPath(bubble);
+        if (kind == LineIcon::NewChat) {
+            p.drawLine(QPointF(9, 5.5), QPointF(9, 10));
+            p.drawLine(QPointF(6.75, 7.75), QPointF(11.25, 7.75));
+        }
+        break;
+    case LineIcon::Upload:
+        p.drawLine(QPointF(9, 12), QPointF(9, 3));
+        p.drawPolyline(QPolygonF({QPointF(5.5, 6.5), QPointF(9, 3), QPointF(12.5, 6.5)}));
+        p.drawPolyline(QPolygonF({QPointF(3, 11.5), QPointF(3, 15), QPointF(15, 15), QPointF(15, 11.5)}));
         break;
     }
     p.restore();

@@ -22,6 +22,8 @@ enum class LineIcon {
     Refresh, ImageOff, Copy, Download,
     // Message actions.
     Speaker, Image, TrendingUp, Branch, Undo, Pencil,
+    // The chat page's, the empty home's and the projects'.
+    Hub, Bulb, ArrowNorthWest, ArrowDown, FolderOff, Add, Bin, Chat, NewChat, Upload,
 };
 
 // Paints the icon into rect in the colour.

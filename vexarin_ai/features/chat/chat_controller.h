@@ -30,6 +30,7 @@
 namespace lumaroq {
 
 class AssistantApi;
+class ProjectsController;
 
 // A rename made in the conversation library.
 struct ConversationTitleChange {
@@ -66,6 +67,9 @@ struct ChatContext {
     // Refreshes the account summary (the balance changed); started at the end of every turn.
     std::function<void()> refreshAccount;
     ChatControllerOptions options = {};
+    // The account's projects list: refreshed after a conversation was created in a project, whose
+    // conversation count has changed.
+    ProjectsController *projects = nullptr;
 };
 
 // One conversation while it is open on screen: its messages, at most one running turn (a user

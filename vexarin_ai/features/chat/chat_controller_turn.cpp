@@ -4,6 +4,7 @@
 
 #include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/api/assistant_errors.h"
+#include "vexarin_ai/features/projects/projects_controller.h"
 
 #include <QPointer>
 
@@ -391,13 +392,29 @@ void ChatController::handOver(TurnNoticeKind kind, QString text, std::optional<Q
 
 // Making a controller ------------------------------------------------------------------------
 
+namespace {
+
+// A free coroutine with its arguments by value: the maker's closure may be gone before it resumes.
+QCoro::Task<QString> createIn(AssistantApi *api, std::optional<QString> project, QPointer<ProjectsController> projects)
+{
+    auto creating = api->createConversation(project);
+    QString id = co_await std::move(creating);
+    // Not waited for: the project's conversation count changed.
+    if (project && projects)
+        (void)projects->refresh();
+    co_return id;
+}
+
+} // namespace
+
 ChatController *newChatController(const ChatContext &context, std::optional<QString> conversationId,
                                   std::optional<QString> projectId, QObject *parent)
 {
     AssistantApi *api = &context.api;
     // An existing conversation takes its project from the service.
     const std::optional<QString> project = conversationId ? std::nullopt : projectId;
-    auto create = [api, project]() { return api->createConversation(project); };
+    QPointer<ProjectsController> projects(context.projects);
+    auto create = [api, project, projects]() { return createIn(api, project, projects); };
     auto finished = [refresh = context.refreshAccount] {
         if (refresh)
             refresh();

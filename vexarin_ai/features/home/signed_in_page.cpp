@@ -1,50 +1,73 @@
 #include "vexarin_ai/features/home/signed_in_page.h"
 
+#include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/app/signed_in_scope.h"
-#include "vexarin_ai/features/balance/balance_card.h"
 #include "vexarin_ai/features/balance/me_controller.h"
+#include "vexarin_ai/features/chat/chat_page.h"
 #include "vexarin_ai/l10n/app_localizations.h"
-#include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/product_mark.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace lumaroq {
 
+ChatViewContext chatViewContextOf(SignedInScope &scope)
+{
+    ChatViewContext view;
+    view.l10n = AppLocalizations::forLocale(QLocale());
+    view.answers.strings = view.l10n.strings;
+    AppServices *services = &scope.services();
+    view.answers.openExternal = [services](const QUrl &url) { services->openExternal(url); };
+    view.transcribe = [services](QByteArray audio, QString fileName) {
+        return services->api().transcribe(std::move(audio), std::move(fileName));
+    };
+    view.models = &scope.models();
+    view.device = scope.deviceService();
+    view.directory = &scope.connectionDirectory();
+    view.projects = &scope.projects();
+    return view;
+}
+
 SignedInPage::SignedInPage(SignedInScope &scope, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_name(new QLabel(this)), m_body(new QVBoxLayout)
+    : QWidget(parent), m_scope(scope), m_name(new QLabel(this)), m_chat(nullptr)
 {
     setObjectName(QStringLiteral("signed-in-page"));
     const AppStrings strings = AppStrings::forLocale(QLocale());
     const AppTheme theme = HouseStyle::themeOf(this);
 
-    auto *card = new QWidget(this);
-    card->setMinimumWidth(360);
-    card->setMaximumWidth(420);
-    auto *column = new QVBoxLayout(card);
-    column->setSpacing(16);
-    column->addWidget(new ProductMark(48, std::nullopt, card), 0, Qt::AlignHCenter);
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(12);
+    row->addWidget(new ProductMark(24, std::nullopt, bar));
     m_name->setObjectName(QStringLiteral("signed-in-name"));
-    m_name->setFont(theme.text[VexarinTextTheme::HeadlineSmall].font);
-    m_name->setAlignment(Qt::AlignHCenter);
-    m_name->setWordWrap(true);
-    column->addWidget(m_name);
-    column->addLayout(m_body);
-    auto *signOut = new QPushButton(strings.signOut(), card);
+    m_name->setFont(theme.text[VexarinTextTheme::TitleSmall].font);
+    row->addWidget(m_name, 1);
+    auto *signOut = new QPushButton(strings.signOut(), bar);
     signOut->setObjectName(QStringLiteral("sign-out"));
-    signOut->setProperty(HouseStyle::variantProperty, QStringLiteral("outlined"));
-    column->addWidget(signOut);
+    signOut->setProperty(HouseStyle::variantProperty, QStringLiteral("text"));
+    row->addWidget(signOut);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->addStretch(1);
-    outer->addWidget(card, 0, Qt::AlignHCenter);
-    outer->addStretch(2);
+    QPointer<MeController> me(&m_scope.me());
+    ChatContext chat {m_scope.services().api()};
+    chat.projects = &m_scope.projects();
+    chat.refreshAccount = [me] {
+        if (me)
+            me->refresh();
+    };
+    m_chat = new ChatPage(chat, chatViewContextOf(m_scope), std::nullopt, std::nullopt, std::nullopt, this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(m_chat, 1);
 
     connect(signOut, &QPushButton::clicked, this, [this] {
         if (auto *navigator = VexarinNavigator::of(this))
@@ -57,29 +80,9 @@ SignedInPage::SignedInPage(SignedInScope &scope, QWidget *parent)
 
 void SignedInPage::rebuild()
 {
-    const MeController &controller = m_scope.me();
-    const auto &me = controller.me();
-    QString name = me ? (me->userName.isEmpty() ? me->userEmail : me->userName) : QString();
+    const auto &me = m_scope.me().me();
+    const QString name = me ? (me->userName.isEmpty() ? me->userEmail : me->userName) : QString();
     m_name->setText(name);
-    m_name->setVisible(!name.isEmpty());
-
-    if (m_content)
-        m_content->deleteLater();
-    if (me) {
-        m_content = new BalanceCard(me->balance, me->plan, this);
-    } else if (controller.error()) {
-        QPointer<MeController> target(&m_scope.me());
-        m_content = new ErrorRetry(AppLocalizations::forLocale(QLocale()), controller.error(), [target] {
-            if (target)
-                target->refresh();
-        }, this);
-    } else {
-        auto *busy = new QProgressBar(this);
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        m_content = busy;
-    }
-    m_body->addWidget(m_content);
 }
 
 } // namespace lumaroq

@@ -5,6 +5,7 @@
 #include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/api/http_transport.h"
 #include "vexarin_ai/bridge/device_service.h"
+#include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/tests/assistant_api_fixture.h"
 #include "vexarin_ai/tests/chat/chat_controller_service_fixture.h"
 #include "vexarin_ai/tests/chat/chat_fakes.h"
@@ -34,6 +35,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::await;
+using test::spin;
 using test::spinUntil;
 
 using test::ChatControllerServiceTest;
@@ -74,6 +76,31 @@ TEST_F(ChatControllerServiceTest, TheDefaultAnswerStreamsInDeltasWithAReceiptAnd
     ASSERT_TRUE(spinUntil([&] { return !reopened.loading() && reopened.messages().size() == 2; }));
     EXPECT_EQ(reopened.messages().back().content, answer.content);
     EXPECT_EQ(reopened.title(), "Explain compound interest");
+}
+
+TEST_F(ChatControllerServiceTest, ANewChatInAProjectRefreshesTheProjectsListOnceItIsCreated)
+{
+    {
+        std::lock_guard guard(service.stateMutex());
+        store->projects.push_back({{"id", 7001}, {"name", "Garden"}, {"instructions", nullptr}, {"files", Json::array()}});
+    }
+    ProjectsController projects(*api);
+    ChatContext context {*api, &notices, [this] { ++accountRefreshes; }};
+    context.projects = &projects;
+    auto listLoads = [&] { return requestsTo("GET", "/api/assistant/projects").size(); };
+
+    ChatController *outside = newChatController(context, std::nullopt);
+    controllers.push_back(outside);
+    ASSERT_TRUE(await(outside->send("Hello")));
+    spin(50ms);
+    EXPECT_EQ(listLoads(), 0u) << "a chat outside any project leaves the list alone";
+
+    ChatController *inside = newChatController(context, std::nullopt, QStringLiteral("7001"));
+    controllers.push_back(inside);
+    ASSERT_TRUE(await(inside->send("Plan the beds")));
+    ASSERT_TRUE(spinUntil([&] { return listLoads() == 1 && !projects.loading(); }));
+    ASSERT_TRUE(projects.byId(QStringLiteral("7001")));
+    EXPECT_EQ(projects.byId(QStringLiteral("7001"))->conversationCount, 1) << "the new conversation is counted";
 }
 
 TEST_F(ChatControllerServiceTest, RefusalsErrorsAndBrokenStreams)

@@ -1,0 +1,247 @@
+// Opening a long conversation in the chat page against the in-process stand-in: the time from the
+// conversation's answer to the first painted frame that shows the list's end, the resident memory
+// after opening, and the frame times while scrolling to the top, for 1,000 and 5,000 messages of
+// prose, code and math. Then a streamed answer through the whole body: the time from each change
+// of the answer to its painted frame. Run under Xvfb with a Release build:
+//   xvfb-run -a -s "-screen 0 1280x900x24" build-release/bench/chat_list_bench
+#include "devservice/account_routes.h"
+#include "devservice/assistant_routes.h"
+#include "devservice/assistant_script.h"
+#include "devservice/dev_service.h"
+#include "platform/secure_storage/in_memory_secure_storage.h"
+#include "vexarin_ai/app/app_services.h"
+#include "vexarin_ai/features/chat/chat_body.h"
+#include "vexarin_ai/features/chat/chat_message_list.h"
+#include "vexarin_ai/features/chat/chat_page.h"
+#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_kit/session/vexarin_credential.h"
+#include "vexarin_kit/visuals/vexarin_fonts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace lumaroq;
+using Json = nlohmann::ordered_json;
+
+double residentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Counts the list's painted frames and remembers when the last one was.
+class PaintWatch : public QObject {
+public:
+    QElapsedTimer clock;
+    qint64 lastPaint = -1;
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            lastPaint = clock.nsecsElapsed();
+        }
+        return false;
+    }
+};
+
+struct Backend {
+    devservice::DevService service;
+    std::shared_ptr<devservice::AssistantStore> store;
+    std::unique_ptr<AppServices> services;
+
+    Backend()
+    {
+        store = devservice::installAssistantRoutes(service);
+        devservice::installAssistantControlRoute(service, store);
+        service.start();
+        service.issueAccessToken("bench", std::chrono::hours(1), "bench-token");
+        services = std::make_unique<AppServices>(
+            nullptr, [] { return std::optional<QString>(QStringLiteral("en")); }, nullptr,
+            AppServices::Options {.site = QString::fromStdString(service.baseUrl()),
+                                  .storage = std::make_shared<InMemorySecureStorage>(),
+                                  .launchUrl = [](const QUrl &) { return true; }});
+        (void)services->session().signIn(makeVexarinCredential(
+            {QStringLiteral("bench-token"), QStringLiteral("bench"), std::nullopt, std::nullopt}));
+    }
+};
+
+template<typename Predicate>
+bool spinUntil(Predicate done, int limitMs = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QString generated(Backend &backend, int count)
+{
+    httplib::Client client("127.0.0.1", backend.service.port());
+    const auto answer = client.Post("/api/dev/assistant/next", Json {{"generate", count}}.dump(), "application/json");
+    if (!answer || answer->status != 200)
+        return {};
+    return QString::fromStdString(Json::parse(answer->body)["data"]["conversation_id"].dump());
+}
+
+ChatViewContext viewContext()
+{
+    ChatViewContext view;
+    view.l10n = AppLocalizations::forLocale(QLocale(QStringLiteral("en")));
+    view.answers.strings = view.l10n.strings;
+    return view;
+}
+
+void BM_OpenLongConversation(benchmark::State &state)
+{
+    Backend backend;
+    const int count = int(state.range(0));
+    const QString id = generated(backend, count);
+    for (auto _ : state) {
+        const double before = residentMb();
+        QWidget window;
+        window.resize(1000, 860);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        ChatContext chat {backend.services->api()};
+        auto *page = new ChatPage(chat, viewContext(), id, std::nullopt, std::nullopt, &window);
+        column->addWidget(page);
+        window.show();
+        PaintWatch watch;
+        watch.clock.start();
+        qint64 answered = -1;
+        QObject::connect(page->controller(), &ChatController::changed, &window, [&] {
+            if (answered < 0 && !page->controller()->messages().isEmpty())
+                answered = watch.clock.nsecsElapsed();
+        });
+        ChatMessageList *list = page->body()->list();
+        list->viewport()->installEventFilter(&watch);
+        if (!spinUntil([&] { return answered >= 0 && list->rowCount() == count && list->atEnd() && watch.lastPaint > answered; })) {
+            state.SkipWithError("the conversation did not open");
+            return;
+        }
+        const double firstPaintMs = double(watch.lastPaint - answered) / 1e6;
+        spinUntil([] { return false; }, 300);
+        const double after = residentMb();
+
+        // Scrolling to the top a wheel step (120 px) at a time, each step painted at once.
+        QScrollBar *bar = list->verticalScrollBar();
+        std::vector<double> frames;
+        QElapsedTimer frame;
+        while (bar->value() > 0) {
+            frame.start();
+            bar->setValue(std::max(0, bar->value() - 120));
+            QCoreApplication::processEvents();
+            list->viewport()->repaint();
+            frames.push_back(double(frame.nsecsElapsed()) / 1e6);
+        }
+        std::vector<double> sorted = frames;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&](double q) { return sorted.empty() ? 0.0 : sorted[size_t(q * double(sorted.size() - 1))]; };
+        double sum = 0;
+        for (double f : frames)
+            sum += f;
+
+        state.SetIterationTime(firstPaintMs / 1000.0);
+        state.counters["first_paint_ms"] = firstPaintMs;
+        state.counters["rss_mb"] = after;
+        state.counters["rss_growth_mb"] = after - before;
+        state.counters["bubbles_made"] = double(list->bubbles().size());
+        state.counters["scroll_frames"] = double(frames.size());
+        state.counters["frame_mean_ms"] = frames.empty() ? 0 : sum / double(frames.size());
+        state.counters["frame_p95_ms"] = at(0.95);
+        state.counters["frame_max_ms"] = at(1.0);
+    }
+}
+BENCHMARK(BM_OpenLongConversation)->Arg(1000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StreamThroughTheBody(benchmark::State &state)
+{
+    Backend backend;
+    {
+        std::lock_guard guard(backend.service.stateMutex());
+        backend.store->deltaPauseMs = 20;
+    }
+    const QString id = generated(backend, 40);
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(1000, 860);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        ChatContext chat {backend.services->api()};
+        auto *page = new ChatPage(chat, viewContext(), id, std::nullopt, std::nullopt, &window);
+        column->addWidget(page);
+        window.show();
+        ChatMessageList *list = page->body()->list();
+        spinUntil([&] { return list->rowCount() == 40; });
+        PaintWatch watch;
+        watch.clock.start();
+        list->viewport()->installEventFilter(&watch);
+        std::vector<double> latencies;
+        qint64 changedAt = -1;
+        qsizetype length = 0;
+        QObject::connect(page->controller(), &ChatController::changed, &window, [&] {
+            const auto &messages = page->controller()->messages();
+            if (!messages.isEmpty() && messages.last().content.size() != length && changedAt < 0) {
+                length = messages.last().content.size();
+                changedAt = watch.clock.nsecsElapsed();
+            }
+        });
+        page->body()->field()->setPlainText(QStringLiteral("Answer with everything, please"));
+        page->body()->send();
+        QElapsedTimer total;
+        total.start();
+        while (total.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            if (changedAt >= 0 && watch.lastPaint > changedAt) {
+                latencies.push_back(double(watch.lastPaint - changedAt) / 1e6);
+                changedAt = -1;
+            }
+            if (!page->controller()->busy() && total.elapsed() > 500)
+                break;
+        }
+        std::sort(latencies.begin(), latencies.end());
+        const auto at = [&](double q) { return latencies.empty() ? 0.0 : latencies[size_t(q * double(latencies.size() - 1))]; };
+        state.SetIterationTime(double(total.elapsed()) / 1000.0);
+        state.counters["frames"] = double(latencies.size());
+        state.counters["delta_to_paint_median_ms"] = at(0.5);
+        state.counters["delta_to_paint_p95_ms"] = at(0.95);
+        state.counters["delta_to_paint_max_ms"] = at(1.0);
+        state.counters["rss_mb"] = residentMb();
+    }
+}
+BENCHMARK(BM_StreamThroughTheBody)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    VexarinFonts::registerAll();
+    HouseStyle::install(AppTheme::light());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

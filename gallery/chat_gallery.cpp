@@ -1,0 +1,115 @@
+#include "gallery/chat_gallery.h"
+
+#include "gallery/gallery_backend.h"
+
+#include "vexarin_ai/app/signed_in_scope.h"
+#include "vexarin_ai/features/balance/me_controller.h"
+#include "vexarin_ai/features/chat/chat_body.h"
+#include "vexarin_ai/features/chat/chat_message_list.h"
+#include "vexarin_ai/features/chat/chat_page.h"
+#include "vexarin_ai/features/home/empty_home.h"
+#include "vexarin_ai/features/home/signed_in_page.h"
+
+#include "vexarin_kit/ui/vexarin_snack_bar_host.h"
+
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace lumaroq {
+
+QStringList chatGalleryStates()
+{
+    return {QStringLiteral("empty-narrow"), QStringLiteral("empty-wide"), QStringLiteral("empty-open"),
+            QStringLiteral("streaming"), QStringLiteral("approval"), QStringLiteral("balance"),
+            QStringLiteral("free-limit"), QStringLiteral("jump")};
+}
+
+QSize chatGallerySize(const QString &state)
+{
+    if (state == QLatin1String("empty-narrow"))
+        return QSize(460, 820);
+    if (state.startsWith(QLatin1String("empty")))
+        return QSize(1200, 820);
+    return QSize(900, 760);
+}
+
+int chatGalleryDelayMs(const QString &state)
+{
+    if (state == QLatin1String("streaming"))
+        return 2600;
+    if (state == QLatin1String("approval") || state == QLatin1String("jump"))
+        return 3500;
+    return 1500;
+}
+
+QWidget *makeChatGalleryPage(const QString &state)
+{
+    if (!chatGalleryStates().contains(state))
+        return nullptr;
+    auto *window = new QWidget;
+    auto *backend = new GalleryBackend(window);
+    auto *scope = new SignedInScope(backend->services(), {}, window);
+    std::optional<QString> conversation;
+    std::optional<QString> initial;
+    {
+        std::lock_guard guard(backend->service().stateMutex());
+        if (state == QLatin1String("streaming")) {
+            // Slow enough that the picture catches the turn running as a task.
+            backend->assistant().deltaPauseMs = 400;
+            initial = QStringLiteral("/task Summarise the quarterly numbers in the attached file.");
+        } else if (state == QLatin1String("approval")) {
+            initial = QStringLiteral("/approval Write the summary into notes.txt in my workspace.");
+        } else if (state == QLatin1String("balance")) {
+            initial = QStringLiteral("/balance Draft a reply to the customer.");
+        } else if (state == QLatin1String("free-limit")) {
+            initial = QStringLiteral("/free-limit Draft a reply to the customer.");
+        } else if (state == QLatin1String("jump")) {
+            auto &store = backend->assistant();
+            devservice::AssistantStore::Json messages = devservice::AssistantStore::Json::array();
+            for (int i = 0; i < 24; ++i) {
+                const bool user = i % 2 == 0;
+                messages.push_back({{"id", "g-" + std::to_string(i)}, {"role", user ? "user" : "assistant"},
+                                    {"status", "done"},
+                                    {"content", user ? "Question " + std::to_string(i / 2 + 1) + ": what comes next?"
+                                                     : std::string("Here is the next step, with a list:\n\n- one\n- two\n- "
+                                                                   "three\n\nand a closing line.")}});
+            }
+            store.conversations.push_back({{"id", store.nextId}, {"title", "A long conversation"},
+                                           {"project_id", nullptr}, {"model", "auto"}, {"pinned", false},
+                                           {"archived", false}, {"last_message_at", nullptr},
+                                           {"messages", std::move(messages)}});
+            conversation = QString::number(store.nextId++);
+        }
+    }
+
+    QPointer<MeController> me(&scope->me());
+    ChatContext chat {backend->services().api()};
+    chat.refreshAccount = [me] {
+        if (me)
+            me->refresh();
+    };
+    auto *page = new ChatPage(chat, chatViewContextOf(*scope), conversation, std::nullopt, initial, window);
+    auto *column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+    new VexarinSnackBarHost(window);
+
+    QPointer<ChatPage> target(page);
+    if (state == QLatin1String("empty-open")) {
+        QTimer::singleShot(300, page, [target] {
+            if (target && target->body() && target->body()->emptyHome())
+                target->body()->emptyHome()->toggle(QStringLiteral("write"));
+        });
+    } else if (state == QLatin1String("jump")) {
+        QTimer::singleShot(1500, page, [target] {
+            if (target && target->body() && target->body()->list()) {
+                QScrollBar *bar = target->body()->list()->verticalScrollBar();
+                bar->setValue(bar->maximum() / 2);
+            }
+        });
+    }
+    return window;
+}
+
+} // namespace lumaroq

@@ -1,0 +1,113 @@
+#include "vexarin_ai/features/chat/chat_page.h"
+
+#include "vexarin_ai/features/projects/project_label.h"
+#include "vexarin_ai/ui/house_style.h"
+
+#include "vexarin_kit/ui/vexarin_navigator.h"
+
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lumaroq {
+
+ChatPage::ChatPage(ChatContext chat, ChatViewContext view, std::optional<QString> conversationId,
+                   std::optional<QString> projectId, std::optional<QString> initialText, QWidget *parent)
+    : QWidget(parent), m_chat(std::move(chat)), m_view(std::move(view)), m_id(std::move(conversationId)),
+      m_projectId(std::move(projectId)), m_initialText(std::move(initialText)), m_back(new QToolButton(this)),
+      m_project(new ProjectLabel(m_view.projects, std::nullopt, this)),
+      m_column(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("chat-page"));
+    QPointer<ChatPage> self(this);
+    m_opener.open = [self](const QString &id) {
+        // Only while the page is still there; a late fork of a closed page opens nothing.
+        if (!self)
+            return;
+        self->m_id = id;
+        self->rebuild();
+    };
+
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("chat-app-bar"));
+    bar->setFixedHeight(48);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 8, 0);
+    m_back->setObjectName(QStringLiteral("chat-back"));
+    m_back->setAutoRaise(true);
+    m_back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    m_back->setToolTip(QCoreApplication::translate("QPlatformTheme", "Back"));
+    m_back->hide();
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (auto *navigator = VexarinNavigator::of(this))
+            navigator->pop();
+    });
+    row->addWidget(m_back);
+    row->addWidget(m_project, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    m_column->addWidget(bar);
+    rebuild();
+}
+
+ChatPage::~ChatPage()
+{
+    // Now, not deferred: the body stops reading aloud while its controller still holds the messages.
+    delete m_body;
+    if (m_controller) {
+        m_controller->dispose();
+        delete m_controller;
+    }
+}
+
+void ChatPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back only where there is a page to go back to.
+    const VexarinNavigator *navigator = VexarinNavigator::of(this);
+    m_back->setVisible(navigator && navigator->depth() > 1 && navigator->isCurrent(this));
+}
+
+void ChatPage::dropController()
+{
+    // The body goes first (the deferred deletes run in order): it stops reading aloud for its
+    // conversation while the controller still holds the messages. Deferred, since the opener may be
+    // called from inside the body.
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = nullptr;
+    if (m_controller) {
+        m_controller->dispose();
+        m_controller->deleteLater();
+    }
+    m_controller = nullptr;
+}
+
+void ChatPage::rebuild()
+{
+    dropController();
+    const bool newChat = !m_id.has_value();
+    // A new chat's project is the one it was opened in; an existing conversation's comes from the
+    // conversation library's row, which this page is not given.
+    m_project->setProjectId(newChat ? m_projectId : std::nullopt);
+    m_controller = newChatController(m_chat, m_id, m_projectId, this);
+    m_body = new ChatBody(m_view, *m_controller, m_opener, true, this);
+    m_column->addWidget(m_body, 1);
+    m_body->show();
+    if (newChat && m_initialText) {
+        // Once, for the new chat only: a later conversation of this page never sends it again.
+        const QString text = *std::exchange(m_initialText, std::nullopt);
+        QPointer<ChatController> controller(m_controller);
+        QTimer::singleShot(0, this, [controller, text] {
+            if (controller && !controller->disposed())
+                controller->send(text);
+        });
+    }
+}
+
+} // namespace lumaroq

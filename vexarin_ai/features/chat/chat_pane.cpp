@@ -1,0 +1,32 @@
+#include "vexarin_ai/features/chat/chat_pane.h"
+
+#include "vexarin_ai/features/chat/chat_title_bar.h"
+
+#include <QVBoxLayout>
+
+namespace lumaroq {
+
+ChatPane::ChatPane(ChatController &chat, ConversationOpener opener, ChatViewContext view, QWidget *tools,
+                   QWidget *parent)
+    : QWidget(parent), m_chat(&chat), m_titleBar(new ChatTitleBar(tools, this, view.projects)),
+      m_body(new ChatBody(std::move(view), chat, std::move(opener), false, this))
+{
+    setObjectName(QStringLiteral("chat-pane"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_titleBar);
+    column->addWidget(m_body, 1);
+    connect(&chat, &ChatController::changed, this, &ChatPane::updateTitle);
+    updateTitle();
+}
+
+void ChatPane::updateTitle()
+{
+    if (!m_chat)
+        return;
+    m_titleBar->setTitle(m_chat->title());
+    m_titleBar->setProjectId(m_chat->projectId());
+}
+
+} // namespace lumaroq

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "vexarin_ai/features/chat/chat_body.h"
+#include "vexarin_ai/features/chat/chat_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace lumaroq {
+
+class ChatTitleBar;
+
+// The conversation pane of the wide layout: the title bar over the chat's body. The shell owns the
+// controller and makes a new pane for another one; the shell's own drop target covers the pane.
+// The title is the controller's, and follows it only when the title or the conversation changes.
+class ChatPane : public QWidget {
+    Q_OBJECT
+public:
+    ChatPane(ChatController &chat, ConversationOpener opener, ChatViewContext view, QWidget *tools = nullptr,
+             QWidget *parent = nullptr);
+
+    ChatTitleBar *titleBar() const { return m_titleBar; }
+    ChatBody *body() const { return m_body; }
+
+private:
+    void updateTitle();
+
+    QPointer<ChatController> m_chat;
+    ChatTitleBar *m_titleBar;
+    ChatBody *m_body;
+};
+
+} // namespace lumaroq

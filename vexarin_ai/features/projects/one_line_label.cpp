@@ -1,0 +1,66 @@
+#include "vexarin_ai/features/projects/one_line_label.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace lumaroq {
+
+OneLineLabel::OneLineLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    updateTip();
+}
+
+void OneLineLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    updateTip();
+    update();
+}
+
+QString OneLineLabel::shownText() const
+{
+    return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
+}
+
+QSize OneLineLabel::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+}
+
+QSize OneLineLabel::minimumSizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")), fontMetrics().height()};
+}
+
+void OneLineLabel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading, shownText());
+}
+
+void OneLineLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateTip();
+}
+
+void OneLineLabel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+        updateTip();
+    }
+}
+
+void OneLineLabel::updateTip()
+{
+    setToolTip(shownText() == m_text ? QString() : m_text);
+}
+
+} // namespace lumaroq

@@ -1,0 +1,222 @@
+#include "vexarin_ai/features/projects/project_controller.h"
+
+#include "vexarin_ai/api/assistant_api.h"
+#include "vexarin_ai/features/projects/projects_controller.h"
+
+#include <QSet>
+
+namespace lumaroq {
+
+namespace {
+
+bool holdsFile(const Project &project, const QString &fileId)
+{
+    return std::any_of(project.files.begin(), project.files.end(), [&](const ProjectFile &f) { return f.id == fileId; });
+}
+
+} // namespace
+
+ProjectController::ProjectController(AssistantApi &api, QString projectId, ProjectsController *projects,
+                                     QObject *parent)
+    : QObject(parent), m_api(api), m_projectId(std::move(projectId)), m_projects(projects)
+{
+}
+
+std::optional<Project> ProjectController::project() const
+{
+    if (m_loaded)
+        return m_loaded;
+    if (m_projects)
+        return m_projects->byId(m_projectId);
+    return std::nullopt;
+}
+
+void ProjectController::setLoaded(Project project)
+{
+    m_loaded = project;
+    if (m_projects)
+        m_projects->put(project);
+    notify();
+}
+
+Project ProjectController::keepingFiles(Project answer) const
+{
+    const std::optional<Project> current = project();
+    if (answer.files.isEmpty() && current && !current->files.isEmpty())
+        return answer.copyWith(current->files);
+    return answer;
+}
+
+QCoro::Task<> ProjectController::load()
+{
+    // Both start before either is awaited, so they run side by side.
+    QCoro::Task<> projectLoad = loadProject();
+    QCoro::Task<> firstPage = loadConversations();
+    co_await std::move(projectLoad);
+    co_await std::move(firstPage);
+}
+
+QCoro::Task<> ProjectController::loadProject()
+{
+    QPointer<ProjectController> self(this);
+    m_loading = true;
+    m_error = nullptr;
+    notify();
+    try {
+        Project project = co_await m_api.project(m_projectId);
+        if (!self)
+            co_return;
+        setLoaded(std::move(project));
+    } catch (const std::exception &) {
+        if (!self)
+            co_return;
+        m_error = std::current_exception();
+    }
+    m_loading = false;
+    notify();
+}
+
+QCoro::Task<> ProjectController::loadConversations(bool more)
+{
+    if (m_loadingConversations || (more && !m_cursor))
+        co_return;
+    QPointer<ProjectController> self(this);
+    m_loadingConversations = true;
+    m_conversationsError = nullptr;
+    notify();
+    try {
+        const std::optional<QString> cursor = more ? m_cursor : std::nullopt;
+        ConversationPage page = co_await m_api.conversations(cursor, false, m_projectId);
+        if (!self)
+            co_return;
+        QList<ConversationSummary> list = more ? m_conversations : QList<ConversationSummary>();
+        QSet<QString> seen;
+        for (const ConversationSummary &c : std::as_const(list))
+            seen.insert(c.id);
+        // A repeated id keeps its first place, within the page and against the earlier pages.
+        for (const ConversationSummary &c : std::as_const(page.items)) {
+            if (seen.contains(c.id))
+                continue;
+            seen.insert(c.id);
+            list.append(c);
+        }
+        m_conversations = std::move(list);
+        m_cursor = page.nextCursor;
+    } catch (const std::exception &) {
+        if (!self)
+            co_return;
+        m_conversationsError = std::current_exception();
+    }
+    m_loadingConversations = false;
+    notify();
+}
+
+QCoro::Task<> ProjectController::saveInstructions(QString text)
+{
+    if (m_savingInstructions)
+        co_return;
+    QPointer<ProjectController> self(this);
+    m_savingInstructions = true;
+    notify();
+    try {
+        Project answer = co_await m_api.updateProject(m_projectId, std::nullopt, text);
+        if (!self)
+            co_return;
+        setLoaded(keepingFiles(std::move(answer)));
+    } catch (const std::exception &) {
+        if (self) {
+            m_savingInstructions = false;
+            notify();
+        }
+        throw;
+    }
+    m_savingInstructions = false;
+    notify();
+}
+
+QCoro::Task<> ProjectController::upload(QString fileName, QByteArray bytes)
+{
+    QPointer<ProjectController> self(this);
+    m_uploading = true;
+    notify();
+    try {
+        ProjectFile file = co_await m_api.uploadProjectFile(m_projectId, std::move(bytes), std::move(fileName));
+        if (!self)
+            co_return;
+        // The project as it stands now: a reload or a deletion may have changed it meanwhile.
+        if (const std::optional<Project> current = project()) {
+            QList<ProjectFile> files = current->files;
+            files.append(file);
+            setLoaded(current->copyWith(std::move(files)));
+        }
+    } catch (const std::exception &) {
+        if (self) {
+            m_uploading = false;
+            notify();
+        }
+        throw;
+    }
+    m_uploading = false;
+    notify();
+}
+
+QCoro::Task<> ProjectController::deleteFile(QString fileId)
+{
+    const std::optional<Project> before = project();
+    if (!before)
+        co_return;
+    const auto at = std::find_if(before->files.begin(), before->files.end(),
+                                 [&](const ProjectFile &f) { return f.id == fileId; });
+    if (at == before->files.end())
+        co_return;
+    const ProjectFile removedFile = *at;
+    const qsizetype index = at - before->files.begin();
+    QList<ProjectFile> without = before->files;
+    without.removeAt(index);
+    setLoaded(before->copyWith(std::move(without)));
+
+    QPointer<ProjectController> self(this);
+    try {
+        co_await m_api.deleteProjectFile(m_projectId, fileId);
+    } catch (const std::exception &) {
+        if (self) {
+            const std::optional<Project> current = project();
+            // A reload may have brought the file back meanwhile: it is not added twice.
+            if (current && !holdsFile(*current, fileId)) {
+                QList<ProjectFile> files = current->files;
+                files.insert(std::clamp<qsizetype>(index, 0, files.size()), removedFile);
+                setLoaded(current->copyWith(std::move(files)));
+            }
+        }
+        throw;
+    }
+}
+
+QCoro::Task<> ProjectController::rename(QString name)
+{
+    const QString trimmed = name.trimmed();
+    const std::optional<Project> current = project();
+    if (trimmed.isEmpty() || (current && current->name == trimmed))
+        co_return;
+    QPointer<ProjectController> self(this);
+    Project answer = co_await m_api.updateProject(m_projectId, trimmed, std::nullopt);
+    if (self)
+        setLoaded(keepingFiles(std::move(answer)));
+}
+
+QCoro::Task<> ProjectController::deleteProject()
+{
+    // Taken first: the list loses the project even when the page has gone meanwhile.
+    QPointer<ProjectsController> projects = m_projects;
+    const QString id = m_projectId;
+    co_await m_api.deleteProject(id);
+    if (projects)
+        projects->removed(id);
+}
+
+void ProjectController::dispose()
+{
+    m_disposed = true;
+}
+
+} // namespace lumaroq

@@ -1,0 +1,558 @@
+#include "vexarin_ai/features/projects/project_screen.h"
+
+#include "vexarin_ai/app/app_services.h"
+#include "vexarin_ai/features/projects/format_file_size.h"
+#include "vexarin_ai/features/projects/one_line_label.h"
+#include "vexarin_ai/features/projects/pick_project_files.h"
+#include "vexarin_ai/features/projects/project_controller.h"
+#include "vexarin_ai/features/projects/project_row.h"
+#include "vexarin_ai/features/projects/show_project_name_dialog.h"
+#include "vexarin_ai/ui/back_button.h"
+#include "vexarin_ai/ui/confirm_dialog.h"
+#include "vexarin_ai/ui/error_retry.h"
+#include "vexarin_ai/ui/error_text_of.h"
+#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/line_icons.h"
+#include "vexarin_ai/ui/progress_ring.h"
+#include "vexarin_kit/ui/vexarin_navigator.h"
+#include "vexarin_kit/ui/vexarin_snack_bar_host.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lumaroq {
+
+namespace {
+
+void detach(QCoro::Task<> task)
+{
+    Q_UNUSED(task);
+}
+
+void setColour(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colour);
+    w->setPalette(p);
+}
+
+// Removes a layout's items and deletes their widgets later: a button among them may be the one
+// whose press asked for the new contents.
+void clear(QVBoxLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QToolButton *iconButton(LineIcon icon, const QColor &colour, const QString &tip, const QString &key, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(key);
+    button->setIcon(lineIcon(icon, colour));
+    button->setIconSize(QSize(18, 18));
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+// A card with a title, an optional control at the end of the title's line, and a column below.
+QFrame *section(const QString &title, QWidget *action, QVBoxLayout *&body, QWidget *parent)
+{
+    const AppTheme theme = HouseStyle::themeOf(parent);
+    auto *card = new QFrame(parent);
+    card->setProperty(HouseStyle::roleProperty, QStringLiteral("card"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(8);
+    auto *head = new QHBoxLayout;
+    auto *label = new QLabel(title, card);
+    label->setFont(theme.text[VexarinTextTheme::TitleMedium].font);
+    head->addWidget(label, 1);
+    if (action) {
+        action->setParent(card);
+        head->addWidget(action);
+    }
+    column->addLayout(head);
+    body = new QVBoxLayout;
+    body->setSpacing(4);
+    column->addLayout(body);
+    return card;
+}
+
+} // namespace
+
+ProjectScreen::ProjectScreen(ProjectScreenContext context, QString projectId, OpenConversation onOpenConversation,
+                             NewChat onNewChat, QWidget *parent, AppLocalizations l10n)
+    : QWidget(parent), m_l10n(std::move(l10n)), m_context(std::move(context)),
+      m_project(new ProjectController(m_context.services.api(), std::move(projectId), m_context.projects)),
+      m_onOpenConversation(std::move(onOpenConversation)), m_onNewChat(std::move(onNewChat))
+{
+    setObjectName(QStringLiteral("project-page"));
+    const AppTheme theme = HouseStyle::themeOf(this);
+    const AppStrings &strings = m_l10n.strings;
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 8, 8, 8);
+    QToolButton *back = backButton(this, QStringLiteral("project-back"), strings.close(), bar);
+    m_title = new OneLineLabel(QString(), bar);
+    m_title->setObjectName(QStringLiteral("project-title"));
+    m_title->setFont(theme.topBarTitleFont);
+    m_rename = iconButton(LineIcon::Pencil, theme.colors.onSurfaceVariant, strings.renameProject(),
+                          QStringLiteral("project-rename"), bar);
+    m_delete = iconButton(LineIcon::Bin, theme.colors.onSurfaceVariant, strings.deleteProject(),
+                          QStringLiteral("project-delete"), bar);
+    connect(m_rename, &QToolButton::clicked, this, [this] { detach(rename()); });
+    connect(m_delete, &QToolButton::clicked, this, [this] { detach(deleteProject()); });
+    barRow->addWidget(back);
+    barRow->addWidget(m_title, 1);
+    barRow->addWidget(m_rename);
+    barRow->addWidget(m_delete);
+    page->addWidget(bar);
+
+    auto *body = new QWidget(this);
+    m_stack = new QStackedLayout(body);
+    page->addWidget(body, 1);
+    m_loadingPage = new QWidget(body);
+    auto *loadingColumn = new QVBoxLayout(m_loadingPage);
+    auto *spinner = new ProgressRing(36, m_loadingPage);
+    spinner->setStrokeWidth(4);
+    spinner->setObjectName(QStringLiteral("project-loading"));
+    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    m_stack->addWidget(m_loadingPage);
+    m_stack->addWidget(buildContent());
+
+    connect(m_project, &ProjectController::changed, this, [this] {
+        syncInstructions();
+        rebuild();
+    });
+    // Loading first: the list's entry must not fill the instructions before the load has ended.
+    detach(m_project->load());
+    syncInstructions();
+    rebuild();
+}
+
+ProjectScreen::~ProjectScreen()
+{
+    // Answers still on their way find a disposed controller, which no longer notifies this page.
+    m_project->dispose();
+    m_project->deleteLater();
+}
+
+QWidget *ProjectScreen::buildContent()
+{
+    const AppTheme theme = HouseStyle::themeOf(this);
+    const AppStrings &strings = m_l10n.strings;
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = scroll;
+
+    auto *outer = new QWidget;
+    auto *centre = new QHBoxLayout(outer);
+    centre->setContentsMargins(16, 16, 16, 24);
+    auto *column = new QWidget(outer);
+    column->setMaximumWidth(maxWidth);
+    auto *list = new QVBoxLayout(column);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(16);
+    centre->addStretch(1);
+    centre->addWidget(column, 100);
+    centre->addStretch(1);
+
+    auto *newChat = new QPushButton(lineIcon(LineIcon::NewChat, theme.colors.onPrimary), strings.newChatInProject(),
+                                    column);
+    newChat->setObjectName(QStringLiteral("project-new-chat"));
+    connect(newChat, &QPushButton::clicked, this, [this] {
+        if (m_onNewChat)
+            detach(after(this, m_onNewChat(this, m_project->projectId())));
+    });
+    list->addWidget(newChat, 0, Qt::AlignLeading);
+
+    // Instructions.
+    QVBoxLayout *instructions = nullptr;
+    list->addWidget(section(strings.projectInstructions(), nullptr, instructions, column));
+    m_instructions = new QPlainTextEdit;
+    m_instructions->setObjectName(QStringLiteral("project-instructions"));
+    m_instructions->setPlaceholderText(strings.projectInstructionsHint());
+    m_instructions->setTabChangesFocus(true);
+    m_instructions->setEnabled(false);
+    instructions->addWidget(m_instructions);
+    connect(m_instructions->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { limitInstructions(position, added); });
+    connect(m_instructions, &QPlainTextEdit::textChanged, this, &ProjectScreen::updateSave);
+    connect(m_instructions->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &ProjectScreen::fitInstructions);
+    fitInstructions();
+    auto *saveRow = new QHBoxLayout;
+    m_instructionsCount = new QLabel;
+    m_instructionsCount->setObjectName(QStringLiteral("project-instructions-count"));
+    m_instructionsCount->setFont(theme.text[VexarinTextTheme::BodySmall].font);
+    setColour(m_instructionsCount, theme.colors.onSurfaceVariant);
+    m_save = new QPushButton(strings.save());
+    m_save->setObjectName(QStringLiteral("project-instructions-save"));
+    m_save->setEnabled(false);
+    connect(m_save, &QPushButton::clicked, this, [this] { detach(saveInstructions()); });
+    saveRow->addWidget(m_instructionsCount, 1);
+    saveRow->addWidget(m_save);
+    instructions->addLayout(saveRow);
+
+    // Files.
+    auto *uploadBox = new QWidget;
+    auto *uploadRow = new QHBoxLayout(uploadBox);
+    uploadRow->setContentsMargins(0, 0, 0, 0);
+    uploadRow->setSpacing(6);
+    m_uploadRing = new ProgressRing(16, uploadBox);
+    m_uploadRing->setObjectName(QStringLiteral("project-upload-progress"));
+    m_uploadRing->setStrokeWidth(2);
+    m_uploadRing->hide();
+    m_upload = new QPushButton(lineIcon(LineIcon::Upload, theme.colors.primary), strings.uploadFile(), uploadBox);
+    m_upload->setObjectName(QStringLiteral("project-upload"));
+    m_upload->setProperty(HouseStyle::variantProperty, QStringLiteral("text"));
+    connect(m_upload, &QPushButton::clicked, this, [this] { detach(upload()); });
+    uploadRow->addWidget(m_uploadRing, 0, Qt::AlignVCenter);
+    uploadRow->addWidget(m_upload);
+    QVBoxLayout *files = nullptr;
+    list->addWidget(section(strings.projectFiles(), uploadBox, files, column));
+    auto *hint = new QLabel(strings.projectFilesHint());
+    hint->setObjectName(QStringLiteral("project-files-hint"));
+    hint->setWordWrap(true);
+    hint->setFont(theme.text[VexarinTextTheme::BodySmall].font);
+    setColour(hint, theme.colors.onSurfaceVariant);
+    files->addWidget(hint);
+    m_files = new QVBoxLayout;
+    m_files->setSpacing(2);
+    files->addLayout(m_files);
+
+    // Conversations.
+    QVBoxLayout *conversations = nullptr;
+    list->addWidget(section(strings.projectConversations(), nullptr, conversations, column));
+    m_conversations = conversations;
+    list->addStretch(1);
+
+    scroll->setWidget(outer);
+    return scroll;
+}
+
+void ProjectScreen::rebuild()
+{
+    const std::optional<Project> project = m_project->project();
+    m_title->setText(project ? project->name : QString());
+    m_rename->setVisible(project.has_value());
+    m_delete->setVisible(project.has_value());
+
+    if (!project) {
+        if (m_project->error() && !m_project->loading()) {
+            // The retry button that asked for this build may be on the old page: it goes later.
+            if (m_errorPage) {
+                m_stack->removeWidget(m_errorPage);
+                m_errorPage->hide();
+                m_errorPage->deleteLater();
+            }
+            m_errorPage = new QWidget(m_stack->parentWidget());
+            auto *column = new QVBoxLayout(m_errorPage);
+            column->addStretch(1);
+            column->addWidget(new ErrorRetry(m_l10n, m_project->error(), [this] { detach(m_project->load()); },
+                                             m_errorPage));
+            column->addStretch(1);
+            m_stack->addWidget(m_errorPage);
+            m_stack->setCurrentWidget(m_errorPage);
+        } else {
+            m_stack->setCurrentWidget(m_loadingPage);
+        }
+        return;
+    }
+    m_stack->setCurrentWidget(m_content);
+    const bool uploading = m_project->uploading();
+    m_upload->setEnabled(!uploading);
+    m_upload->setIcon(uploading ? QIcon() : lineIcon(LineIcon::Upload, HouseStyle::themeOf(this).colors.primary));
+    m_uploadRing->setVisible(uploading);
+    updateSave();
+    rebuildFiles();
+    rebuildConversations();
+}
+
+void ProjectScreen::rebuildFiles()
+{
+    clear(m_files);
+    const std::optional<Project> project = m_project->project();
+    if (!project)
+        return;
+    const AppTheme theme = HouseStyle::themeOf(this);
+    const AppStrings &strings = m_l10n.strings;
+    // The theme's tertiary colour always exists in this scheme; a theme without one would fall
+    // back to the secondary text colour.
+    const QColor noteColour = theme.colors.tertiary.isValid() ? theme.colors.tertiary : theme.colors.onSurfaceVariant;
+    for (const ProjectFile &file : project->files) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("project-file-") + file.id);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 4, 0, 4);
+        line->setSpacing(12);
+        auto *icon = new QLabel(row);
+        icon->setPixmap(lineIcon(LineIcon::File, theme.colors.onSurfaceVariant, 20).pixmap(20));
+        line->addWidget(icon, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto *name = new OneLineLabel(file.name, row);
+        name->setObjectName(QStringLiteral("project-file-name-") + file.id);
+        texts->addWidget(name);
+        auto *size = new QLabel(formatFileSize(file.size), row);
+        size->setObjectName(QStringLiteral("project-file-size-") + file.id);
+        size->setFont(theme.text[VexarinTextTheme::BodySmall].font);
+        setColour(size, theme.colors.onSurfaceVariant);
+        texts->addWidget(size);
+        if (file.truncated) {
+            auto *note = new QLabel(strings.fileTruncated(), row);
+            note->setObjectName(QStringLiteral("project-file-truncated-") + file.id);
+            note->setWordWrap(true);
+            note->setFont(theme.text[VexarinTextTheme::BodySmall].font);
+            setColour(note, noteColour);
+            texts->addWidget(note);
+        }
+        line->addLayout(texts, 1);
+        auto *remove = iconButton(LineIcon::Bin, theme.colors.onSurfaceVariant, strings.deleteFile(),
+                                  QStringLiteral("project-file-delete-") + file.id, row);
+        const QString id = file.id;
+        // At once and without asking: the row comes back with a snack bar when the service refuses.
+        connect(remove, &QToolButton::clicked, this, [this, id] { detach(run(this, m_project->deleteFile(id))); });
+        line->addWidget(remove, 0, Qt::AlignVCenter);
+        m_files->addWidget(row);
+    }
+}
+
+void ProjectScreen::rebuildConversations()
+{
+    clear(m_conversations);
+    const AppTheme theme = HouseStyle::themeOf(this);
+    const AppStrings &strings = m_l10n.strings;
+    const QList<ConversationSummary> held = m_project->conversations();
+    if (held.isEmpty()) {
+        if (m_project->loadingConversations()) {
+            auto *spinner = new ProgressRing(24);
+            spinner->setObjectName(QStringLiteral("project-conversations-loading"));
+            m_conversations->addWidget(spinner, 0, Qt::AlignHCenter);
+        } else if (m_project->conversationsError()) {
+            m_conversations->addWidget(new ErrorRetry(m_l10n, m_project->conversationsError(), [this] {
+                detach(m_project->loadConversations());
+            }));
+        } else {
+            auto *empty = new QLabel(strings.noProjectConversations());
+            empty->setObjectName(QStringLiteral("project-conversations-empty"));
+            empty->setWordWrap(true);
+            setColour(empty, theme.colors.onSurfaceVariant);
+            m_conversations->addWidget(empty);
+        }
+    }
+    for (const ConversationSummary &c : held) {
+        const QString id = c.id;
+        auto *row = new ProjectRow(c.title.isEmpty() ? strings.untitled() : c.title, LineIcon::Chat, [this, id] {
+            if (m_onOpenConversation)
+                detach(after(this, m_onOpenConversation(this, id)));
+        });
+        row->setObjectName(QStringLiteral("project-conversation-") + id);
+        m_conversations->addWidget(row);
+    }
+    if (m_project->cursor()) {
+        // Enabled while a page loads too: the controller ignores a second request.
+        auto *more = new QPushButton(strings.loadMore());
+        more->setObjectName(QStringLiteral("project-load-more"));
+        more->setProperty(HouseStyle::variantProperty, QStringLiteral("text"));
+        connect(more, &QPushButton::clicked, this, [this] { detach(m_project->loadConversations(true)); });
+        m_conversations->addWidget(more, 0, Qt::AlignLeading);
+    }
+}
+
+void ProjectScreen::syncInstructions()
+{
+    const std::optional<Project> project = m_project->project();
+    if (!project || m_savedInstructions || m_project->loading())
+        return;
+    m_savedInstructions = project->instructions.value_or(QString());
+    m_instructions->setPlainText(*m_savedInstructions);
+    m_instructions->setEnabled(true);
+    updateSave();
+}
+
+void ProjectScreen::updateSave()
+{
+    const QString text = m_instructions->toPlainText();
+    m_instructionsCount->setText(QStringLiteral("%1/%2").arg(text.size()).arg(maxInstructions));
+    m_save->setEnabled(m_savedInstructions && text != *m_savedInstructions && !m_project->savingInstructions());
+}
+
+// QPlainTextEdit has no length limit of its own: what goes beyond the limit is cut from the end of
+// the text just inserted, so a paste keeps its beginning and the cursor stays where the user typed.
+void ProjectScreen::limitInstructions(int position, int added)
+{
+    if (m_limiting || added <= 0)
+        return;
+    const int length = m_instructions->toPlainText().size();
+    const int over = length - maxInstructions;
+    if (over <= 0)
+        return;
+    m_limiting = true;
+    QTextCursor cursor(m_instructions->document());
+    // Replacing the whole text may report one character more than there is (the last paragraph's
+    // end), so the end is kept inside the document.
+    const int end = std::min(position + added, m_instructions->document()->characterCount() - 1);
+    cursor.setPosition(std::max(position, end - over));
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.joinPreviousEditBlock();
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+    m_limiting = false;
+}
+
+void ProjectScreen::fitInstructions()
+{
+    // Grows with its text from 4 to 6 lines; longer text scrolls inside.
+    const int lines = std::clamp(int(m_instructions->document()->documentLayout()->documentSize().height()), 4, 6);
+    const int frame = m_instructions->frameWidth() * 2;
+    const int margins = int(m_instructions->document()->documentMargin() * 2) + m_instructions->contentsMargins().top()
+        + m_instructions->contentsMargins().bottom();
+    m_instructions->setFixedHeight(lines * m_instructions->fontMetrics().lineSpacing() + frame + margins + 4);
+}
+
+void ProjectScreen::say(const QString &text)
+{
+    if (auto *snacks = VexarinSnackBarHost::of(this)) {
+        // A quick series of messages does not queue up.
+        snacks->hideCurrent();
+        (void)snacks->showSnackBar(text);
+    }
+}
+
+QCoro::Task<> ProjectScreen::run(QPointer<ProjectScreen> self, QCoro::Task<> action)
+{
+    try {
+        co_await std::move(action);
+    } catch (const std::exception &e) {
+        if (self)
+            self->say(errorTextOf(self->m_l10n, e));
+    }
+}
+
+QCoro::Task<> ProjectScreen::after(QPointer<ProjectScreen> self, QCoro::Task<> action)
+{
+    try {
+        co_await std::move(action);
+    } catch (const std::exception &) {
+        // The host reports its own failures; the list is reloaded all the same.
+    }
+    if (self)
+        co_await self->m_project->loadConversations();
+}
+
+QCoro::Task<> ProjectScreen::saveInstructions()
+{
+    QPointer<ProjectScreen> self(this);
+    const QString text = m_instructions->toPlainText();
+    try {
+        auto saving = m_project->saveInstructions(text);
+        co_await std::move(saving);
+    } catch (const std::exception &e) {
+        // The saved text stays as it was, so Save stays enabled for another try.
+        if (self)
+            say(errorTextOf(m_l10n, e));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_savedInstructions = text.trimmed().isEmpty() ? QString() : text;
+    updateSave();
+    say(m_l10n.strings.instructionsSaved());
+}
+
+QCoro::Task<> ProjectScreen::upload()
+{
+    QPointer<ProjectScreen> self(this);
+    auto picking = pickProjectFiles();
+    const std::optional<QList<PickedFile>> files = co_await std::move(picking);
+    if (!files || !self)
+        co_return;
+    // One after the other in the picker's order; a refused file does not stop the next one.
+    for (const PickedFile &file : *files) {
+        if (!self)
+            co_return;
+        auto sending = run(self, self->m_project->upload(file.name, file.bytes));
+        co_await std::move(sending);
+    }
+}
+
+QCoro::Task<> ProjectScreen::rename()
+{
+    QPointer<ProjectScreen> self(this);
+    const std::optional<Project> project = m_project->project();
+    auto asking = showProjectNameDialog(this, m_l10n, m_l10n.strings.renameProject(),
+                                        project ? project->name : QString());
+    const std::optional<QString> name = co_await std::move(asking);
+    if (!name || !self)
+        co_return;
+    auto renaming = run(self, self->m_project->rename(*name));
+    co_await std::move(renaming);
+}
+
+QCoro::Task<> ProjectScreen::deleteProject()
+{
+    QPointer<ProjectScreen> self(this);
+    const AppStrings &strings = m_l10n.strings;
+    ConfirmDialogSpec question {.key = QStringLiteral("project-delete-dialog"),
+                                .title = strings.deleteProjectTitle(),
+                                .body = strings.deleteProjectBody(),
+                                .cancel = strings.cancel(),
+                                .cancelKey = QStringLiteral("project-delete-cancel"),
+                                .confirm = strings.delete_(),
+                                .confirmKey = QStringLiteral("project-delete-confirm")};
+    auto asking = askToConfirm(this, std::move(question));
+    const bool yes = co_await std::move(asking);
+    // Only an explicit yes goes on; Cancel, Escape and the barrier all answer no.
+    if (!yes || !self)
+        co_return;
+    try {
+        auto deleting = self->m_project->deleteProject();
+        co_await std::move(deleting);
+    } catch (const std::exception &e) {
+        if (self)
+            self->say(errorTextOf(self->m_l10n, e));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    // Not waited for: the library then shows the conversations outside the project.
+    if (self->m_context.refreshConversations)
+        self->m_context.refreshConversations();
+    if (auto *navigator = VexarinNavigator::of(self))
+        navigator->pop();
+}
+
+void ProjectScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange && m_files)
+        rebuild();
+}
+
+} // namespace lumaroq
