@@ -1,5 +1,6 @@
 #include "vexarin_ai/tests/chat/chat_page_fixture.h"
 
+#include "vexarin_ai/features/chat/chat_drop_target.h"
 #include "vexarin_ai/features/chat/chat_pane.h"
 #include "vexarin_ai/features/chat/chat_title_bar.h"
 #include "vexarin_ai/features/chat/composer.h"
@@ -136,7 +137,7 @@ TEST_F(ChatPageTest, AnImageForAModelWithoutVisionPutsTheTextBackAndOpensThePick
 {
     open(conversationOf(2));
     ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 2; }));
-    await(models->ensureLoaded());
+    await([](VexarinSharedFuture<void> loading) -> QCoro::Task<> { co_await loading; }(models->ensureLoaded()));
     chat().selectModel(QStringLiteral("nord-text"));
     await(chat().attach(QStringLiteral("photo.png"), png()));
     ASSERT_TRUE(spinUntil([&] { return !chat().uploading(); }));
@@ -145,9 +146,10 @@ TEST_F(ChatPageTest, AnImageForAModelWithoutVisionPutsTheTextBackAndOpensThePick
 
     VexarinSheet *sheet = nullptr;
     ASSERT_TRUE(spinUntil([&] {
-        for (auto *candidate : window->findChildren<VexarinSheet *>(QStringLiteral("model-picker-sheet")))
+        for (auto *candidate : window->findChildren<VexarinSheet *>(QStringLiteral("model-picker-sheet"))) {
             if (candidate->isOpen())
                 sheet = candidate;
+        }
         return sheet != nullptr;
     }));
     EXPECT_EQ(field()->toPlainText(), QStringLiteral("What is in this picture?"));
@@ -247,8 +249,9 @@ TEST_F(ChatPageTest, TheRunningTurnsStatusShowsUntilItsTextComes)
         MessageBubble *bubble = body().list()->bubble(chat().messages().last().id);
         return bubble ? bubble->inputs().status.data() : nullptr;
     };
-    if (chat().messages().last().content.isEmpty())
+    if (chat().messages().last().content.isEmpty()) {
         EXPECT_TRUE(statusOf()) << "a live working line while no text has come";
+    }
     ASSERT_TRUE(spinUntil([&] { return !chat().messages().last().content.isEmpty(); }));
     EXPECT_FALSE(statusOf()) << "the streaming text speaks for itself";
     chat().stop();
