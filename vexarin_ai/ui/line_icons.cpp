@@ -294,6 +294,7 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
         p.setBrush(colour);
         p.drawEllipse(centre, 2, 2);
         break;
+    }
     case LineIcon::Bulb: {
         QPainterPath bulb;
         bulb.moveTo(6.8, 12);
@@ -306,6 +307,7 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
         p.drawLine(QPointF(7, 14.2), QPointF(11, 14.2));
         p.drawLine(QPointF(7.8, 16.2), QPointF(10.2, 16.2));
         break;
+    }
     case LineIcon::ArrowNorthWest:
         p.drawLine(QPointF(14, 14), QPointF(4.5, 4.5));
         p.drawPolyline(QPolygonF({QPointF(4.5, 11), QPointF(4.5, 4.5), QPointF(11, 4.5)}));
@@ -346,6 +348,7 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
             p.drawLine(QPointF(6.75, 7.75), QPointF(11.25, 7.75));
         }
         break;
+    }
     case LineIcon::Upload:
         p.drawLine(QPointF(9, 12), QPointF(9, 3));
         p.drawPolyline(QPolygonF({QPointF(5.5, 6.5), QPointF(9, 3), QPointF(12.5, 6.5)}));
