@@ -197,6 +197,8 @@ void ChatBody::setMode(Mode mode)
     if (old == Mode::empty && m_emptyHome) {
         m_composerArea->setParent(this);
         m_composerArea->hide();
+        // It goes with the deferred delete below; the body no longer counts it as shown.
+        m_emptyHome = nullptr;
     } else if (old == Mode::list) {
         m_listArea->layout()->removeWidget(m_composerArea);
     }
@@ -216,6 +218,7 @@ void ChatBody::setMode(Mode mode)
         view->setObjectName(QStringLiteral("chat-loading"));
         auto *layout = new QVBoxLayout(view);
         layout->addWidget(new ProgressRing(32, view), 0, Qt::AlignCenter);
+        m_composerArea->hide();
         m_modeView = view;
         break;
     }
@@ -227,6 +230,7 @@ void ChatBody::setMode(Mode mode)
             if (chat)
                 chat->load();
         }, view), 0, Qt::AlignCenter);
+        m_composerArea->hide();
         m_modeView = view;
         break;
     }

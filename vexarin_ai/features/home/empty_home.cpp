@@ -66,6 +66,8 @@ EmptyHome::EmptyHome(const AppLocalizations &l10n, QWidget *content, Suggest sug
     m_inner->setAutoFillBackground(false);
     m_scroll->setWidget(m_inner);
     outer->addWidget(m_scroll);
+    // The viewport gets its width after the home's own resize: the margins follow the viewport's.
+    m_scroll->viewport()->installEventFilter(this);
 
     m_column->setObjectName(QStringLiteral("empty-home"));
     m_column->setMaximumWidth(maxColumnWidth);
@@ -187,6 +189,8 @@ void EmptyHome::resizeEvent(QResizeEvent *event)
 
 bool EmptyHome::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        updateMargins();
     if (watched == m_panelArea && event->type() == QEvent::Resize) {
         placePanel();
         // A new width wraps the rows anew: outside the animation the area follows at once.

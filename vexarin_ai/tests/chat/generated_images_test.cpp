@@ -77,7 +77,13 @@ struct FakeFiles {
     const VexarinSharedFuture<QByteArray> &last(const QString &id) { return asked[id].back(); }
 };
 
-const AppStrings kEnglish(QStringLiteral("en"));
+// Made on first use: the tables are read from the program's resources, which a static made before
+// main cannot see yet.
+const AppStrings &english()
+{
+    static const AppStrings strings(QStringLiteral("en"));
+    return strings;
+}
 
 QWidget *noteOf(const GeneratedImage &tile)
 {
@@ -128,7 +134,7 @@ TEST(GeneratedImageTest, TileStates)
 
     // Expired before loading: the note, and nothing asked of the service.
     GeneratedImage expired(fileOf(R"({"id":"x","kind":"image","expires_at":"2020-01-01T00:00:00Z"})"),
-                           files.fileBytes(), kEnglish);
+                           files.fileBytes(), english());
     EXPECT_EQ(expired.state(), GeneratedImage::State::expired);
     EXPECT_EQ(files.count("x"), 0u);
     ASSERT_TRUE(noteOf(expired));
@@ -160,7 +166,7 @@ TEST(GeneratedImageTest, TileStates)
         GeneratedFile file;
         file.id = id;
         file.kind = QStringLiteral("image");
-        GeneratedImage tile(file, files.fileBytes(), kEnglish);
+        GeneratedImage tile(file, files.fileBytes(), english());
         EXPECT_EQ(tile.state(), GeneratedImage::State::loading);
         EXPECT_EQ(tile.objectName(), QStringLiteral("image-loading-") + id);
         c.settle(files.last(id));
@@ -188,7 +194,7 @@ TEST(GeneratedImageTest, TileStates)
 TEST(GeneratedImageTest, ARetryAfterAFailureShowsTheImage)
 {
     FakeFiles files;
-    GeneratedImage tile(fileOf(R"({"id":"r","name":"chart.png","kind":"image"})"), files.fileBytes(), kEnglish);
+    GeneratedImage tile(fileOf(R"({"id":"r","name":"chart.png","kind":"image"})"), files.fileBytes(), english());
     files.last("r").fail(offlineFailure());
     ASSERT_EQ(tile.state(), GeneratedImage::State::failed);
     tile.retry();
@@ -210,7 +216,7 @@ TEST(GeneratedImageTest, ARetryAfterAFailureShowsTheImage)
 TEST(GeneratedImageTest, SizesFollowTheColumn)
 {
     FakeFiles files;
-    GeneratedImage tile(fileOf(R"({"id":"p","kind":"image"})"), files.fileBytes(), kEnglish);
+    GeneratedImage tile(fileOf(R"({"id":"p","kind":"image"})"), files.fileBytes(), english());
     struct Case { int width; int side; };
     for (const Case c : {Case {200, 200}, Case {319, 319}, Case {320, 320}, Case {900, 320}}) {
         SCOPED_TRACE(c.width);
@@ -272,7 +278,7 @@ struct GeneratedImageViewerTest : ::testing::Test {
         window.resize(900, 700);
         auto *layout = new QVBoxLayout(&window);
         tile = new GeneratedImage(fileOf(R"({"id":"v","name":"../../.profile","kind":"image"})"), files.fileBytes(),
-                                  kEnglish, &window);
+                                  english(), &window);
         layout->addWidget(tile);
         host = new VexarinSnackBarHost(&window);
         window.show();
@@ -399,7 +405,7 @@ TEST_F(GeneratedImagesServiceTest, TilesOfEveryScriptedFile)
     const auto fileBytes = [&c](const QString &id) { return c.fileBytes(id); };
 
     GeneratedImages images(files, fileBytes);
-    images.setStrings(kEnglish);
+    images.setStrings(english());
     ASSERT_EQ(images.tiles().size(), 4) << "the table is not shown";
     ASSERT_TRUE(spinUntil([&] {
         for (GeneratedImage *tile : images.tiles()) {

@@ -129,7 +129,7 @@ TEST_F(ProjectScreenTest, ShowsTheListsProjectAtOnceAndFillsTheInstructionsOnceL
     open(id);
     settle();
     EXPECT_EQ(find<OneLineLabel>("project-title")->text(), "Garden") << "the list's entry at once";
-    EXPECT_EQ(fileRows(), QStringList({"notes.md", "long.txt"}));
+    EXPECT_TRUE(spinUntil([&] { return fileRows() == QStringList({"notes.md", "long.txt"}); })) << fileRows().join(u',').toStdString();
     EXPECT_EQ(find<QLabel>("project-file-size-f1")->text(), "2 KB");
     EXPECT_EQ(find<QLabel>("project-file-size-f2")->text(), "4.8 MB");
     EXPECT_FALSE(find("project-file-truncated-f1"));
