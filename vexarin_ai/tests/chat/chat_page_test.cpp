@@ -182,7 +182,7 @@ TEST_F(ChatPageTest, UndoMergesTheUndoneTextIntoTheComposer)
         await(body().undo());
         EXPECT_EQ(field()->toPlainText(), QString::fromUtf8(c.expected));
         EXPECT_EQ(field()->textCursor().position(), field()->toPlainText().size()) << "the caret goes to the end";
-        EXPECT_EQ(QApplication::focusWidget(), field());
+        EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == field(); })) << "the composer has the focus";
         ASSERT_TRUE(spinUntil([&] { return body().emptyHome() != nullptr; })) << "nothing is left: the empty home";
     }
 }
