@@ -85,8 +85,8 @@ bool HostWindow::eventFilter(QObject *watched, QEvent *event)
 
 bool HostWindow::event(QEvent *event)
 {
-    // Changing the window's flags re-creates it as a new native window.
-    if (event->type() == QEvent::ParentChange)
+    // Changing the window's flags hides it; it takes them on when it is shown again.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         followStaysOnTop();
     return QMainWindow::event(event);
 }

@@ -5,6 +5,7 @@
 #include "testing/async_test.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -76,8 +77,15 @@ TEST(HostWindowTest, QuittingClosesTheWindowWhileCloseIsIntercepted)
     window.show();
     test::await(app.channel.invokeMethod(QStringLiteral("setInterceptClose"), true));
 
-    QCoreApplication::quit();
-    EXPECT_TRUE(test::spinUntil([&] { return !window.isVisible(); })) << "the quit is not cancelled";
+    // Qt asks the windows to close on a quit from inside the event loop.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    bool endedByQuit = true;
+    QTimer::singleShot(10000, [&endedByQuit] {
+        endedByQuit = false;
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(endedByQuit) << "the quit is not cancelled";
     QCoreApplication::processEvents();
     EXPECT_EQ(app.closeRequests, 0);
 
@@ -93,11 +101,14 @@ TEST(HostWindowTest, HasNoMinimumOfItsOwnWhileItStaysOnTop)
     HostWindow window;
     window.show();
     EXPECT_EQ(window.minimumSize(), HostWindow::minimumLogicalSize);
+    // Changing the flags hides the window; the desktop integration shows it again.
     window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    window.show();
     EXPECT_EQ(window.minimumSize(), QSize(0, 0));
     window.resize(360, 200);
     EXPECT_EQ(window.size(), QSize(360, 200));
     window.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    window.show();
     EXPECT_EQ(window.minimumSize(), HostWindow::minimumLogicalSize);
     EXPECT_GE(window.width(), 720);
 }

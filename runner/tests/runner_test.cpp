@@ -190,6 +190,8 @@ TEST(VexarinAiRunnerTest, XdgOpenHandsALinkToTheRunningInstance)
     Ender endFirst {first.get()};
     ASSERT_TRUE(copy.waitForLine(QStringLiteral("ready")));
     QProcess open;
+    // xdg-open asks for a link handler only where it sees a display.
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":lumaroq-none"));
     open.setProcessEnvironment(env);
     open.start(xdgOpen, {resetLink});
     EXPECT_EQ(finish(open), 0) << open.readAllStandardError().toStdString();

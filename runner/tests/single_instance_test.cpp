@@ -144,7 +144,8 @@ TEST(SingleInstanceTest, PathsDependOnTheExecutableAndLieInTheRuntimeDirectory)
 TEST(SingleInstanceTest, RefusesAnotherUsersConnection)
 {
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    // The system's own, which another user may run.
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
     if (::geteuid() != 0 || setpriv.isEmpty() || python.isEmpty())
         GTEST_SKIP() << "needs root, setpriv and python3";
     TwoStarts starts;
@@ -160,8 +161,12 @@ TEST(SingleInstanceTest, RefusesAnotherUsersConnection)
                           QStringLiteral("import socket,sys\n"
                                          "s=socket.socket(socket.AF_UNIX)\n"
                                          "s.connect(sys.argv[1])\n"
-                                         "s.sendall(b'vexarin-ai://reset?token=stolen\\n')\n"
-                                         "print(s.recv(8))\n"),
+                                         "try:\n"
+                                         "    s.sendall(b'vexarin-ai://reset?token=stolen\\n')\n"
+                                         "    answer=s.recv(8)\n"
+                                         "except OSError:\n"
+                                         "    answer=b''\n"
+                                         "print(answer)\n"),
                           starts.paths.socket});
     ASSERT_TRUE(spinUntil([&] { return other.state() == QProcess::NotRunning; }, 30s));
     EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
