@@ -26,7 +26,7 @@ QString executablePath()
 // whose link was not taken runs in full beside the other. None: this start runs in full.
 std::optional<int> handOverToRunningInstance(lumaroq::SingleInstance &instance, int argc, char **argv)
 {
-    if (instance.paths().lock.isEmpty() || instance.tryLock())
+    if (instance.paths().lock.isEmpty() || instance.tryLock() || !instance.lockHeldElsewhere())
         return std::nullopt;
     QByteArray link;
     bool carriesLink = false;

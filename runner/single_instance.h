@@ -49,6 +49,9 @@ public:
     // ended is taken over.
     bool tryLock();
     bool isLocked() const { return m_lock.isLocked(); }
+    // After a failed tryLock: whether another process holds the lock, rather than the lock file
+    // being out of reach (a start that cannot lock runs as the first).
+    bool lockHeldElsewhere() const { return m_lock.error() == QLockFile::LockFailedError; }
 
     enum class HandOver {
         Taken,      // the running instance took the message

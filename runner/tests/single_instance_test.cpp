@@ -58,6 +58,7 @@ TEST(SingleInstanceTest, TakesOnlyLinksOfTheProgramAndActivate)
     ASSERT_TRUE(starts.running.listen());
     starts.receive();
     EXPECT_FALSE(starts.later.tryLock()) << "one instance holds the lock";
+    EXPECT_TRUE(starts.later.lockHeldElsewhere());
 
     struct Case {
         const char *why;
@@ -126,6 +127,14 @@ TEST(SingleInstanceTest, ALockThatIsGivenUpPassesToTheWaitingStart)
     running.reset();
     EXPECT_EQ(result.get(), SingleInstance::HandOver::Free);
     EXPECT_TRUE(later.isLocked());
+}
+
+TEST(SingleInstanceTest, ALockFileOutOfReachIsNotHeldByAnyone)
+{
+    SingleInstance nowhere(SingleInstance::pathsFor(QStringLiteral("/opt/Lumaroq/vexarin_ai"),
+                                                    QStringLiteral("/proc/lumaroq-no-such-folder")));
+    EXPECT_FALSE(nowhere.tryLock());
+    EXPECT_FALSE(nowhere.lockHeldElsewhere());
 }
 
 TEST(SingleInstanceTest, PathsDependOnTheExecutableAndLieInTheRuntimeDirectory)
