@@ -3,14 +3,13 @@
 #include "channels/method_channel.h"
 
 #include <QCloseEvent>
-#include <QVBoxLayout>
+#include <QCoreApplication>
+#include <QTimer>
 
-HostWindow::HostWindow(QWidget *parent) : QWidget(parent)
+HostWindow::HostWindow(QWidget *parent) : QMainWindow(parent)
 {
     setMinimumSize(minimumLogicalSize);
     resize(1100, 780);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     lumaroq::MethodChannel(QString::fromLatin1(windowChannel), m_channels)
         .setMethodCallHandler([this](lumaroq::ChannelMethodCall call) -> QCoro::Task<lumaroq::ChannelReply> {
             if (call.method != QLatin1String("setInterceptClose"))
@@ -19,6 +18,9 @@ HostWindow::HostWindow(QWidget *parent) : QWidget(parent)
             m_interceptClose = call.arguments.typeId() == QMetaType::Bool && call.arguments.toBool();
             co_return lumaroq::ChannelReply::success();
         });
+    // Qt asks every window to close when the application quits; that close must not be swallowed.
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
 }
 
 HostWindow::~HostWindow()
@@ -31,7 +33,7 @@ void HostWindow::setRoot(QWidget *root)
     if (m_root || !root)
         return;
     m_root = root;
-    layout()->addWidget(root);
+    setCentralWidget(root);
     // The root's title is the window's.
     setWindowTitle(root->windowTitle());
     if (root->windowTitle().isEmpty())
@@ -43,9 +45,21 @@ void HostWindow::setRoot(QWidget *root)
     show();
 }
 
+void HostWindow::activate()
+{
+    if (!m_root)
+        return;
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
 void HostWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_interceptClose) {
+    if (!m_interceptClose || m_quitting) {
         event->accept();
         return;
     }
@@ -57,4 +71,31 @@ void HostWindow::closeEvent(QCloseEvent *event)
         } catch (...) {
         }
     }(lumaroq::MethodChannel(QString::fromLatin1(windowChannel), m_channels));
+}
+
+bool HostWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && !m_quitting) {
+        m_quitting = true;
+        // Should something else keep the application running, closing is intercepted again.
+        QTimer::singleShot(0, this, [this] { m_quitting = false; });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool HostWindow::event(QEvent *event)
+{
+    // Changing the window's flags hides it; it takes them on when it is shown again.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        followStaysOnTop();
+    return QMainWindow::event(event);
+}
+
+void HostWindow::followStaysOnTop()
+{
+    const bool onTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (onTop && minimumSize() == minimumLogicalSize)
+        setMinimumSize(0, 0);
+    else if (!onTop)
+        setMinimumSize(minimumSize().expandedTo(minimumLogicalSize));
 }

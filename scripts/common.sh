@@ -15,6 +15,8 @@ LUMAROQ_PACKAGES=(
     qt6-image-formats-plugins
     qt6-speech-dev qt6-speech-speechd-plugin
     osslsigncode openssl
+    xdg-utils
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )
 # Packages wanted only when their command is missing: npm ci and the MCP client's reference server need node
 # and npm, and a node from another source often brings an npm of its own that Debian's npm package conflicts with.

@@ -13,6 +13,18 @@ lumaroq_install
 # Only what this command runs: the program, its application library and the stand-in.
 lumaroq_build "$ROOT/build-run" -DVEXARIN_BASE_URL="$BASE_URL" -- vexarin_ai_runner app devservice_app
 
+# The program is the handler of its own links for this user: xdg-open (a browser returning from an
+# authorisation, a reset link in a mail) starts it or hands the link to the running instance.
+applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+mkdir -p "$applications"
+cp "$ROOT/build-run/runner/vexarin-ai.desktop" "$applications/vexarin-ai.desktop"
+if command -v xdg-mime >/dev/null; then
+    xdg-mime default vexarin-ai.desktop x-scheme-handler/vexarin-ai || true
+fi
+if command -v update-desktop-database >/dev/null; then
+    update-desktop-database "$applications" || true
+fi
+
 service_pid=
 cleanup() {
     if [ -n "$service_pid" ]; then

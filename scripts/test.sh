@@ -12,4 +12,19 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
 cd "$ROOT/build"
+
+# The Win32 tests run under wine. Its prefix is made once (wineboot takes some 15-20 s) before the
+# tests; its server is ended again so that the tests start their own on their own displays.
+if command -v wine >/dev/null && command -v wineserver >/dev/null; then
+    export WINEPREFIX="$ROOT/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        started=$(date +%s)
+        mkdir -p "$WINEPREFIX"
+        wineboot -i >/dev/null 2>&1 </dev/null
+        wineserver -w
+        echo "Made the wine prefix in $(( $(date +%s) - started )) s"
+    fi
+    unset WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+fi
+
 ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"

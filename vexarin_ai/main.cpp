@@ -4,6 +4,8 @@
 #include "channels/channel_messenger.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QUrl>
 
 namespace {
 
@@ -11,9 +13,16 @@ namespace {
 std::unique_ptr<lumaroq::StartedApp> started;
 
 // A named function: g++ 12 gives a coroutine lambda inside an extern "C" function a clashing name.
-QCoro::Task<> start(lumaroq::StartUpSteps steps)
+QCoro::Task<> start(lumaroq::StartUpSteps steps, QPointer<lumaroq::ArgumentDeepLinks> links,
+                    std::function<void(std::function<void(const QString &)>)> receiveLinks)
 {
     started = co_await lumaroq::startApp(std::move(steps));
+    // Handed-over links are taken once the start-up listens for them; the runner keeps earlier ones.
+    if (receiveLinks)
+        receiveLinks([links](const QString &link) {
+            if (links)
+                emit links->link(QUrl(link));
+        });
 }
 
 void shutDown()
@@ -41,6 +50,6 @@ extern "C" __attribute__((visibility("default"))) bool lumaroq_app_main(LumaroqA
         lumaroq::ChannelMessenger::link(*windowChannels, *host->windowChannels);
     }
     auto steps = lumaroq::defaultStartUpSteps(links, host->showRoot, {host->window, windowChannels});
-    start(std::move(steps));
+    start(std::move(steps), links, host->receiveLinks);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "testing/async_test.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,9 @@ TEST(HostWindowTest, AnInterceptedCloseIsOnlyReported)
     };
     const Case cases[] = {
         {"on", true, true},
+        {"off", false, false},
+        {"on again", true, true},
+        {"a number is not a flag", 1, false},
         {"a text is not a flag", QStringLiteral("true"), false},
         {"no argument", QVariant(), false},
     };
@@ -64,4 +68,64 @@ TEST(HostWindowTest, AnInterceptedCloseIsOnlyReported)
 
     EXPECT_THROW(test::await(app.channel.invokeMethod(QStringLiteral("maximize"))), ChannelMissingHandler)
         << "every other method is not implemented";
+}
+
+TEST(HostWindowTest, QuittingClosesTheWindowWhileCloseIsIntercepted)
+{
+    HostWindow window;
+    ApplicationEnd app(window);
+    window.show();
+    test::await(app.channel.invokeMethod(QStringLiteral("setInterceptClose"), true));
+
+    // Qt asks the windows to close on a quit from inside the event loop.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    bool endedByQuit = true;
+    QTimer::singleShot(10000, [&endedByQuit] {
+        endedByQuit = false;
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(endedByQuit) << "the quit is not cancelled";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.closeRequests, 0);
+
+    // Once the quit is over, a close is intercepted again.
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(test::spinUntil([&] { return app.closeRequests == 1; }));
+}
+
+TEST(HostWindowTest, HasNoMinimumOfItsOwnWhileItStaysOnTop)
+{
+    HostWindow window;
+    window.show();
+    EXPECT_EQ(window.minimumSize(), HostWindow::minimumLogicalSize);
+    // Changing the flags hides the window; the desktop integration shows it again.
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    window.show();
+    EXPECT_EQ(window.minimumSize(), QSize(0, 0));
+    window.resize(360, 200);
+    EXPECT_EQ(window.size(), QSize(360, 200));
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    window.show();
+    EXPECT_EQ(window.minimumSize(), HostWindow::minimumLogicalSize);
+    EXPECT_GE(window.width(), 720);
+}
+
+TEST(HostWindowTest, ALaterStartBringsTheWindowForward)
+{
+    HostWindow window;
+    window.activate();
+    EXPECT_FALSE(window.isVisible()) << "without its root the window stays hidden";
+
+    window.setRoot(new QWidget);
+    ASSERT_TRUE(window.isVisible());
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+    window.activate();
+    EXPECT_FALSE(window.isMinimized());
+    window.hide();
+    window.activate();
+    EXPECT_TRUE(window.isVisible());
 }

@@ -21,6 +21,9 @@ struct LumaroqAppHost {
     // The runner's end of the window channel; the application links its own end to it. Both sides
     // are built from the same channel sources, so one end may drive the other.
     lumaroq::ChannelMessenger *windowChannels = nullptr;
+    // Links that later starts of the program handed over. The application sets its receiver once;
+    // links that came before that are delivered to it then, in order. Null where nothing forwards.
+    std::function<void(std::function<void(const QString &link)> receiver)> receiveLinks;
 };
 
 // The one function the application library exports.
