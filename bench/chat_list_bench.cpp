@@ -113,6 +113,23 @@ ChatViewContext viewContext()
     return view;
 }
 
+// A chat page on one conversation, alone in a shown window of a usual size.
+struct ShownPage {
+    QWidget window;
+    ChatPage *page = nullptr;
+
+    ShownPage(Backend &backend, const QString &id)
+    {
+        window.resize(1000, 860);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        ChatContext chat {backend.services->api()};
+        page = new ChatPage(chat, viewContext(), id, std::nullopt, std::nullopt, &window);
+        column->addWidget(page);
+        window.show();
+    }
+};
+
 void BM_OpenLongConversation(benchmark::State &state)
 {
     Backend backend;
@@ -120,14 +137,9 @@ void BM_OpenLongConversation(benchmark::State &state)
     const QString id = generated(backend, count);
     for (auto _ : state) {
         const double before = residentMb();
-        QWidget window;
-        window.resize(1000, 860);
-        auto *column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        ChatContext chat {backend.services->api()};
-        auto *page = new ChatPage(chat, viewContext(), id, std::nullopt, std::nullopt, &window);
-        column->addWidget(page);
-        window.show();
+        ShownPage shown(backend, id);
+        QWidget &window = shown.window;
+        ChatPage *page = shown.page;
         PaintWatch watch;
         watch.clock.start();
         qint64 answered = -1;
@@ -185,14 +197,9 @@ void BM_StreamThroughTheBody(benchmark::State &state)
     }
     const QString id = generated(backend, 40);
     for (auto _ : state) {
-        QWidget window;
-        window.resize(1000, 860);
-        auto *column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        ChatContext chat {backend.services->api()};
-        auto *page = new ChatPage(chat, viewContext(), id, std::nullopt, std::nullopt, &window);
-        column->addWidget(page);
-        window.show();
+        ShownPage shown(backend, id);
+        QWidget &window = shown.window;
+        ChatPage *page = shown.page;
         ChatMessageList *list = page->body()->list();
         spinUntil([&] { return list->rowCount() == 40; });
         PaintWatch watch;
