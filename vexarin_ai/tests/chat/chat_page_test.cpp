@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -322,6 +323,14 @@ QPoint pointOf(SelectableText *text, int position)
     return (text->textOrigin() + blockRect.topLeft() + QPointF(x, line.y() + line.height() / 2)).toPoint();
 }
 
+// The pointer moving over a widget with the left button held, as a drag sends it.
+void dragOver(QWidget *widget, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
 SelectableText *userTextOf(QWidget *window, const QString &id)
 {
     return dynamic_cast<SelectableText *>(window->findChild<QWidget *>(QStringLiteral("user-bubble-") + id));
@@ -348,8 +357,8 @@ TEST_F(ChatPageTest, ADragSelectsTextAcrossMessagesAndItsBlocks)
 
     // From "Question |1" to "Second| paragraph", through the whole first paragraph.
     QTest::mousePress(question->textWidget(), Qt::LeftButton, Qt::NoModifier, pointOf(question, 9));
-    QTest::mouseMove(first, pointOf(first, 3));
-    QTest::mouseMove(second, pointOf(second, 6));
+    dragOver(first, pointOf(first, 3));
+    dragOver(second, pointOf(second, 6));
     QTest::mouseRelease(second, Qt::LeftButton, Qt::NoModifier, pointOf(second, 6));
     EXPECT_EQ(list->selectedIds(), (QStringList {"m-1", "m-2"}));
     EXPECT_EQ(list->selectedText(), QStringLiteral("1\n\nFirst paragraph of the answer.\n\nSecond"));
@@ -397,7 +406,7 @@ TEST_F(ChatPageTest, ALinkInTheListOpensOnAClickAndADragFromItSelects)
 
     openedLinks.clear();
     QTest::mousePress(text, Qt::LeftButton, Qt::NoModifier, onLink);
-    QTest::mouseMove(text, pointOf(text, 16));
+    dragOver(text, pointOf(text, 16));
     QTest::mouseRelease(text, Qt::LeftButton, Qt::NoModifier, pointOf(text, 16));
     EXPECT_EQ(list->selectedText(), QStringLiteral("e site fo"));
     spin(std::chrono::milliseconds(50));
