@@ -408,7 +408,7 @@ TEST_F(ChatPageTest, ALinkInTheListOpensOnAClickAndADragFromItSelects)
     QTest::mousePress(text, Qt::LeftButton, Qt::NoModifier, onLink);
     dragOver(text, pointOf(text, 16));
     QTest::mouseRelease(text, Qt::LeftButton, Qt::NoModifier, pointOf(text, 16));
-    EXPECT_EQ(list->selectedText(), QStringLiteral("e site fo"));
+    EXPECT_EQ(list->selectedText(), QStringLiteral("e site for"));
     spin(std::chrono::milliseconds(50));
     EXPECT_TRUE(openedLinks.isEmpty()) << "a drag is not a click";
 }
