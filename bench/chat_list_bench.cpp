@@ -113,6 +113,23 @@ ChatViewContext viewContext()
     return view;
 }
 
+// A chat page on one conversation, alone in a shown window of a usual size.
+struct ShownPage {
+    QWidget window;
+    ChatPage *page = nullptr;
+
+    ShownPage(Backend &backend, const QString &id)
+    {
+        window.resize(1000, 860);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        ChatContext chat {backend.services->api()};
+        page = new ChatPage(chat, viewContext(), id, std::nullopt, std::nullopt, &window);
+        column->addWidget(page);
+        window.show();
+    }
+};
+
 void BM_OpenLongConversation(benchmark::State &state)
 {
     Backend backend;
@@ -120,14 +137,9 @@ void BM_OpenLongConversation(benchmark::State &state)
     const QString id = generated(backend, count);
     for (auto _ : state) {
         const double before = residentMb();
-        QWidget window;
-        window.resize(1000, 860);
-        auto *column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        ChatContext chat {backend.services->api()};
-        auto *page = new ChatPage(chat, viewContext(), id, std::nullopt, std::nullopt, &window);
-        column->addWidget(page);
-        window.show();
+        ShownPage shown(backend, id);
+        QWidget &window = shown.window;
+        ChatPage *page = shown.page;
         PaintWatch watch;
         watch.clock.start();
         qint64 answered = -1;
@@ -136,9 +148,13 @@ void BM_OpenLongConversation(benchmark::State &state)
                 answered = watch.clock.nsecsElapsed();
         });
         ChatMessageList *list = page->body()->list();
-        list->viewport()->installEventFilter(&watch);
+        // The viewport itself is covered by the canvas: the canvas gets the paints.
+        list->widget()->installEventFilter(&watch);
         if (!spinUntil([&] { return answered >= 0 && list->rowCount() == count && list->atEnd() && watch.lastPaint > answered; })) {
-            state.SkipWithError("the conversation did not open");
+            const std::string why = "the conversation did not open: answered " + std::to_string(answered >= 0)
+                + ", rows " + std::to_string(list->rowCount()) + ", at end " + std::to_string(list->atEnd())
+                + ", painted after " + std::to_string(watch.lastPaint > answered);
+            state.SkipWithError(why.c_str());
             return;
         }
         const double firstPaintMs = double(watch.lastPaint - answered) / 1e6;
@@ -170,6 +186,7 @@ void BM_OpenLongConversation(benchmark::State &state)
         state.counters["bubbles_made"] = double(list->bubbles().size());
         state.counters["scroll_frames"] = double(frames.size());
         state.counters["frame_mean_ms"] = frames.empty() ? 0 : sum / double(frames.size());
+        state.counters["frame_median_ms"] = at(0.5);
         state.counters["frame_p95_ms"] = at(0.95);
         state.counters["frame_max_ms"] = at(1.0);
     }
@@ -185,19 +202,15 @@ void BM_StreamThroughTheBody(benchmark::State &state)
     }
     const QString id = generated(backend, 40);
     for (auto _ : state) {
-        QWidget window;
-        window.resize(1000, 860);
-        auto *column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        ChatContext chat {backend.services->api()};
-        auto *page = new ChatPage(chat, viewContext(), id, std::nullopt, std::nullopt, &window);
-        column->addWidget(page);
-        window.show();
+        ShownPage shown(backend, id);
+        QWidget &window = shown.window;
+        ChatPage *page = shown.page;
         ChatMessageList *list = page->body()->list();
         spinUntil([&] { return list->rowCount() == 40; });
         PaintWatch watch;
         watch.clock.start();
-        list->viewport()->installEventFilter(&watch);
+        // The viewport itself is covered by the canvas: the canvas gets the paints.
+        list->widget()->installEventFilter(&watch);
         std::vector<double> latencies;
         qint64 changedAt = -1;
         qsizetype length = 0;

@@ -7,11 +7,15 @@
 #include "vexarin_ai/features/chat/chat_body.h"
 #include "vexarin_ai/features/chat/chat_message_list.h"
 #include "vexarin_ai/features/chat/chat_page.h"
+#include "vexarin_ai/features/chat/markdown_text_view.h"
+#include "vexarin_ai/features/chat/message_bubble.h"
 #include "vexarin_ai/features/home/empty_home.h"
 #include "vexarin_ai/features/home/signed_in_page.h"
 
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,7 +26,7 @@ QStringList chatGalleryStates()
 {
     return {QStringLiteral("empty-narrow"), QStringLiteral("empty-wide"), QStringLiteral("empty-open"),
             QStringLiteral("streaming"), QStringLiteral("approval"), QStringLiteral("balance"),
-            QStringLiteral("free-limit"), QStringLiteral("jump")};
+            QStringLiteral("free-limit"), QStringLiteral("jump"), QStringLiteral("selection")};
 }
 
 QSize chatGallerySize(const QString &state)
@@ -38,7 +42,7 @@ int chatGalleryDelayMs(const QString &state)
 {
     if (state == QLatin1String("streaming"))
         return 2600;
-    if (state == QLatin1String("approval") || state == QLatin1String("jump"))
+    if (state == QLatin1String("approval") || state == QLatin1String("jump") || state == QLatin1String("selection"))
         return 3500;
     return 1500;
 }
@@ -64,7 +68,7 @@ QWidget *makeChatGalleryPage(const QString &state)
             initial = QStringLiteral("/balance Draft a reply to the customer.");
         } else if (state == QLatin1String("free-limit")) {
             initial = QStringLiteral("/free-limit Draft a reply to the customer.");
-        } else if (state == QLatin1String("jump")) {
+        } else if (state == QLatin1String("jump") || state == QLatin1String("selection")) {
             auto &store = backend->assistant();
             devservice::AssistantStore::Json messages = devservice::AssistantStore::Json::array();
             for (int i = 0; i < 24; ++i) {
@@ -107,6 +111,31 @@ QWidget *makeChatGalleryPage(const QString &state)
                 QScrollBar *bar = target->body()->list()->verticalScrollBar();
                 bar->setValue(bar->maximum() / 2);
             }
+        });
+    } else if (state == QLatin1String("selection")) {
+        // A drag as the pointer makes it, from inside the last question into the answer under it.
+        QTimer::singleShot(1500, page, [target] {
+            ChatMessageList *list = target && target->body() ? target->body()->list() : nullptr;
+            const QList<MessageBubble *> bubbles = list ? list->bubbles() : QList<MessageBubble *>();
+            QWidget *question = nullptr;
+            MarkdownTextView *answer = nullptr;
+            for (MessageBubble *bubble : bubbles) {
+                if (bubble->inputs().message.role == MessageRole::user)
+                    question = bubble->findChild<QWidget *>(QStringLiteral("user-bubble-") + bubble->inputs().message.id);
+                else if (question && !bubble->findChildren<MarkdownTextView *>().isEmpty())
+                    answer = bubble->findChildren<MarkdownTextView *>().last();
+            }
+            if (!question || !answer)
+                return;
+            const auto send = [](QWidget *to, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+                QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+                QApplication::sendEvent(to, &event);
+            };
+            const QPoint from(question->width() / 2, question->height() / 2);
+            const QPoint to(answer->width() / 3, answer->height() / 2);
+            send(question, QEvent::MouseButtonPress, from, Qt::LeftButton);
+            send(answer, QEvent::MouseMove, to, Qt::LeftButton);
+            send(answer, QEvent::MouseButtonRelease, to, Qt::NoButton);
         });
     }
     return window;

@@ -145,10 +145,17 @@ ChatBody::ChatBody(ChatViewContext context, ChatController &chat, ConversationOp
 
 ChatBody::~ChatBody()
 {
-    stopReading();
+    leave();
     // The composer gives the field back to the body; both go with it.
     delete m_composer;
     m_composer = nullptr;
+}
+
+void ChatBody::leave()
+{
+    if (std::exchange(m_left, true))
+        return;
+    stopReading();
 }
 
 void ChatBody::flush()

@@ -79,6 +79,10 @@ public:
     bool showJump() const { return m_showJump; }
     // Runs a pending refresh now (tests; the frame timer does it otherwise).
     void flush();
+    // The body leaves the screen for good (its page shows another conversation): stops reading aloud an
+    // answer of its conversation as a step of its own, now rather than whenever the body is deleted.
+    // Its deletion does the same when this was not called.
+    void leave();
     // How many refreshes have run.
     int refreshes() const { return m_refreshes; }
 
@@ -117,6 +121,7 @@ private:
 
     ChatViewContext m_context;
     QPointer<ChatController> m_chat;
+    bool m_left = false;
     ConversationOpener m_opener;
     QPlainTextEdit *m_field;
     Composer *m_composer = nullptr;

@@ -1,21 +1,28 @@
 #include "vexarin_ai/features/chat/chat_message_list.h"
 
 #include "vexarin_ai/features/chat/chat_column_insets.h"
+#include "vexarin_ai/features/chat/selectable_text.h"
 #include "vexarin_ai/features/chat/thinking_split.h"
 #include "vexarin_ai/ui/house_style.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lumaroq {
 
@@ -24,32 +31,23 @@ namespace {
 constexpr int padding = 24;
 constexpr int gap = 24;
 
-// The selected messages' tint, over the bubbles; pointer events pass through.
-class SelectionOverlay : public QWidget {
-public:
-    explicit SelectionOverlay(QWidget *parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setObjectName(QStringLiteral("message-selection"));
+// Controls of their own under the pointer: a press there is theirs, never the start of a selection.
+bool interactive(QWidget *widget, const QWidget *stop)
+{
+    for (QWidget *w = widget; w && w != stop; w = w->parentWidget()) {
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractSlider *>(w) || qobject_cast<QTextEdit *>(w)
+            || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w))
+            return true;
     }
-    QList<QRect> rects;
+    return false;
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        QColor tint = HouseStyle::themeOf(this).colors.primary;
-        tint.setAlphaF(0.16);
-        for (const QRect &r : rects)
-            p.fillRect(r, tint);
-    }
-};
+constexpr int kAfterAll = std::numeric_limits<int>::max();
 
 } // namespace
 
 ChatMessageList::ChatMessageList(AnswerContext context, QWidget *parent)
-    : QScrollArea(parent), m_context(std::move(context)), m_canvas(new QWidget), m_overlay(nullptr),
-      m_toEnd(new QVariantAnimation(this))
+    : QScrollArea(parent), m_context(std::move(context)), m_canvas(new QWidget), m_toEnd(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("message-list"));
     setFrameShape(QFrame::NoFrame);
@@ -60,8 +58,6 @@ ChatMessageList::ChatMessageList(AnswerContext context, QWidget *parent)
     m_canvas->setAutoFillBackground(false);
     m_canvas->installEventFilter(this);
     setWidget(m_canvas);
-    m_overlay = new SelectionOverlay(m_canvas);
-    m_overlay->hide();
     verticalScrollBar()->setSingleStep(40);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { emit scrolled(); });
 
@@ -69,9 +65,10 @@ ChatMessageList::ChatMessageList(AnswerContext context, QWidget *parent)
     m_toEnd->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_toEnd, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         // The end may have moved while the animation ran: aim at where it is now at the last step.
-        const int target = m_toEnd->currentTime() >= m_toEnd->duration() ? verticalScrollBar()->maximum()
-                                                                         : value.toInt();
-        verticalScrollBar()->setValue(target);
+        const bool last = m_toEnd->currentTime() >= m_toEnd->duration();
+        scrollOwnTo(last ? verticalScrollBar()->maximum() : value.toInt());
+        if (last)
+            m_pinned = true;
     });
     qApp->installEventFilter(this);
 }
@@ -88,8 +85,10 @@ void ChatMessageList::setRows(QList<MessageBubbleInputs> rows)
         old.insert(row.inputs.message.id, row);
     QList<Row> next;
     next.reserve(rows.size());
-    const QString anchorId = m_anchor >= 0 && m_anchor < m_rows.size() ? m_rows[m_anchor].inputs.message.id : QString();
-    const QString extentId = m_extent >= 0 && m_extent < m_rows.size() ? m_rows[m_extent].inputs.message.id : QString();
+    const auto idOf = [this](const TextPoint &point) {
+        return point.row >= 0 && point.row < m_rows.size() ? m_rows[point.row].inputs.message.id : QString();
+    };
+    const QString anchorId = idOf(m_anchor), extentId = idOf(m_extent), pressId = idOf(m_pressPoint);
     for (MessageBubbleInputs &inputs : rows) {
         Row row;
         if (auto it = old.find(inputs.message.id); it != old.end()) {
@@ -109,10 +108,11 @@ void ChatMessageList::setRows(QList<MessageBubbleInputs> rows)
     m_index.clear();
     for (int i = 0; i < m_rows.size(); ++i)
         m_index.insert(m_rows[i].inputs.message.id, i);
-    m_anchor = m_index.value(anchorId, -1);
-    m_extent = m_index.value(extentId, -1);
-    if (m_anchor < 0 || m_extent < 0)
-        m_anchor = m_extent = -1;
+    m_anchor.row = m_index.value(anchorId, -1);
+    m_extent.row = m_index.value(extentId, -1);
+    m_pressPoint.row = m_index.value(pressId, -1);
+    if (m_anchor.row < 0 || m_extent.row < 0)
+        m_anchor = m_extent = TextPoint();
     relayout();
 }
 
@@ -159,7 +159,15 @@ bool ChatMessageList::atEnd() const
 void ChatMessageList::jumpToEnd()
 {
     m_toEnd->stop();
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    scrollOwnTo(verticalScrollBar()->maximum());
+    m_pinned = true;
+}
+
+void ChatMessageList::scrollOwnTo(int value)
+{
+    ++m_ownScroll;
+    verticalScrollBar()->setValue(value);
+    --m_ownScroll;
 }
 
 void ChatMessageList::animateToEnd()
@@ -204,17 +212,19 @@ int ChatMessageList::estimate(const Message &message, int width) const
 
 void ChatMessageList::relayout()
 {
-    if (m_realising) {
+    if (m_realising || m_relayouting) {
         m_relayoutPending = true;
         return;
     }
+    m_relayouting = true;
+    ++m_ownScroll;
     const int width = columnWidth();
-    const bool widthChanged = width != m_layoutWidth;
     m_layoutWidth = viewport()->width() > 0 ? width : -1;
     QScrollBar *bar = verticalScrollBar();
 
     for (int pass = 0; pass < 4; ++pass) {
-        // What is seen stays in place when rows above it change height: remember the first row in view.
+        // Scrolled away from the end, what is seen stays in place when rows above it change height:
+        // remember the first row in view.
         const int value = bar->value();
         const int first = rowAt(value);
         const int offset = first >= 0 ? value - m_rows[first].top : 0;
@@ -224,16 +234,17 @@ void ChatMessageList::relayout()
             if (row.bubble) {
                 row.height = measure(row.bubble, width);
                 row.measured = true;
-            } else if (!row.measured || widthChanged) {
-                if (!row.measured)
-                    row.height = estimate(row.inputs.message, width);
+            } else if (!row.measured) {
+                row.height = estimate(row.inputs.message, width);
             }
             row.top = y;
             y += row.height + gap;
         }
         const int total = m_rows.isEmpty() ? 2 * padding : y - gap + padding;
         m_canvas->resize(viewport()->width(), total);
-        if (first >= 0 && first < m_rows.size() && !atEnd())
+        if (m_pinned)
+            bar->setValue(bar->maximum());
+        else if (first >= 0 && first < m_rows.size())
             bar->setValue(m_rows[first].top + offset);
 
         m_relayoutPending = false;
@@ -241,7 +252,10 @@ void ChatMessageList::relayout()
         if (!m_relayoutPending)
             break;
     }
-    updateSelectionOverlay();
+    --m_ownScroll;
+    m_relayouting = false;
+    if (hasSelection() || m_painted)
+        paintSelection();
 }
 
 void ChatMessageList::realise()
@@ -280,7 +294,6 @@ void ChatMessageList::realise()
             row.bubble->setGeometry(left, top, width, height);
         }
     }
-    m_overlay->raise();
     m_realising = false;
 }
 
@@ -298,19 +311,21 @@ int ChatMessageList::rowAt(int contentY) const
 void ChatMessageList::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    const bool wasAtEnd = atEnd();
     relayout();
-    if (wasAtEnd)
-        jumpToEnd();
 }
 
 void ChatMessageList::scrollContentsBy(int dx, int dy)
 {
     QScrollArea::scrollContentsBy(dx, dy);
-    if (!m_realising && dy != 0) {
+    // A scroll of the user's (wheel, bar, keys, a drag past the edge) decides whether the list keeps to its end.
+    if (!m_ownScroll && !animating())
+        m_pinned = atEnd();
+    if (!m_realising && !m_relayouting && dy != 0) {
         realise();
         if (m_relayoutPending)
             relayout();
+        else if (hasSelection())
+            paintSelection();
     }
     emit scrolled();
 }
@@ -327,7 +342,8 @@ bool ChatMessageList::eventFilter(QObject *watched, QEvent *event)
     }
     // Every event of the application passes here: only mouse events inside the list are looked at.
     const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove
+        || type == QEvent::MouseButtonRelease) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && (widget == m_canvas || m_canvas->isAncestorOf(widget)))
             return handleSelectionEvent(widget, event);
@@ -335,35 +351,66 @@ bool ChatMessageList::eventFilter(QObject *watched, QEvent *event)
     return QScrollArea::eventFilter(watched, event);
 }
 
-bool ChatMessageList::handleSelectionEvent(QWidget *, QEvent *event)
+bool ChatMessageList::handleSelectionEvent(QWidget *target, QEvent *event)
 {
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QPoint at = m_canvas->mapFromGlobal(mouse->globalPosition().toPoint());
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (mouse->button() != Qt::LeftButton)
+        m_pressing = false;
+        if (mouse->button() != Qt::LeftButton || interactive(target, m_canvas))
             return false;
+        if ((mouse->modifiers() & Qt::ShiftModifier) && hasSelection()) {
+            // Shift+click moves the selection's far end here, and a drag goes on from it.
+            m_extent = pointAt(at);
+            m_pressing = m_dragging = true;
+            paintSelection();
+            setFocus(Qt::MouseFocusReason);
+            return true;
+        }
         m_pressAt = at;
-        m_pressRow = rowAt(at.y());
+        m_pressPoint = pointAt(at);
+        m_pressing = true;
         m_dragging = false;
-        if (m_anchor >= 0)
+        if (hasSelection() || m_painted)
             clearSelection();
         return false;
+    case QEvent::MouseButtonDblClick: {
+        if (mouse->button() != Qt::LeftButton || interactive(target, m_canvas))
+            return false;
+        const TextPoint point = pointAt(at);
+        const QList<SelectableText *> texts = textsOf(point.row);
+        if (point.text >= texts.size())
+            return false;
+        const auto [from, to] = texts[point.text]->wordAt(point.position);
+        if (from >= to)
+            return false;
+        m_anchor = {point.row, point.text, from};
+        m_extent = {point.row, point.text, to};
+        m_pressing = m_dragging = false;
+        paintSelection();
+        setFocus(Qt::MouseFocusReason);
+        return true;
+    }
     case QEvent::MouseMove:
-        if (!(mouse->buttons() & Qt::LeftButton) || m_pressRow < 0)
+        if (!(mouse->buttons() & Qt::LeftButton) || !m_pressing)
             return false;
         if (!m_dragging && (at - m_pressAt).manhattanLength() < QApplication::startDragDistance())
             return false;
-        m_dragging = true;
-        m_anchor = m_pressRow;
-        m_extent = std::clamp(rowAt(at.y()), 0, int(m_rows.size()) - 1);
-        updateSelectionOverlay();
+        if (!m_dragging) {
+            m_dragging = true;
+            m_anchor = m_pressPoint;
+        }
         // Near the edges the list scrolls under the pointer.
         if (const int y = viewport()->mapFromGlobal(mouse->globalPosition().toPoint()).y(); y < 0 || y > viewport()->height())
             verticalScrollBar()->setValue(verticalScrollBar()->value() + (y < 0 ? -20 : 20));
+        m_extent = pointAt(m_canvas->mapFromGlobal(mouse->globalPosition().toPoint()));
+        paintSelection();
         return true;
     case QEvent::MouseButtonRelease:
-        m_pressRow = -1;
+        if (mouse->button() != Qt::LeftButton || !m_pressing)
+            return false;
+        m_pressing = false;
         if (!m_dragging)
             return false;
         m_dragging = false;
@@ -374,32 +421,108 @@ bool ChatMessageList::handleSelectionEvent(QWidget *, QEvent *event)
     }
 }
 
-void ChatMessageList::updateSelectionOverlay()
+bool ChatMessageList::hasSelection() const
 {
-    auto *overlay = static_cast<SelectionOverlay *>(m_overlay);
-    overlay->rects.clear();
-    for (int i : [&] {
-             QList<int> rows;
-             if (m_anchor >= 0)
-                 for (int r = std::min(m_anchor, m_extent); r <= std::max(m_anchor, m_extent); ++r)
-                     rows.append(r);
-             return rows;
-         }()) {
-        const Row &row = m_rows[i];
-        overlay->rects.append(QRect(columnLeft() - 8, row.top - 4, columnWidth() + 16, row.height + 8));
+    return m_anchor.row >= 0 && m_extent.row >= 0 && m_anchor != m_extent;
+}
+
+std::pair<ChatMessageList::TextPoint, ChatMessageList::TextPoint> ChatMessageList::ordered() const
+{
+    return m_anchor <= m_extent ? std::pair {m_anchor, m_extent} : std::pair {m_extent, m_anchor};
+}
+
+QList<SelectableText *> ChatMessageList::textsOf(int row) const
+{
+    QList<SelectableText *> texts;
+    if (row < 0 || row >= m_rows.size() || !m_rows[row].bubble)
+        return texts;
+    MessageBubble *bubble = m_rows[row].bubble;
+    QList<std::pair<QPoint, SelectableText *>> placed;
+    for (QWidget *widget : bubble->findChildren<QWidget *>()) {
+        if (auto *text = dynamic_cast<SelectableText *>(widget); text && widget->isVisibleTo(bubble))
+            placed.append({widget->mapTo(bubble, QPoint()), text});
     }
-    overlay->setGeometry(m_canvas->rect());
-    overlay->setVisible(!overlay->rects.isEmpty());
-    overlay->raise();
-    overlay->update();
+    // Reading order: top to bottom, then along the line (the cells of a table row).
+    const bool rtl = bubble->layoutDirection() == Qt::RightToLeft;
+    std::stable_sort(placed.begin(), placed.end(), [rtl](const auto &a, const auto &b) {
+        if (a.first.y() != b.first.y())
+            return a.first.y() < b.first.y();
+        return rtl ? a.first.x() > b.first.x() : a.first.x() < b.first.x();
+    });
+    for (const auto &[where, text] : placed)
+        texts.append(text);
+    return texts;
+}
+
+ChatMessageList::TextPoint ChatMessageList::pointAt(QPoint canvasPoint) const
+{
+    if (m_rows.isEmpty())
+        return {};
+    const int row = std::clamp(rowAt(canvasPoint.y()), 0, int(m_rows.size()) - 1);
+    const QList<SelectableText *> texts = textsOf(row);
+    if (texts.isEmpty()) {
+        // A placeholder or a message without text: before it when above its top, else after it.
+        return {row, canvasPoint.y() < m_rows[row].top ? 0 : kAfterAll, canvasPoint.y() < m_rows[row].top ? 0 : kAfterAll};
+    }
+    MessageBubble *bubble = m_rows[row].bubble;
+    const QPoint local = bubble->mapFrom(m_canvas, canvasPoint);
+    // The text whose lines are at this height (the nearest sideways of several); else the end of the last one above.
+    int best = -1, bestDistance = std::numeric_limits<int>::max(), lastAbove = -1;
+    for (int i = 0; i < texts.size(); ++i) {
+        QWidget *widget = texts[i]->textWidget();
+        const QRect r(widget->mapTo(bubble, QPoint()), widget->size());
+        if (local.y() >= r.top() && local.y() <= r.bottom()) {
+            const int distance = local.x() < r.left() ? r.left() - local.x() : local.x() > r.right() ? local.x() - r.right() : 0;
+            if (distance < bestDistance)
+                best = i, bestDistance = distance;
+        } else if (r.top() <= local.y()) {
+            lastAbove = i;
+        }
+    }
+    if (best >= 0) {
+        QWidget *widget = texts[best]->textWidget();
+        return {row, best, texts[best]->positionAt(widget->mapFrom(bubble, local))};
+    }
+    if (lastAbove >= 0)
+        return {row, lastAbove, texts[lastAbove]->textLength()};
+    return {row, 0, 0};
+}
+
+std::pair<int, int> ChatMessageList::rangeIn(int row, int text, int length) const
+{
+    if (!hasSelection())
+        return {0, 0};
+    const auto [start, end] = ordered();
+    if (TextPoint {row, text, length} < start || TextPoint {row, text, 0} > end)
+        return {0, 0};
+    const int from = start.row == row && start.text == text ? std::min(start.position, length) : 0;
+    const int to = end.row == row && end.text == text ? std::min(end.position, length) : length;
+    return {from, std::max(from, to)};
+}
+
+void ChatMessageList::paintSelection()
+{
+    bool painted = false;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (!m_rows[r].bubble)
+            continue;
+        const QList<SelectableText *> texts = textsOf(r);
+        for (int t = 0; t < texts.size(); ++t) {
+            const auto [from, to] = rangeIn(r, t, texts[t]->textLength());
+            texts[t]->setSelectedRange(from, to);
+            painted = painted || from < to;
+        }
+    }
+    m_painted = painted;
 }
 
 QStringList ChatMessageList::selectedIds() const
 {
     QStringList ids;
-    if (m_anchor < 0)
+    if (!hasSelection())
         return ids;
-    for (int r = std::min(m_anchor, m_extent); r <= std::max(m_anchor, m_extent); ++r)
+    const auto [start, end] = ordered();
+    for (int r = start.row; r <= end.row; ++r)
         ids.append(m_rows[r].inputs.message.id);
     return ids;
 }
@@ -407,12 +530,27 @@ QStringList ChatMessageList::selectedIds() const
 QString ChatMessageList::selectedText() const
 {
     QStringList parts;
-    for (const QString &id : selectedIds()) {
-        const Message &message = m_rows[m_index.value(id)].inputs.message;
-        const QString text = message.role == MessageRole::user ? message.content
-                                                               : ThinkingSplit::of(message.content).content;
-        if (!text.trimmed().isEmpty())
-            parts.append(text.trimmed());
+    if (!hasSelection())
+        return {};
+    const auto [start, end] = ordered();
+    for (int r = start.row; r <= end.row; ++r) {
+        const Row &row = m_rows[r];
+        if (!row.bubble) {
+            // Far away, no bubble: the message counts whole.
+            const Message &message = row.inputs.message;
+            const QString text = message.role == MessageRole::user ? message.content
+                                                                   : ThinkingSplit::of(message.content).content;
+            if (!text.trimmed().isEmpty())
+                parts.append(text.trimmed());
+            continue;
+        }
+        const QList<SelectableText *> texts = textsOf(r);
+        for (int t = 0; t < texts.size(); ++t) {
+            const auto [from, to] = rangeIn(r, t, texts[t]->textLength());
+            const QString piece = texts[t]->textOf(from, to).trimmed();
+            if (!piece.isEmpty())
+                parts.append(piece);
+        }
     }
     return parts.join(QStringLiteral("\n\n"));
 }
@@ -421,15 +559,15 @@ void ChatMessageList::selectAll()
 {
     if (m_rows.isEmpty())
         return;
-    m_anchor = 0;
-    m_extent = int(m_rows.size()) - 1;
-    updateSelectionOverlay();
+    m_anchor = {0, 0, 0};
+    m_extent = {int(m_rows.size()) - 1, kAfterAll, kAfterAll};
+    paintSelection();
 }
 
 void ChatMessageList::clearSelection()
 {
-    m_anchor = m_extent = -1;
-    updateSelectionOverlay();
+    m_anchor = m_extent = TextPoint();
+    paintSelection();
 }
 
 void ChatMessageList::copySelection() const
@@ -446,7 +584,7 @@ void ChatMessageList::contextMenuEvent(QContextMenuEvent *event)
     QAction *copy = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
     copy->setObjectName(QStringLiteral("message-list-copy"));
     copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(!selectedIds().isEmpty());
+    copy->setEnabled(!selectedText().isEmpty());
     connect(copy, &QAction::triggered, this, [this] { copySelection(); });
     QAction *all = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
     all->setShortcut(QKeySequence::SelectAll);
@@ -457,7 +595,7 @@ void ChatMessageList::contextMenuEvent(QContextMenuEvent *event)
 
 void ChatMessageList::keyPressEvent(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Copy) && !selectedIds().isEmpty()) {
+    if (event->matches(QKeySequence::Copy) && hasSelection()) {
         copySelection();
         event->accept();
         return;

@@ -12,20 +12,27 @@ class QVariantAnimation;
 
 namespace lumaroq {
 
+class SelectableText;
+
 // The messages of one conversation, oldest first, as a vertical list of bubbles keyed by message
 // id: 24 above and below, the chat column's insets at the sides, 24 between messages.
 //
 // Only the bubbles near the viewport exist. Every other message is a placeholder of the height its
 // bubble had when last shown at this width, or of an estimate when it never was; a bubble is made
 // as it comes near (a viewport above and below) and goes when it is far. A bubble whose height
-// changes moves the messages after it; one above the viewport keeps what is seen in place. Keys,
-// focus and the selection therefore never depend on a bubble having been made: the selection works
-// on the messages' texts, and a bubble that holds the focus is kept.
+// changes moves the messages after it. Keys and focus therefore never depend on a bubble having been
+// made, and a bubble that holds the focus is kept.
 //
-// Text selection spans messages: a drag that starts on a message (past the toolkit's drag
-// distance) selects every message from there to the one under the pointer; Ctrl+C, and Copy in the
-// context menu, copies their texts (answers without their thinking section) separated by blank
-// lines. A click without a drag goes to the bubble as usual.
+// The list keeps to its end once it has been brought there (a new message, the jump button) while
+// bubbles take their real heights and an answer grows, until the user scrolls away; scrolled away, a
+// height change above keeps what is seen in place.
+//
+// The whole list is one text selection: a press on a message and a drag (past the toolkit's drag
+// distance) selects the text from there to the point under the pointer, across messages and their
+// blocks; Shift+click extends it, a double click selects a word. The list tells each text of the
+// bubbles it made which range to paint. Ctrl+C, and Copy in the context menu, copy the selected text
+// in reading order, a blank line between paragraphs; a message with no bubble made (far away) counts
+// whole. A click without a drag goes to the bubble as usual, so links stay clickable.
 class ChatMessageList : public QScrollArea {
     Q_OBJECT
 public:
@@ -52,7 +59,7 @@ public:
     void animateToEnd();
     bool animating() const;
 
-    // The selected messages' ids in order, and their text as Copy gives it.
+    // The ids of the messages the selection spans in order, and its text as Copy gives it.
     QStringList selectedIds() const;
     QString selectedText() const;
     void selectAll();
@@ -79,6 +86,14 @@ private:
         MessageBubble *bubble = nullptr;
     };
 
+    // One end of the selection: a message, one of its texts in reading order, a position in that text.
+    struct TextPoint {
+        int row = -1;
+        int text = 0;
+        int position = 0;
+        auto operator<=>(const TextPoint &) const = default;
+    };
+
     void relayout();
     void realise();
     int measure(MessageBubble *bubble, int width) const;
@@ -86,24 +101,36 @@ private:
     int columnWidth() const;
     int columnLeft() const;
     int rowAt(int contentY) const;
+    // Moves the list as the list itself does (following the end, keeping what is seen), not as the user does.
+    void scrollOwnTo(int value);
     bool handleSelectionEvent(QWidget *target, QEvent *event);
-    void updateSelectionOverlay();
+    bool hasSelection() const;
+    std::pair<TextPoint, TextPoint> ordered() const;
+    // The texts of the message's bubble in reading order; none while it is a placeholder.
+    QList<SelectableText *> textsOf(int row) const;
+    TextPoint pointAt(QPoint canvasPoint) const;
+    std::pair<int, int> rangeIn(int row, int text, int length) const;
+    void paintSelection();
 
     AnswerContext m_context;
     QWidget *m_canvas;
-    QWidget *m_overlay;
     QList<Row> m_rows;
     QHash<QString, int> m_index;
     int m_layoutWidth = -1;
     bool m_realising = false;
+    bool m_relayouting = false;
     bool m_relayoutPending = false;
+    // Kept at the end of the scroll range while the range changes; cleared by a scroll of the user's.
+    bool m_pinned = false;
+    int m_ownScroll = 0;
     QVariantAnimation *m_toEnd;
-    // Selection by row index; -1: none.
-    int m_anchor = -1;
-    int m_extent = -1;
+    TextPoint m_anchor;
+    TextPoint m_extent;
+    TextPoint m_pressPoint;
     QPoint m_pressAt;
-    int m_pressRow = -1;
+    bool m_pressing = false;
     bool m_dragging = false;
+    bool m_painted = false; // some text paints a selected range
 };
 
 } // namespace lumaroq

@@ -73,10 +73,11 @@ void ChatPage::showEvent(QShowEvent *event)
 
 void ChatPage::dropController()
 {
-    // The body goes first (the deferred deletes run in order): it stops reading aloud for its
-    // conversation while the controller still holds the messages. Deferred, since the opener may be
-    // called from inside the body.
+    // The body stops reading aloud for its conversation now, while the controller still holds the
+    // messages: a deferred delete runs only when an event loop gets to it, which may be much later.
+    // Deferred, since the opener may be called from inside the body.
     if (m_body) {
+        m_body->leave();
         m_body->hide();
         m_body->deleteLater();
     }

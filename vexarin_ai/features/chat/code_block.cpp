@@ -3,6 +3,7 @@
 
 #include "vexarin_ai/features/chat/markdown/preview_page.h"
 #include "vexarin_ai/features/chat/open_preview.h"
+#include "vexarin_ai/features/chat/selectable_text.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 
@@ -107,7 +108,7 @@ QPushButton *textButton(const QString &key, QWidget *parent)
 
 // The code itself: a text document drawn with a sideways scroll bar of its own while lines are longer than the
 // block; with wrap on, as tall as the wrapped text.
-class CodeBlock::Body : public QWidget {
+class CodeBlock::Body : public QWidget, public SelectableText {
 public:
     Body(const MarkdownStyleSheet &style, QWidget *parent) : QWidget(parent), m_bar(new QScrollBar(Qt::Horizontal, this))
     {
@@ -151,6 +152,14 @@ public:
     }
     QString text() const { return m_doc.toPlainText(); }
 
+    QWidget *textWidget() override { return this; }
+    const QTextDocument &textDocument() const override
+    {
+        layoutAt(width());
+        return m_doc;
+    }
+    QPointF textOrigin() const override { return QPointF(kPad - (m_bar->isVisible() ? m_bar->value() : 0), kPad); }
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
@@ -176,6 +185,7 @@ protected:
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.clip = QRectF(event->rect()).translated(m_bar->isVisible() ? m_bar->value() : 0, 0);
         ctx.palette = palette();
+        addSelection(ctx, palette());
         m_doc.documentLayout()->draw(&p, ctx);
     }
     void wheelEvent(QWheelEvent *event) override

@@ -1,5 +1,7 @@
 #include "vexarin_ai/features/chat/composer.h"
 
+#include "vexarin_ai/ui/field_key_filter.h"
+
 #include "vexarin_ai/api/assistant_errors.h"
 #include "vexarin_ai/api/attachment_rules.h"
 #include "vexarin_ai/features/chat/attach_from_disk.h"
@@ -117,6 +119,7 @@ Composer::Composer(const AppLocalizations &l10n, ComposerInputs inputs, QWidget 
     m_field->setFont(theme.text[VexarinTextTheme::BodyLarge].font);
     m_field->document()->setDocumentMargin(2);
     m_field->installEventFilter(this);
+    new FieldKeyFilter(m_field, [this](const QKeyEvent &event, bool act) { return handleKey(event, act); });
     m_field->setReadOnly(false);
     m_field->setEnabled(true);
     m_focused = m_field->hasFocus();
@@ -280,14 +283,6 @@ void Composer::updateHeight()
     m_field->setFixedHeight(lines * fm.lineSpacing() + margins);
 }
 
-bool Composer::composing() const
-{
-    if (!m_field)
-        return false;
-    const QTextLayout *layout = m_field->textCursor().block().layout();
-    return layout && !layout->preeditAreaText().isEmpty();
-}
-
 bool Composer::handleKey(const QKeyEvent &event, bool act)
 {
     const Qt::KeyboardModifiers mods = event.modifiers();
@@ -301,7 +296,7 @@ bool Composer::handleKey(const QKeyEvent &event, bool act)
                 m_field->textCursor().insertBlock();
             return act;
         }
-        if (composing())
+        if (FieldKeyFilter::composing(m_field))
             return false;
         if (event.isAutoRepeat())
             return true;
@@ -329,17 +324,6 @@ bool Composer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field) {
         switch (event->type()) {
-        case QEvent::ShortcutOverride:
-            // Claimed keys reach the field's key press instead of the shortcuts above it.
-            if (handleKey(*static_cast<QKeyEvent *>(event), false)) {
-                event->accept();
-                return true;
-            }
-            break;
-        case QEvent::KeyPress:
-            if (handleKey(*static_cast<QKeyEvent *>(event), true))
-                return true;
-            break;
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
             const bool focused = event->type() == QEvent::FocusIn;

@@ -76,7 +76,6 @@ protected:
 private:
     // Whether the key is the composer's; `act` runs its effect (key-down), else only the answer.
     bool handleKey(const QKeyEvent &event, bool act);
-    bool composing() const;
     void updateHeight();
     void updateSend();
     void refreshChips();

@@ -103,6 +103,12 @@ QSize MarkdownTextView::minimumSizeHint() const
     return QSize(0, 0);
 }
 
+const QTextDocument &MarkdownTextView::textDocument() const
+{
+    layoutAt(width());
+    return m_document;
+}
+
 void MarkdownTextView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -117,6 +123,7 @@ void MarkdownTextView::paintEvent(QPaintEvent *event)
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.clip = event->rect();
     ctx.palette = palette();
+    addSelection(ctx, palette());
     m_document.documentLayout()->draw(&p, ctx);
 }
 
@@ -169,7 +176,7 @@ void MarkdownTextView::mouseMoveEvent(QMouseEvent *event)
 {
     const QString href = anchorAt(event->position());
     const bool tappable = !href.isEmpty() && AssistantMarkdown::linkTarget(href).has_value();
-    setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setCursor(tappable ? Qt::PointingHandCursor : Qt::IBeamCursor);
     QWidget::mouseMoveEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vexarin_ai/features/chat/selectable_text.h"
+
 #include <QHash>
 #include <QRectF>
 #include <QSet>
@@ -17,8 +19,9 @@ using LinkOpener = std::function<void(const QUrl &)>;
 // One run of rich text of an answer (a paragraph, a heading, a table) drawn from its own text document, as tall as
 // its text at the width it is given. Items inside the text (formulas, citation chips) carry key texts that tests
 // query with items(). A tap on a link passes its address to AssistantMarkdown::linkTarget and opens what that
-// accepts; anything else does nothing. The text is not selectable.
-class MarkdownTextView : public QWidget {
+// accepts; anything else does nothing. The text is not selectable on its own: the chat list's selection paints
+// through it.
+class MarkdownTextView : public QWidget, public SelectableText {
     Q_OBJECT
 public:
     explicit MarkdownTextView(LinkOpener opener, QWidget *parent = nullptr);
@@ -45,6 +48,10 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    QWidget *textWidget() override { return this; }
+    const QTextDocument &textDocument() const override;
+    QPointF textOrigin() const override { return {}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -8,6 +8,7 @@
 #include "vexarin_ai/features/chat/read_aloud_controller.h"
 #include "vexarin_ai/features/chat/receipt_line.h"
 #include "vexarin_ai/features/chat/save_as_image.h"
+#include "vexarin_ai/features/chat/selectable_text.h"
 #include "vexarin_ai/features/chat/source_chips.h"
 #include "vexarin_ai/features/chat/thinking_block.h"
 #include "vexarin_ai/features/chat/thinking_split.h"
@@ -15,12 +16,17 @@
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -118,59 +124,92 @@ QLabel *textLabel(const QFont &font, const QColor &colour, QWidget *parent)
     return label;
 }
 
-// The user's text on the house shape, as wide as its longest line and no wider than allowed.
-class UserText : public QLabel {
+// The user's text on the house shape, as wide as its longest line and no wider than allowed. Plain
+// text drawn from a document of its own, so that the chat list's selection can paint through it.
+class UserText : public QWidget, public SelectableText {
 public:
     UserText(const VexarinTextStyle &style, const QColor &fill, QWidget *parent)
-        : QLabel(parent), m_style(style), m_fill(fill)
+        : QWidget(parent), m_style(style), m_fill(fill)
     {
-        setWordWrap(true);
-        setTextFormat(Qt::RichText);
+        m_document.setDocumentMargin(0);
+        m_document.setUndoRedoEnabled(false);
+        m_document.setDefaultFont(style.font);
         setFont(style.font);
-        setContentsMargins(14, 10, 14, 10);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        if (style.color) {
-            QPalette p = palette();
-            p.setColor(QPalette::WindowText, *style.color);
-            p.setColor(QPalette::Text, *style.color);
-            setPalette(p);
-        }
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setCursor(Qt::IBeamCursor);
     }
 
     void setPlain(const QString &text)
     {
+        if (text == m_plain && !m_document.isEmpty())
+            return;
         m_plain = text;
-        // Escaped, so the text shows as written; rich text only for the line height.
-        const QFontMetricsF fm(font());
-        const qreal percent = fm.lineSpacing() > 0 ? 100.0 * m_style.lineHeight() / fm.lineSpacing() : 100.0;
-        setText(QStringLiteral("<div style=\"line-height:%1%; white-space:pre-wrap\">%2</div>")
-                    .arg(std::lround(percent))
-                    .arg(text.toHtmlEscaped()));
+        m_document.setPlainText(text);
+        if (m_style.lineHeight() > 0) {
+            QTextCursor all(&m_document);
+            all.select(QTextCursor::Document);
+            QTextBlockFormat block;
+            block.setLineHeight(m_style.lineHeight(), QTextBlockFormat::FixedHeight);
+            all.mergeBlockFormat(block);
+        }
+        m_layoutWidth = -2;
         m_natural = -1;
         updateGeometry();
+        update();
     }
     const QString &plain() const { return m_plain; }
 
+    QWidget *textWidget() override { return this; }
+    const QTextDocument &textDocument() const override
+    {
+        layoutAt(width());
+        return m_document;
+    }
+    QPointF textOrigin() const override { return QPointF(kPadX, kPadY); }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        layoutAt(width);
+        return qCeil(m_document.size().height()) + 2 * kPadY;
+    }
     QSize sizeHint() const override
     {
-        const QMargins m = contentsMargins();
-        const int width = std::min(naturalWidth() + m.left() + m.right(), maximumWidth());
+        const int width = std::min(naturalWidth() + 2 * kPadX, maximumWidth());
         return {width, heightForWidth(width)};
     }
+    QSize minimumSizeHint() const override { return {2 * kPadX, heightForWidth(maximumWidth())}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            VexarinCutBorder {.cut = kBubbleCut}.fill(&p, QRectF(rect()), m_fill);
-        }
-        QLabel::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        VexarinCutBorder {.cut = kBubbleCut}.fill(&p, QRectF(rect()), m_fill);
+        layoutAt(width());
+        p.translate(kPadX, kPadY);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = QRectF(event->rect()).translated(-kPadX, -kPadY);
+        ctx.palette = palette();
+        ctx.palette.setColor(QPalette::Text, m_style.color.value_or(palette().color(QPalette::WindowText)));
+        addSelection(ctx, palette());
+        m_document.documentLayout()->draw(&p, ctx);
     }
 
 private:
+    static constexpr int kPadX = 14;
+    static constexpr int kPadY = 10;
+
+    void layoutAt(int width) const
+    {
+        if (width == m_layoutWidth)
+            return;
+        m_layoutWidth = width;
+        m_document.setTextWidth(std::max(1, width - 2 * kPadX));
+    }
+
     int naturalWidth() const
     {
         if (m_natural < 0) {
@@ -186,6 +225,8 @@ private:
     VexarinTextStyle m_style;
     QColor m_fill;
     QString m_plain;
+    mutable QTextDocument m_document;
+    mutable int m_layoutWidth = -2;
     mutable int m_natural = -1;
 };
 

@@ -1,5 +1,7 @@
 #include "vexarin_ai/features/chat/message_editor.h"
 
+#include "vexarin_ai/ui/field_key_filter.h"
+
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 
@@ -52,7 +54,7 @@ MessageEditor::MessageEditor(const QString &initialText, std::function<void()> o
     QTextCursor caret = m_field->textCursor();
     caret.movePosition(QTextCursor::End);
     m_field->setTextCursor(caret);
-    m_field->installEventFilter(this);
+    new FieldKeyFilter(m_field, [this](const QKeyEvent &event, bool act) { return handleKey(event, act); });
 
     m_cancel->setObjectName(QStringLiteral("message-editor-cancel"));
     m_cancel->setProperty(HouseStyle::variantProperty, QStringLiteral("text"));
@@ -127,12 +129,6 @@ void MessageEditor::submit()
     m_onSubmit(text);
 }
 
-bool MessageEditor::composing() const
-{
-    const QTextLayout *layout = m_field->textCursor().block().layout();
-    return layout && !layout->preeditAreaText().isEmpty();
-}
-
 bool MessageEditor::handleKey(const QKeyEvent &event, bool act)
 {
     const int key = event.key();
@@ -144,7 +140,7 @@ bool MessageEditor::handleKey(const QKeyEvent &event, bool act)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
     const Qt::KeyboardModifiers mods = event.modifiers();
-    if (mods & Qt::ShiftModifier || composing())
+    if (mods & Qt::ShiftModifier || FieldKeyFilter::composing(m_field))
         return false;
     if (mods & Qt::AltModifier) {
         // Qt's text field drops Alt+Enter, where the user expects the line break Shift+Enter gives.
@@ -155,28 +151,6 @@ bool MessageEditor::handleKey(const QKeyEvent &event, bool act)
     if (act && !event.isAutoRepeat())
         submit();
     return true;
-}
-
-bool MessageEditor::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_field) {
-        switch (event->type()) {
-        case QEvent::ShortcutOverride:
-            // Claimed keys reach the field's key press instead of the shortcuts above it.
-            if (handleKey(*static_cast<QKeyEvent *>(event), false)) {
-                event->accept();
-                return true;
-            }
-            break;
-        case QEvent::KeyPress:
-            if (handleKey(*static_cast<QKeyEvent *>(event), true))
-                return true;
-            break;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void MessageEditor::paintEvent(QPaintEvent *)

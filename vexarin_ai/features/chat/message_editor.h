@@ -31,14 +31,12 @@ public:
     QString text() const;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     // Whether the key is the editor's; `act` runs its effect (key-down), else only the answer.
     bool handleKey(const QKeyEvent &event, bool act);
-    bool composing() const;
     void submit();
     void updateHeight();
     void updateSend();

@@ -67,6 +67,7 @@ protected:
         v.models = models.get();
         v.readAloud = reader.get();
         v.refreshConversations = [this] { ++libraryRefreshes; };
+        v.answers.openExternal = [this](const QUrl &url) { openedLinks.append(url); };
         return v;
     }
 
@@ -143,6 +144,7 @@ protected:
     std::unique_ptr<ReadAloudController> reader;
     SilentSpeaker *speakerPtr = nullptr;
     int libraryRefreshes = 0;
+    QList<QUrl> openedLinks;
 };
 
 } // namespace lumaroq::test

@@ -4,6 +4,8 @@
 #include "vexarin_ai/features/chat/chat_pane.h"
 #include "vexarin_ai/features/chat/chat_title_bar.h"
 #include "vexarin_ai/features/chat/composer.h"
+#include "vexarin_ai/features/chat/markdown_text_view.h"
+#include "vexarin_ai/features/chat/selectable_text.h"
 #include "vexarin_ai/features/home/empty_home.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
@@ -15,8 +17,11 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace lumaroq::test {
 namespace {
@@ -58,9 +63,7 @@ TEST_F(ChatPageTest, UpdatesAreGatheredIntoOneRefreshAFrame)
     EXPECT_EQ(body().refreshes(), before + 1);
 }
 
-// Fails: a list scrolled up does not reach the end after a new message while bubbles take their real
-// heights. Kept off until that is mended.
-TEST_F(ChatPageTest, DISABLED_ScrolledUpTheListStaysAndTheJumpButtonBringsItToTheEnd)
+TEST_F(ChatPageTest, ScrolledUpTheListStaysAndTheJumpButtonBringsItToTheEnd)
 {
     open(conversationOf(40));
     ChatMessageList *list = nullptr;
@@ -272,8 +275,7 @@ TEST_F(ChatPageTest, TheRunningTurnsStatusShowsUntilItsTextComes)
     Q_UNUSED(answer);
 }
 
-// Fails now and then: the queued stop does not always clear the reader. Kept off until that is mended.
-TEST_F(ChatPageTest, DISABLED_LeavingAConversationStopsReadingItsAnswerAsAQueuedStep)
+TEST_F(ChatPageTest, LeavingAConversationStopsReadingItsAnswerAsAQueuedStep)
 {
     open(conversationOf(2));
     ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 2; }));
@@ -308,6 +310,107 @@ TEST_F(ChatPageTest, TheListCopiesOneSelectionAcrossMessages)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), list->selectedText());
     list->clearSelection();
     EXPECT_TRUE(list->selectedIds().isEmpty());
+}
+
+// The middle of the character at a position of a text, in the coordinates of the text's widget.
+QPoint pointOf(SelectableText *text, int position)
+{
+    const QTextDocument &document = text->textDocument();
+    const QTextBlock block = document.findBlock(position);
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    const QRectF blockRect = document.documentLayout()->blockBoundingRect(block);
+    const qreal x = (line.cursorToX(position - block.position()) + line.cursorToX(position - block.position() + 1)) / 2;
+    return (text->textOrigin() + blockRect.topLeft() + QPointF(x, line.y() + line.height() / 2)).toPoint();
+}
+
+// The pointer moving over a widget with the left button held, as a drag sends it.
+void dragOver(QWidget *widget, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+SelectableText *userTextOf(QWidget *window, const QString &id)
+{
+    return dynamic_cast<SelectableText *>(window->findChild<QWidget *>(QStringLiteral("user-bubble-") + id));
+}
+
+QList<MarkdownTextView *> answerTextsOf(ChatMessageList *list, const QString &id)
+{
+    MessageBubble *bubble = list->bubble(id);
+    return bubble ? bubble->findChildren<MarkdownTextView *>() : QList<MarkdownTextView *>();
+}
+
+TEST_F(ChatPageTest, ADragSelectsTextAcrossMessagesAndItsBlocks)
+{
+    open(conversationOf(4, "First paragraph of the answer.\n\nSecond paragraph here."));
+    ChatMessageList *list = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (list = body().list()) && list->rowCount() == 4 && list->bubble(QStringLiteral("m-3")); }));
+    spin(std::chrono::milliseconds(50));
+    SelectableText *question = userTextOf(window.get(), QStringLiteral("m-1"));
+    const QList<MarkdownTextView *> answer = answerTextsOf(list, QStringLiteral("m-2"));
+    ASSERT_TRUE(question);
+    ASSERT_EQ(answer.size(), 2);
+    MarkdownTextView *second = answer[1]->y() > answer[0]->y() ? answer[1] : answer[0];
+    MarkdownTextView *first = second == answer[1] ? answer[0] : answer[1];
+
+    // From "Question |1" to "Second| paragraph", through the whole first paragraph.
+    QTest::mousePress(question->textWidget(), Qt::LeftButton, Qt::NoModifier, pointOf(question, 9));
+    dragOver(first, pointOf(first, 3));
+    dragOver(second, pointOf(second, 6));
+    QTest::mouseRelease(second, Qt::LeftButton, Qt::NoModifier, pointOf(second, 6));
+    EXPECT_EQ(list->selectedIds(), (QStringList {"m-1", "m-2"}));
+    EXPECT_EQ(list->selectedText(), QStringLiteral("1\n\nFirst paragraph of the answer.\n\nSecond"));
+    EXPECT_EQ(std::pair(question->selectedFrom(), question->selectedTo()), std::pair(9, 10)) << "each text paints its part";
+    EXPECT_EQ(std::pair(first->selectedFrom(), first->selectedTo()), std::pair(0, first->textLength()));
+    EXPECT_EQ(std::pair(second->selectedFrom(), second->selectedTo()), std::pair(0, 6));
+    EXPECT_TRUE(openedLinks.isEmpty());
+
+    // Ctrl+C copies it; so does Copy in the list's menu.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1\n\nFirst paragraph of the answer.\n\nSecond"));
+
+    // Shift+click moves the far end, here into the next question.
+    SelectableText *next = userTextOf(window.get(), QStringLiteral("m-3"));
+    ASSERT_TRUE(next);
+    QTest::mouseClick(next->textWidget(), Qt::LeftButton, Qt::ShiftModifier, pointOf(next, 4));
+    EXPECT_EQ(list->selectedText(),
+              QStringLiteral("1\n\nFirst paragraph of the answer.\n\nSecond paragraph here.\n\nQues"));
+
+    // A click without a drag ends the selection; a double click selects a word.
+    QTest::mouseClick(first, Qt::LeftButton, Qt::NoModifier, pointOf(first, 2));
+    EXPECT_TRUE(list->selectedIds().isEmpty());
+    EXPECT_EQ(question->selectedTo(), 0) << "nothing is painted any more";
+    QTest::mouseDClick(second, Qt::LeftButton, Qt::NoModifier, pointOf(second, 9));
+    EXPECT_EQ(list->selectedText(), QStringLiteral("paragraph"));
+}
+
+TEST_F(ChatPageTest, ALinkInTheListOpensOnAClickAndADragFromItSelects)
+{
+    open(conversationOf(2, "See [the site](https://example.org/) for more."));
+    ChatMessageList *list = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (list = body().list()) && list->bubble(QStringLiteral("m-2")); }));
+    spin(std::chrono::milliseconds(50));
+    const QList<MarkdownTextView *> texts = answerTextsOf(list, QStringLiteral("m-2"));
+    ASSERT_EQ(texts.size(), 1);
+    MarkdownTextView *text = texts[0];
+    const QPoint onLink = pointOf(text, 6);
+    ASSERT_FALSE(text->anchorAt(onLink).isEmpty());
+
+    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, onLink);
+    ASSERT_TRUE(spinUntil([&] { return !openedLinks.isEmpty(); }));
+    EXPECT_EQ(openedLinks.first(), QUrl(QStringLiteral("https://example.org/")));
+    EXPECT_TRUE(list->selectedIds().isEmpty());
+
+    openedLinks.clear();
+    QTest::mousePress(text, Qt::LeftButton, Qt::NoModifier, onLink);
+    dragOver(text, pointOf(text, 16));
+    QTest::mouseRelease(text, Qt::LeftButton, Qt::NoModifier, pointOf(text, 16));
+    EXPECT_EQ(list->selectedText(), QStringLiteral("e site for"));
+    spin(std::chrono::milliseconds(50));
+    EXPECT_TRUE(openedLinks.isEmpty()) << "a drag is not a click";
 }
 
 TEST_F(ChatPageTest, ThePaneShowsTheControllersTitle)

@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/features/chat/assistant_markdown_view.h"
 #include "vexarin_ai/features/chat/read_aloud_controller.h"
+#include "vexarin_ai/features/chat/selectable_text.h"
 #include "vexarin_ai/features/chat/source_chips.h"
 #include "vexarin_ai/features/chat/thinking_block.h"
 #include "testing/async_test.h"
@@ -364,9 +365,11 @@ TEST_F(MessageBubbleTest, AUserBubbleSitsAtTheEndSideAtMostFourFifthsWide)
             EXPECT_EQ(r.left(), 0);
     }
     show({.message = userMessage("Short <b>not bold</b>")});
-    auto *text = find<QLabel>("user-bubble-u1");
+    auto *text = find("user-bubble-u1");
     EXPECT_LT(text->width(), 300) << "as wide as its text";
-    EXPECT_TRUE(text->text().contains(QStringLiteral("&lt;b&gt;"))) << "plain text, no markup";
+    auto *shown = dynamic_cast<SelectableText *>(text);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->textOf(0, shown->textLength()), QStringLiteral("Short <b>not bold</b>")) << "plain text, no markup";
 }
 
 TEST_F(MessageBubbleTest, EditingReplacesTheBubbleWithTheEditor)
