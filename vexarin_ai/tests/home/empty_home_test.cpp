@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace lumaroq::test {
@@ -112,16 +113,32 @@ TEST_F(EmptyHomeTest, ChipsOpenSwitchAndCloseOnePanel)
     EXPECT_TRUE(picked.isEmpty()) << "nothing is suggested by opening and closing";
 }
 
+// Records each height a widget is given.
+class HeightLog : public QObject {
+public:
+    explicit HeightLog(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            seen.append(static_cast<QWidget *>(watched)->height());
+        return false;
+    }
+    QList<int> seen;
+};
+
 TEST_F(EmptyHomeTest, ThePanelAreaGrowsOverItsAnimationAndShrinksBackWhenClosed)
 {
     make(false);
     EXPECT_EQ(home->panelArea()->height(), 0);
-    click(QStringLiteral("suggestion-group-write"));
     QWidget *area = home->panelArea();
-    EXPECT_LT(area->height(), 40) << "the height animates from nothing";
+    // Every height the area takes, however late a loaded machine runs the animation's frames.
+    HeightLog heights(area);
+    click(QStringLiteral("suggestion-group-write"));
     ASSERT_TRUE(spinUntil([&] { return area->height() > 200; }, 2s));
     spin(std::chrono::milliseconds(EmptyHome::panelAnimationMs + 50));
     const int open = area->height();
+    EXPECT_TRUE(std::any_of(heights.seen.begin(), heights.seen.end(), [&](int h) { return h > 0 && h < open; }))
+        << "the height animates from nothing";
     EXPECT_EQ(open, home->panel()->geometry().bottom() + 1) << "the area ends with its panel";
     EXPECT_EQ(home->panel()->y(), 12);
     click(QStringLiteral("suggestion-group-write"));
