@@ -24,35 +24,162 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-// Saves the page after the delay and exits: from the screen where there is one, so that sheets and
-// dialogs over the page are in the picture.
-void grabFromScreenLater(QWidget *page, const QString &file, int delayMs)
+using lumaroq::AppTheme;
+
+// What a mode needs to make its page.
+struct GalleryContext {
+    QString state;
+    AppTheme theme;
+    QLocale locale;
+    QString screenshot;
+};
+
+// A page to show, its size (empty: the page sizes itself) and how long to wait before the screenshot.
+struct GalleryShow {
+    QWidget *page = nullptr;
+    QSize size;
+    int delayMs = 600;
+    // From the screen, so that sheets and dialogs over the page are in the picture.
+    bool fromScreen = false;
+    // The page takes its own screenshot once it is ready.
+    bool grabsItself = false;
+};
+
+struct GalleryMode {
+    QString name;
+    QString description;
+    // Empty for a mode without a state.
+    QString valueName;
+    std::function<QStringList()> states;
+    std::function<GalleryShow(const GalleryContext &)> make;
+};
+
+// Saves the page after the delay and exits.
+void grabLater(QWidget *page, const QString &file, int delayMs, bool fromScreen)
 {
-    QTimer::singleShot(delayMs, page, [page, file] {
+    QTimer::singleShot(delayMs, page, [page, file, fromScreen] {
         QScreen *screen = page->screen();
-        const QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb") && screen
+        const QPixmap shot = fromScreen && QGuiApplication::platformName() == QLatin1String("xcb") && screen
             ? screen->grabWindow(0, page->x(), page->y(), page->width(), page->height())
             : page->grab();
         QCoreApplication::exit(shot.save(file) ? 0 : 1);
     });
 }
 
+QWidget *withSnackBars(QWidget *page)
+{
+    if (page)
+        new VexarinSnackBarHost(page);
+    return page;
+}
+
+GalleryShow answerShow(const GalleryContext &context)
+{
+    QElapsedTimer since;
+    since.start();
+    QWidget *page = lumaroq::makeAnswerPage(context.theme);
+    const QString file = context.screenshot;
+    lumaroq::whenAnswerReady(page, since, [page, file](const lumaroq::AnswerTimes &t) {
+        std::fprintf(stderr, "first highlighted code %lld ms, first formula %lld ms, all done %lld ms\n",
+                     static_cast<long long>(t.firstCode), static_cast<long long>(t.firstMath),
+                     static_cast<long long>(t.all));
+        if (!file.isEmpty())
+            grabLater(page, file, 200, false);
+    });
+    return {.page = page, .size = QSize(820, 2300), .grabsItself = true};
+}
+
+QList<GalleryMode> galleryModes()
+{
+    using namespace lumaroq;
+    return {
+        {QStringLiteral("answer"), QStringLiteral("Show an answer with every element."), {}, nullptr, answerShow},
+        {QStringLiteral("thinking"), QStringLiteral("Show thinking sections in their states."), {}, nullptr,
+         [](const GalleryContext &c) { return GalleryShow{makeThinkingPage(c.theme), QSize(720, 820)}; }},
+        {QStringLiteral("composer"), QStringLiteral("Show the composer in one state."), QStringLiteral("STATE"), composerPageStates,
+         [](const GalleryContext &c) {
+             return GalleryShow{withSnackBars(makeComposerPage(c.state, c.theme)),
+                                QSize(820, c.state == QLatin1String("chips") ? 520 : 420), 1500, true};
+         }},
+        {QStringLiteral("chat"), QStringLiteral("A chat page in one state."), QStringLiteral("STATE"), chatGalleryStates,
+         [](const GalleryContext &c) {
+             return GalleryShow{makeChatGalleryPage(c.state), chatGallerySize(c.state), chatGalleryDelayMs(c.state)};
+         }},
+        {QStringLiteral("bubble"), QStringLiteral("Show message bubbles in one state."), QStringLiteral("STATE"), bubblePageStates,
+         [](const GalleryContext &c) {
+             return GalleryShow{withSnackBars(makeBubblePage(c.state, c.theme)), QSize(820, 900), 1800};
+         }},
+        {QStringLiteral("connections"), QStringLiteral("Show the connections page or an approval card."), QStringLiteral("STATE"),
+         connectionsGalleryStates,
+         [](const GalleryContext &c) {
+             const bool approval = c.state.startsWith(QLatin1String("approval"));
+             return GalleryShow{makeConnectionsGalleryPage(c.state), QSize(760, approval ? 640 : 820), 1800};
+         }},
+        {QStringLiteral("desktop"), QStringLiteral("Show the quick-ask window or a desktop settings page."), QStringLiteral("STATE"),
+         desktopGalleryStates,
+         [](const GalleryContext &c) {
+             // The quick-ask window sizes and places itself.
+             const QSize size = c.state == QLatin1String("quick-ask")
+                 ? QSize()
+                 : QSize(820, c.state.startsWith(QLatin1String("tile")) ? 560 : 1500);
+             return GalleryShow{makeDesktopGalleryPage(c.state), size, 2000};
+         }},
+        {QStringLiteral("update"), QStringLiteral("Show the update tile and bar in one state."), QStringLiteral("STATE"), updateGalleryStates,
+         [](const GalleryContext &c) { return GalleryShow{makeUpdateGalleryPage(c.state), QSize(760, 360), 1500}; }},
+        {QStringLiteral("workline"), QStringLiteral("Show working lines and task blocks."), QStringLiteral("STATE"), workLineGalleryStates,
+         [](const GalleryContext &c) {
+             return GalleryShow{makeWorkLineGalleryPage(c.state), QSize(760, 900), 1500, true};
+         }},
+        {QStringLiteral("images"), QStringLiteral("Show generated images or their viewer."), QStringLiteral("STATE"), imagesGalleryStates,
+         [](const GalleryContext &c) {
+             return GalleryShow{makeImagesGalleryPage(c.state), QSize(900, 1100), 1500, true};
+         }},
+        {QStringLiteral("projects"), QStringLiteral("Show a projects view in one state."), QStringLiteral("STATE"), projectsGalleryStates,
+         [](const GalleryContext &c) {
+             const QSize size(c.state.startsWith(QLatin1String("label")) ? 640 : 820,
+                              c.state == QLatin1String("label") ? 240 : 900);
+             return GalleryShow{makeProjectsGalleryPage(c.state), size, 1800, true};
+         }},
+        {QStringLiteral("auth"), QStringLiteral("Show an account screen."), QStringLiteral("SCREEN"), authPageNames,
+         [](const GalleryContext &c) {
+             UiLanguage::apply(c.locale, *qApp);
+             // Long enough for the scripted answers of a walk to arrive in a sanitizer build.
+             return GalleryShow{makeAuthPage(c.state, c.theme, c.locale), QSize(900, 1000), 3000};
+         }},
+        {QStringLiteral("prelogin"), QStringLiteral("Show a signed-out page."), {}, nullptr,
+         [](const GalleryContext &c) {
+             UiLanguage::apply(c.locale, *qApp);
+             return GalleryShow{makePreLoginPage(c.locale), QSize(900, 760)};
+         }},
+    };
+}
+
+int runMode(const GalleryMode &mode, const GalleryContext &context)
+{
+    const GalleryShow show = mode.make(context);
+    if (!show.page) {
+        std::fprintf(stderr, "States: %s\n", qPrintable(mode.states ? mode.states().join(u' ') : QString()));
+        return context.state == QLatin1String("list") ? 0 : 2;
+    }
+    if (!show.size.isEmpty())
+        show.page->resize(show.size);
+    show.page->show();
+    // Without a window manager nothing activates the window, and an inactive window shows no focus.
+    QApplication::setActiveWindow(show.page);
+    if (!context.screenshot.isEmpty() && !show.grabsItself)
+        grabLater(show.page, context.screenshot, show.delayMs, show.fromScreen);
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
-// Shows every house control in one theme. --dark for the dark theme; --prelogin for a signed-out
-// page in its frame, --auth SCREEN for an account screen in one state (--auth list names them),
-// both in the language of --lang CODE; --answer for an answer with every element; --thinking for
-// thinking sections in their states; --screenshot FILE grabs the window once it is shown and exits;
-// --connections STATE for the connections page or an approval card in one state (--connections list
-// names them); --desktop STATE for the quick-ask window, the desktop settings card or the desktop
-// bridge's page in one state (--desktop list names them); --update STATE for the update tile and the
-// ready bar in one state (--update list names them); --workline STATE for working lines and task
-// blocks, --images STATE for generated image tiles or their viewer, --bubble STATE for message bubbles
-// (list names the states of each); --chat STATE for the chat page against the in-process stand-in;
-// --projects STATE for the projects' page, section, dialogs, project page or label.
+// Shows every house control in one theme; each option below shows one page instead (STATE "list"
+// names a mode's states). --dark for the dark theme, --lang CODE for the language of the account
+// pages, --screenshot FILE saves the window once it is shown and exits.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -61,265 +188,41 @@ int main(int argc, char **argv)
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use the dark theme."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save the window to FILE and exit."),
                                         QStringLiteral("FILE"));
-    const QCommandLineOption prelogin(QStringLiteral("prelogin"), QStringLiteral("Show a signed-out page."));
     const QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("The page's language."), QStringLiteral("CODE"),
                                   QStringLiteral("en"));
-    const QCommandLineOption auth(QStringLiteral("auth"), QStringLiteral("Show an account screen."),
-                                  QStringLiteral("SCREEN"));
-    parser.addOption(auth);
-    parser.addOption(dark);
-    parser.addOption(prelogin);
-    const QCommandLineOption answer(QStringLiteral("answer"), QStringLiteral("Show an answer with every element."));
-    parser.addOption(answer);
-    const QCommandLineOption composer(QStringLiteral("composer"), QStringLiteral("Show the composer in one state."),
-                                      QStringLiteral("STATE"));
-    parser.addOption(composer);
-    const QCommandLineOption thinking(QStringLiteral("thinking"), QStringLiteral("Show thinking sections in their states."));
-    parser.addOption(thinking);
-    const QCommandLineOption connections(QStringLiteral("connections"),
-                                         QStringLiteral("Show the connections page or an approval card."),
-                                         QStringLiteral("STATE"));
-    parser.addOption(connections);
-    const QCommandLineOption desktop(QStringLiteral("desktop"),
-                                     QStringLiteral("Show the quick-ask window or a desktop settings page."),
-                                     QStringLiteral("STATE"));
-    parser.addOption(desktop);
-    const QCommandLineOption update(QStringLiteral("update"), QStringLiteral("Show the update tile and bar in one state."),
-                                    QStringLiteral("STATE"));
-    parser.addOption(update);
-    const QCommandLineOption bubble(QStringLiteral("bubble"), QStringLiteral("Show message bubbles in one state."),
-                                    QStringLiteral("STATE"));
-    parser.addOption(bubble);
-    const QCommandLineOption workline(QStringLiteral("workline"), QStringLiteral("Show working lines and task blocks."),
-                                      QStringLiteral("STATE"));
-    parser.addOption(workline);
-    const QCommandLineOption images(QStringLiteral("images"), QStringLiteral("Show generated images or their viewer."),
-                                    QStringLiteral("STATE"));
-    parser.addOption(images);
-    const QCommandLineOption projects(QStringLiteral("projects"),
-                                      QStringLiteral("Show a projects view in one state."), QStringLiteral("STATE"));
-    parser.addOption(projects);
-    parser.addOption(lang);
-    parser.addOption(screenshot);
-    const QCommandLineOption chat(QStringLiteral("chat"), QStringLiteral("A chat page in one state (list names them)."),
-                                  QStringLiteral("state"));
-    parser.addOption(chat);
+    parser.addOptions({dark, screenshot, lang});
+    const QList<GalleryMode> modes = galleryModes();
+    QList<QCommandLineOption> modeOptions;
+    for (const GalleryMode &mode : modes) {
+        modeOptions.append(mode.valueName.isEmpty() ? QCommandLineOption(mode.name, mode.description)
+                                                    : QCommandLineOption(mode.name, mode.description, mode.valueName));
+        parser.addOption(modeOptions.last());
+    }
     parser.process(app);
 
     VexarinFonts::registerAll();
-    const lumaroq::AppTheme theme = parser.isSet(dark) ? lumaroq::AppTheme::dark() : lumaroq::AppTheme::light();
+    const AppTheme theme = parser.isSet(dark) ? AppTheme::dark() : AppTheme::light();
     lumaroq::HouseStyle::install(theme);
 
-    if (parser.isSet(answer)) {
-        QElapsedTimer since;
-        since.start();
-        QWidget *page = lumaroq::makeAnswerPage(theme);
-        page->resize(820, 2300);
-        page->show();
-        const QString file = parser.value(screenshot);
-        lumaroq::whenAnswerReady(page, since, [page, file](const lumaroq::AnswerTimes &t) {
-            std::fprintf(stderr, "first highlighted code %lld ms, first formula %lld ms, all done %lld ms\n",
-                         static_cast<long long>(t.firstCode), static_cast<long long>(t.firstMath),
-                         static_cast<long long>(t.all));
-            if (!file.isEmpty())
-                QTimer::singleShot(200, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
-        });
-        return app.exec();
-    }
-
-    if (parser.isSet(composer)) {
-        QWidget *page = lumaroq::makeComposerPage(parser.value(composer), theme);
-        if (!page) {
-            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::composerPageStates().join(u' ')));
-            return 2;
-        }
-        new VexarinSnackBarHost(page);
-        page->resize(820, parser.value(composer) == QLatin1String("chips") ? 520 : 420);
-        page->show();
-        QApplication::setActiveWindow(page);
-        if (parser.isSet(screenshot))
-            grabFromScreenLater(page, parser.value(screenshot), 1500);
-        return app.exec();
-    }
-
-    if (parser.isSet(chat)) {
-        QWidget *page = lumaroq::makeChatGalleryPage(parser.value(chat));
-        if (!page) {
-            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::chatGalleryStates().join(u' ')));
-            return parser.value(chat) == QLatin1String("list") ? 0 : 2;
-        }
-        page->resize(lumaroq::chatGallerySize(parser.value(chat)));
-        page->show();
-        QApplication::setActiveWindow(page);
-        if (parser.isSet(screenshot)) {
-            const QString file = parser.value(screenshot);
-            QTimer::singleShot(lumaroq::chatGalleryDelayMs(parser.value(chat)), page, [page, file] {
-                QCoreApplication::exit(page->grab().save(file) ? 0 : 1);
-            });
-        }
-        return app.exec();
-    }
-
-    if (parser.isSet(thinking)) {
-        QWidget *page = lumaroq::makeThinkingPage(theme);
-        page->resize(720, 820);
-        page->show();
-        if (parser.isSet(screenshot)) {
-            const QString file = parser.value(screenshot);
-            QTimer::singleShot(600, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
-        }
-        return app.exec();
-    }
-
-    if (parser.isSet(bubble)) {
-        QWidget *page = lumaroq::makeBubblePage(parser.value(bubble), theme);
-        if (!page) {
-            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::bubblePageStates().join(u' ')));
-            return parser.value(bubble) == QLatin1String("list") ? 0 : 2;
-        }
-        new VexarinSnackBarHost(page);
-        page->resize(820, 900);
-        page->show();
-        QApplication::setActiveWindow(page);
-        if (parser.isSet(screenshot)) {
-            const QString file = parser.value(screenshot);
-            QTimer::singleShot(1800, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
-        }
-        return app.exec();
-    }
-
-    if (parser.isSet(connections)) {
-        QWidget *page = lumaroq::makeConnectionsGalleryPage(parser.value(connections));
-        if (!page) {
-            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::connectionsGalleryStates().join(u' ')));
-            return parser.value(connections) == QLatin1String("list") ? 0 : 2;
-        }
-        page->resize(760, parser.value(connections).startsWith(QLatin1String("approval")) ? 640 : 820);
-        page->show();
-        QApplication::setActiveWindow(page);
-        if (parser.isSet(screenshot)) {
-            const QString file = parser.value(screenshot);
-            QTimer::singleShot(1800, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
-        }
-        return app.exec();
-    }
-
-    if (parser.isSet(desktop)) {
-        const QString state = parser.value(desktop);
-        QWidget *page = lumaroq::makeDesktopGalleryPage(state);
-        if (!page) {
-            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::desktopGalleryStates().join(u' ')));
-            return state == QLatin1String("list") ? 0 : 2;
-        }
-        // The quick-ask window sizes and places itself.
-        if (state != QLatin1String("quick-ask"))
-            page->resize(820, state.startsWith(QLatin1String("tile")) ? 560 : 1500);
-        page->show();
-        QApplication::setActiveWindow(page);
-        if (parser.isSet(screenshot)) {
-            const QString file = parser.value(screenshot);
-            QTimer::singleShot(2000, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
-        }
-        return app.exec();
-    }
-
-    if (parser.isSet(update)) {
-        QWidget *page = lumaroq::makeUpdateGalleryPage(parser.value(update));
-        if (!page) {
-            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::updateGalleryStates().join(u' ')));
-            return parser.value(update) == QLatin1String("list") ? 0 : 2;
-        }
-        page->resize(760, 360);
-        page->show();
-        if (parser.isSet(screenshot)) {
-            const QString file = parser.value(screenshot);
-            QTimer::singleShot(1500, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
-        }
-        return app.exec();
-    }
-
-    if (parser.isSet(workline) || parser.isSet(images)) {
-        const bool lines = parser.isSet(workline);
-        const QString state = parser.value(lines ? workline : images);
-        QWidget *page = lines ? lumaroq::makeWorkLineGalleryPage(state) : lumaroq::makeImagesGalleryPage(state);
-        if (!page) {
-            const QStringList states = lines ? lumaroq::workLineGalleryStates() : lumaroq::imagesGalleryStates();
-            std::fprintf(stderr, "States: %s\n", qPrintable(states.join(u' ')));
-            return state == QLatin1String("list") ? 0 : 2;
-        }
-        page->resize(lines ? 760 : 900, lines ? 900 : 1100);
-        page->show();
-        QApplication::setActiveWindow(page);
-        if (parser.isSet(screenshot))
-            grabFromScreenLater(page, parser.value(screenshot), 1500);
-        return app.exec();
-    }
-
-    if (parser.isSet(projects)) {
-        const QString state = parser.value(projects);
-        QWidget *page = lumaroq::makeProjectsGalleryPage(state);
-        if (!page) {
-            std::fprintf(stderr, "States: %s\n", qPrintable(lumaroq::projectsGalleryStates().join(u' ')));
-            return state == QLatin1String("list") ? 0 : 2;
-        }
-        page->resize(state.startsWith(QLatin1String("label")) ? 640 : 820, state == QLatin1String("label") ? 240 : 900);
-        page->show();
-        QApplication::setActiveWindow(page);
-        if (parser.isSet(screenshot))
-            grabFromScreenLater(page, parser.value(screenshot), 1800);
-        return app.exec();
-    }
-
-    if (parser.isSet(auth)) {
-        const QLocale locale(parser.value(lang));
-        lumaroq::UiLanguage::apply(locale, app);
-        QWidget *page = lumaroq::makeAuthPage(parser.value(auth), theme, locale);
-        if (!page) {
-            std::fprintf(stderr, "Screens: %s\n", qPrintable(lumaroq::authPageNames().join(u' ')));
-            return parser.value(auth) == QLatin1String("list") ? 0 : 2;
-        }
-        page->resize(900, 1000);
-        page->show();
-        QApplication::setActiveWindow(page);
-        if (parser.isSet(screenshot)) {
-            const QString file = parser.value(screenshot);
-            // Long enough for the scripted answers of a walk to arrive in a sanitizer build.
-            QTimer::singleShot(3000, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
-        }
-        return app.exec();
-    }
-
-    if (parser.isSet(prelogin)) {
-        const QLocale locale(parser.value(lang));
-        lumaroq::UiLanguage::apply(locale, app);
-        QWidget *page = lumaroq::makePreLoginPage(locale);
-        page->resize(900, 760);
-        page->show();
-        if (parser.isSet(screenshot)) {
-            const QString file = parser.value(screenshot);
-            QTimer::singleShot(600, page, [page, file] { QCoreApplication::exit(page->grab().save(file) ? 0 : 1); });
-        }
-        return app.exec();
+    for (qsizetype i = 0; i < modes.size(); ++i) {
+        if (!parser.isSet(modeOptions[i]))
+            continue;
+        const GalleryMode &mode = modes[i];
+        const QString state = mode.valueName.isEmpty() ? QString() : parser.value(modeOptions[i]);
+        return runMode(mode, {state, theme, QLocale(parser.value(lang)), parser.value(screenshot)});
     }
 
     lumaroq::GalleryWindow window(theme);
     auto *snacks = new VexarinSnackBarHost(&window);
     window.resize(1480, 900);
     window.show();
-    // Without a window manager nothing activates the window, and an inactive window shows no focus.
     QApplication::setActiveWindow(&window);
     if (auto *focused = window.findChild<QLineEdit *>(QStringLiteral("gallery-focused")))
         focused->setFocus();
     VexarinSnackBarOptions options{.action = VexarinSnackBarAction{QStringLiteral("Undo"), [] {}},
                                    .duration = std::chrono::milliseconds(0)};
     snacks->showSnackBar(QStringLiteral("Conversation archived"), options);
-
-    if (parser.isSet(screenshot)) {
-        const QString file = parser.value(screenshot);
-        QTimer::singleShot(600, &window, [&window, file] {
-            const bool saved = window.grab().save(file);
-            QCoreApplication::exit(saved ? 0 : 1);
-        });
-    }
+    if (parser.isSet(screenshot))
+        grabLater(&window, parser.value(screenshot), 600, false);
     return app.exec();
 }
