@@ -9,6 +9,7 @@
 #include "vexarin_ai/features/chat/pending_attachment.h"
 #include "vexarin_ai/features/chat/task_poller.h"
 #include "vexarin_ai/features/chat/turn_notice.h"
+#include "vexarin_ai/features/conversations/conversation_title_change.h"
 
 #include "vexarin_kit/api/vexarin_shared_future.h"
 
@@ -31,12 +32,6 @@ namespace lumaroq {
 
 class AssistantApi;
 class ProjectsController;
-
-// A rename made in the conversation library.
-struct ConversationTitleChange {
-    QString id;
-    QString title;
-};
 
 // Provided above a chat by whoever owns its controller: switches that chat to another conversation.
 struct ConversationOpener {
