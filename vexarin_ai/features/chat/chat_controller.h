@@ -31,6 +31,7 @@
 namespace lumaroq {
 
 class AssistantApi;
+class ConversationListController;
 class ProjectsController;
 
 // Provided above a chat by whoever owns its controller: switches that chat to another conversation.
@@ -65,6 +66,10 @@ struct ChatContext {
     // The account's projects list: refreshed after a conversation was created in a project, whose
     // conversation count has changed.
     ProjectsController *projects = nullptr;
+    // The conversation library: a new conversation is created through it, its renames reach the
+    // chat, and a finished turn reloads it (a new title or order). Without it the chat creates
+    // conversations on the service itself.
+    ConversationListController *conversations = nullptr;
 };
 
 // One conversation while it is open on screen: its messages, at most one running turn (a user
