@@ -101,6 +101,9 @@ struct ConversationsFixture : AppFixture {
     {
         AppFixture::SetUp();
         signIn("u1");
+        // Without the stand-in's welcome conversation: each test lays out its own library.
+        std::lock_guard guard(service.stateMutex());
+        assistant->conversations.clear();
     }
 
     // A conversation in the stand-in's store; its id. The one seeded last is listed first.
