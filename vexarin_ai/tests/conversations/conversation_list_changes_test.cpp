@@ -205,7 +205,7 @@ TEST_F(ConversationListControllerChangesTest, ArchiveGivesTheUnpinnedArchivedRow
     EXPECT_EQ(await(list->archive(QStringLiteral("999"))), std::nullopt);
     EXPECT_EQ(service.requestCount(), 0u) << "nothing is sent for an unlisted id";
 
-    await(list->moveToProject(QStringLiteral("999"), project1));
+    EXPECT_TRUE(fails(list->moveToProject(QStringLiteral("999"), project1))) << "the service knows no such conversation";
     EXPECT_EQ(requestsTo("PATCH", conversationPath(QStringLiteral("999"))).size(), 1u)
         << "a move is sent also without a listed row";
     EXPECT_EQ(idsOf(list->items()), QStringList({b, c, d}));
@@ -265,6 +265,8 @@ TEST_F(ConversationListControllerChangesTest, AFailedRenameShowsTheOldTitleUnles
     titleEvents.clear();
     scriptOffline("PATCH", conversationPath(c), 400ms);
     auto first = list->rename(c, QStringLiteral("First"));
+    // The slow failure is the first rename's: the second is sent once the first has arrived.
+    ASSERT_TRUE(spinUntil([&] { return requestsTo("PATCH", conversationPath(c)).size() == 2; }));
     await(list->rename(c, QStringLiteral("Second")));
     EXPECT_TRUE(fails(std::move(first)));
     EXPECT_EQ(list->titleOf(c), "Second");

@@ -83,7 +83,10 @@ struct ConversationListViewTest : ConversationsFixture {
     QMenu *openMenuOf(const QString &id)
     {
         const QRect button = rows()->menuButtonRect(id);
-        QTest::mouseMove(rows(), button.center());
+        // The pointer over the row, as a move without a button delivers it.
+        QMouseEvent move(QEvent::MouseMove, QPointF(button.center()), rows()->mapToGlobal(QPointF(button.center())),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rows(), &move);
         EXPECT_TRUE(rows()->menuButtonShown(id));
         QTest::mouseClick(rows(), Qt::LeftButton, {}, button.center());
         return rows()->menu();
@@ -261,7 +264,9 @@ TEST_F(ConversationListViewTest, RowsOpenAndShowTheirMenuButtonOrPinMark)
     EXPECT_FALSE(rows()->menuButtonShown(pinned));
     EXPECT_TRUE(rows()->menuButtonShown(plain)) << "the selected row";
 
-    QTest::mouseMove(rows(), rows()->rowRect(pinned)->center());
+    const QPointF over = rows()->rowRect(pinned)->center();
+    QMouseEvent move(QEvent::MouseMove, over, rows()->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rows(), &move);
     EXPECT_EQ(rows()->hoveredId(), pinned);
     EXPECT_TRUE(rows()->menuButtonShown(pinned));
     EXPECT_FALSE(rows()->pinMarkShown(pinned));
