@@ -20,7 +20,6 @@ using Json = AssistantStore::Json;
 using Segments = std::vector<std::string>;
 
 const std::string kPrefix = "/api/assistant/";
-constexpr size_t kPageSize = 20;
 // The service keeps only the first part of a long project file's text.
 constexpr size_t kProjectFileLimit = 200000;
 
@@ -350,9 +349,10 @@ private:
             matching.push_back(&c);
         }
         Json items = Json::array();
-        for (size_t i = offset; i < matching.size() && i < offset + kPageSize; ++i)
+        const size_t pageSize = std::max<size_t>(1, s.conversationPageSize);
+        for (size_t i = offset; i < matching.size() && i < offset + pageSize; ++i)
             items.push_back(summaryOf(*matching[i]));
-        const Json next = offset + kPageSize < matching.size() ? Json(std::to_string(offset + kPageSize)) : Json(nullptr);
+        const Json next = offset + pageSize < matching.size() ? Json(std::to_string(offset + pageSize)) : Json(nullptr);
         answer(res, 200, Json {{"items", items}, {"next_cursor", next}});
     }
 
@@ -379,6 +379,8 @@ private:
             return answer(res, 200, Json {{"id", (*c)["id"]}, {"title", (*c)["title"]}, {"project_id", (*c)["project_id"]},
                                           {"model", (*c)["model"]}, {"messages", (*c)["messages"]}});
         }
+        if (s.conversationWriteFailure && (m == "PATCH" || m == "DELETE") && is(seg, {"conversations", "*"}))
+            return fail(res, s.conversationWriteFailure, "unavailable", "The conversation cannot be changed now.");
         if (m == "PATCH" && is(seg, {"conversations", "*"}))
             return updateConversation(*c);
         if (m == "DELETE" && is(seg, {"conversations", "*"})) {

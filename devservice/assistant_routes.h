@@ -30,6 +30,11 @@ struct AssistantStore {
     size_t projectFileMaxBytes = 10 * 1024 * 1024;
     size_t projectFileMaxCount = 12;
     std::vector<Json> conversations; // with their "messages"
+    // Rows per page of a conversation list (the library, the archive, a project's).
+    size_t conversationPageSize = 20;
+    // When set, every update and delete of a conversation is refused with this HTTP status and
+    // changes nothing, as a service that is down or refuses would.
+    int conversationWriteFailure = 0;
     std::vector<Json> memories;
     std::vector<Json> recipes;
     std::vector<Json> connections;   // "_connect": whether the list gives it a connect URL

@@ -6,6 +6,7 @@
 #include "gallery/connections_gallery.h"
 #include "gallery/desktop_gallery.h"
 #include "gallery/gallery_window.h"
+#include "gallery/library_gallery.h"
 #include "gallery/pre_login_page.h"
 #include "gallery/projects_gallery.h"
 #include "gallery/thinking_page.h"
@@ -143,6 +144,11 @@ QList<GalleryMode> galleryModes()
              const QSize size(c.state.startsWith(QLatin1String("label")) ? 640 : 820,
                               c.state == QLatin1String("label") ? 240 : 900);
              return GalleryShow{makeProjectsGalleryPage(c.state), size, 1800, true};
+         }},
+        {QStringLiteral("library"), QStringLiteral("Show the conversation library in one state."), QStringLiteral("STATE"),
+         libraryGalleryStates,
+         [](const GalleryContext &c) {
+             return GalleryShow{makeLibraryGalleryPage(c.state), libraryGallerySize(c.state), 1800, true};
          }},
         {QStringLiteral("auth"), QStringLiteral("Show an account screen."), QStringLiteral("SCREEN"), authPageNames,
          [](const GalleryContext &c) {

@@ -5,6 +5,7 @@
 #include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/features/models/models_controller.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
+#include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
 
 namespace lumaroq {
@@ -56,6 +57,43 @@ SignedInScope::~SignedInScope()
         m_projects->dispose();
         m_projects->deleteLater();
     }
+    if (m_exitHandler)
+        m_services.lifecycle().removeExitRequestHandler(m_exitHandler);
+    if (m_conversations) {
+        // Sends what is still pending, though by now perhaps without a credential.
+        m_conversations->dispose();
+        m_conversations->deleteLater();
+    }
+}
+
+ConversationListController &SignedInScope::conversations()
+{
+    if (!m_conversations) {
+        m_conversations = new ConversationListController(m_services.api(), m_services.store());
+        detach(m_conversations->refresh());
+        QPointer<ConversationListController> list(m_conversations);
+        m_exitHandler = m_services.lifecycle().addExitRequestHandler([list]() -> QCoro::Task<bool> {
+            if (list) {
+                auto committing = list->commitPendingDeletes(pendingDeleteLimit);
+                co_await std::move(committing);
+            }
+            co_return true;
+        });
+    }
+    return *m_conversations;
+}
+
+QCoro::Task<> SignedInScope::signOut()
+{
+    QPointer<SignedInScope> self(this);
+    if (m_conversations) {
+        auto committing = m_conversations->commitPendingDeletes(pendingDeleteLimit);
+        co_await std::move(committing);
+    }
+    if (!self)
+        co_return;
+    auto signingOut = m_services.auth().signOut();
+    co_await signingOut;
 }
 
 ConnectionDirectory &SignedInScope::connectionDirectory()

@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +15,7 @@ namespace lumaroq {
 
 class AppServices;
 class ConnectionDirectory;
+class ConversationListController;
 class DeviceService;
 class MeController;
 class ModelsController;
@@ -48,6 +53,16 @@ public:
     // The account's projects, made when first asked for, with its refresh started then.
     ProjectsController &projects();
     bool hasProjects() const { return m_projects != nullptr; }
+    // The account's conversation library, made when first asked for, with its refresh started then.
+    // Its pending deletes are sent before the program ends.
+    ConversationListController &conversations();
+    bool hasConversations() const { return m_conversations != nullptr; }
+
+    // How long a sign-out or the program's end waits for the library's pending deletes.
+    static constexpr std::chrono::milliseconds pendingDeleteLimit {3000};
+    // The sign-out the user asks for: the library's pending deletes are sent first, while the
+    // credential still holds, waiting at most pendingDeleteLimit; then the session signs out.
+    QCoro::Task<> signOut();
 
 private:
     AppServices &m_services;
@@ -57,6 +72,8 @@ private:
     DeviceService *m_device = nullptr;
     ConnectionDirectory *m_connections = nullptr;
     ProjectsController *m_projects = nullptr;
+    ConversationListController *m_conversations = nullptr;
+    quint64 m_exitHandler = 0;
 };
 
 } // namespace lumaroq

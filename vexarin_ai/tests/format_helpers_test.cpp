@@ -1,5 +1,7 @@
 #include "vexarin_ai/ui/format_helpers.h"
 
+#include "testing/zone_guard.h"
+
 #include "vexarin_ai/l10n/app_strings.h"
 
 #include <QTimeZone>
@@ -43,31 +45,7 @@ TEST(FormatHelpersTest, EurosShowFourDecimalsOnlyBelowACent)
     EXPECT_EQ(nan.section(u'.', 1).size(), 2) << nan.toStdString();
 }
 
-namespace {
-
-// Runs the test in one time zone and puts the old one back.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char *zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
-
-} // namespace
+using lumaroq::test::ZoneGuard;
 
 TEST(FormatHelpersTest, DateTimeIsTheLocalShortDateAndHourAndMinute)
 {

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace lumaroq {
 
-// The back arrow of a page's app bar (pointing the reading direction's way back): a press pops the
+// The house back arrow of a page's app bar (pointing where the reading starts): a press pops the
 // page from the navigator that holds it.
 QToolButton *backButton(QWidget *page, const QString &key, const QString &tip, QWidget *parent);
 

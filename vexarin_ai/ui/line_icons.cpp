@@ -354,6 +354,44 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
         p.drawPolyline(QPolygonF({QPointF(5.5, 6.5), QPointF(9, 3), QPointF(12.5, 6.5)}));
         p.drawPolyline(QPolygonF({QPointF(3, 11.5), QPointF(3, 15), QPointF(15, 15), QPointF(15, 11.5)}));
         break;
+    case LineIcon::Search:
+        p.drawEllipse(QPointF(7.75, 7.75), 4.75, 4.75);
+        p.drawLine(QPointF(11.25, 11.25), QPointF(15.25, 15.25));
+        break;
+    case LineIcon::Sort:
+        p.drawLine(QPointF(3, 5), QPointF(15, 5));
+        p.drawLine(QPointF(3, 9), QPointF(12, 9));
+        p.drawLine(QPointF(3, 13), QPointF(9, 13));
+        break;
+    case LineIcon::MoreHoriz:
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        for (const qreal x : {4.0, 9.0, 14.0})
+            p.drawEllipse(QPointF(x, 9), 1.6, 1.6);
+        break;
+    case LineIcon::Pin:
+    case LineIcon::PinFilled: {
+        // A push pin: the head over a flared collar, and the needle below.
+        const QPolygonF head({QPointF(6, 2.5), QPointF(12, 2.5), QPointF(11, 3.5), QPointF(11, 7.5),
+                              QPointF(13.5, 10.5), QPointF(4.5, 10.5), QPointF(7, 7.5), QPointF(7, 3.5)});
+        if (kind == LineIcon::PinFilled)
+            p.setBrush(colour);
+        p.drawPolygon(head);
+        p.drawLine(QPointF(9, 10.5), QPointF(9, 15.5));
+        break;
+    }
+    case LineIcon::Archive:
+    case LineIcon::Unarchive:
+        // A box with its lid; the archive's has a handle, the unarchive's an arrow out of it.
+        p.drawRect(QRectF(2.5, 3, 13, 3.5));
+        p.drawPolyline(QPolygonF({QPointF(3.5, 6.5), QPointF(3.5, 15), QPointF(14.5, 15), QPointF(14.5, 6.5)}));
+        if (kind == LineIcon::Archive) {
+            p.drawLine(QPointF(7, 9.5), QPointF(11, 9.5));
+        } else {
+            p.drawLine(QPointF(9, 13), QPointF(9, 8.5));
+            p.drawPolyline(QPolygonF({QPointF(7, 10.5), QPointF(9, 8.5), QPointF(11, 10.5)}));
+        }
+        break;
     }
     p.restore();
 }

@@ -26,6 +26,7 @@ namespace lumaroq {
 class ChatMessageList;
 class Composer;
 class ConnectionDirectory;
+class ConversationListController;
 class DeviceService;
 class ModelsController;
 class ProjectsController;
@@ -46,6 +47,8 @@ struct ChatViewContext {
     ConnectionDirectory *directory = nullptr;
     // The account's projects, for the project label of the title bars.
     ProjectsController *projects = nullptr;
+    // The conversation library, whose rows give the title bars their titles and projects.
+    ConversationListController *conversations = nullptr;
     // Null: ReadAloudController::shared().
     ReadAloudController *readAloud = nullptr;
     // Reloads the conversation library (a fork made a conversation there); empty without one.

@@ -9,6 +9,7 @@
 #include "vexarin_ai/features/chat/pending_attachment.h"
 #include "vexarin_ai/features/chat/task_poller.h"
 #include "vexarin_ai/features/chat/turn_notice.h"
+#include "vexarin_ai/features/conversations/conversation_title_change.h"
 
 #include "vexarin_kit/api/vexarin_shared_future.h"
 
@@ -30,13 +31,8 @@
 namespace lumaroq {
 
 class AssistantApi;
+class ConversationListController;
 class ProjectsController;
-
-// A rename made in the conversation library.
-struct ConversationTitleChange {
-    QString id;
-    QString title;
-};
 
 // Provided above a chat by whoever owns its controller: switches that chat to another conversation.
 struct ConversationOpener {
@@ -70,6 +66,10 @@ struct ChatContext {
     // The account's projects list: refreshed after a conversation was created in a project, whose
     // conversation count has changed.
     ProjectsController *projects = nullptr;
+    // The conversation library: a new conversation is created through it, its renames reach the
+    // chat, and a finished turn reloads it (a new title or order). Without it the chat creates
+    // conversations on the service itself.
+    ConversationListController *conversations = nullptr;
 };
 
 // One conversation while it is open on screen: its messages, at most one running turn (a user

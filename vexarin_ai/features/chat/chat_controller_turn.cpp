@@ -4,6 +4,7 @@
 
 #include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/api/assistant_errors.h"
+#include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
 
 #include <QPointer>
@@ -395,10 +396,18 @@ void ChatController::handOver(TurnNoticeKind kind, QString text, std::optional<Q
 namespace {
 
 // A free coroutine with its arguments by value: the maker's closure may be gone before it resumes.
-QCoro::Task<QString> createIn(AssistantApi *api, std::optional<QString> project, QPointer<ProjectsController> projects)
+// Through the library when there is one, so that the new conversation is listed and selected.
+QCoro::Task<QString> createIn(AssistantApi *api, std::optional<QString> project, QPointer<ProjectsController> projects,
+                              QPointer<ConversationListController> library)
 {
-    auto creating = api->createConversation(project);
-    QString id = co_await std::move(creating);
+    QString id;
+    if (library) {
+        auto creating = library->create(project);
+        id = co_await std::move(creating);
+    } else {
+        auto creating = api->createConversation(project);
+        id = co_await std::move(creating);
+    }
     // Not waited for: the project's conversation count changed.
     if (project && projects)
         (void)projects->refresh();
@@ -414,13 +423,20 @@ ChatController *newChatController(const ChatContext &context, std::optional<QStr
     // An existing conversation takes its project from the service.
     const std::optional<QString> project = conversationId ? std::nullopt : projectId;
     QPointer<ProjectsController> projects(context.projects);
-    auto create = [api, project, projects]() { return createIn(api, project, projects); };
-    auto finished = [refresh = context.refreshAccount] {
+    QPointer<ConversationListController> library(context.conversations);
+    auto create = [api, project, projects, library]() { return createIn(api, project, projects, library); };
+    auto finished = [refresh = context.refreshAccount, library] {
         if (refresh)
             refresh();
+        if (library)
+            (void)library->refresh();
     };
     auto *controller = new ChatController(ChatCalls::of(*api), std::move(conversationId), std::move(create),
                                           context.notices, std::move(finished), project, context.options, parent);
+    if (library) {
+        QObject::connect(library, &ConversationListController::titleChanged, controller,
+                         &ChatController::adoptTitleChange);
+    }
     controller->load(); // runs on by itself
     return controller;
 }

@@ -1,5 +1,6 @@
 #include "vexarin_ai/features/chat/chat_page.h"
 
+#include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/projects/project_label.h"
 #include "vexarin_ai/ui/house_style.h"
 
@@ -12,6 +13,23 @@
 #include <QVBoxLayout>
 
 namespace lumaroq {
+
+namespace {
+
+// The project of the shown conversation's row when the library lists it, else a new chat's own.
+std::optional<QString> projectShown(const ConversationListController *library, const std::optional<QString> &id,
+                                    const std::optional<QString> &newChatProject)
+{
+    if (!id)
+        return newChatProject;
+    if (library) {
+        if (const auto row = library->rowOf(*id))
+            return row->projectId;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 ChatPage::ChatPage(ChatContext chat, ChatViewContext view, std::optional<QString> conversationId,
                    std::optional<QString> projectId, std::optional<QString> initialText, QWidget *parent)
@@ -50,6 +68,12 @@ ChatPage::ChatPage(ChatContext chat, ChatViewContext view, std::optional<QString
     row->addWidget(m_project, 0, Qt::AlignVCenter);
     row->addStretch(1);
     m_column->addWidget(bar);
+    if (m_view.conversations) {
+        QPointer<ConversationListController> library(m_view.conversations);
+        connect(library, &ConversationListController::changed, this, [this, library] {
+            m_project->setProjectId(projectShown(library, m_id, m_projectId));
+        });
+    }
     rebuild();
 }
 
@@ -93,9 +117,7 @@ void ChatPage::rebuild()
 {
     dropController();
     const bool newChat = !m_id.has_value();
-    // A new chat's project is the one it was opened in; an existing conversation's comes from the
-    // conversation library's row, which this page is not given.
-    m_project->setProjectId(newChat ? m_projectId : std::nullopt);
+    m_project->setProjectId(projectShown(m_view.conversations, m_id, m_projectId));
     m_controller = newChatController(m_chat, m_id, m_projectId, this);
     m_body = new ChatBody(m_view, *m_controller, m_opener, true, this);
     m_column->addWidget(m_body, 1);

@@ -1,6 +1,7 @@
 #include "vexarin_ai/features/chat/chat_pane.h"
 
 #include "vexarin_ai/features/chat/chat_title_bar.h"
+#include "vexarin_ai/features/conversations/conversation_list_controller.h"
 
 #include <QVBoxLayout>
 
@@ -8,7 +9,8 @@ namespace lumaroq {
 
 ChatPane::ChatPane(ChatController &chat, ConversationOpener opener, ChatViewContext view, QWidget *tools,
                    QWidget *parent)
-    : QWidget(parent), m_chat(&chat), m_titleBar(new ChatTitleBar(tools, this, view.projects)),
+    : QWidget(parent), m_chat(&chat), m_library(view.conversations),
+      m_titleBar(new ChatTitleBar(tools, this, view.projects)),
       m_body(new ChatBody(std::move(view), chat, std::move(opener), false, this))
 {
     setObjectName(QStringLiteral("chat-pane"));
@@ -18,6 +20,8 @@ ChatPane::ChatPane(ChatController &chat, ConversationOpener opener, ChatViewCont
     column->addWidget(m_titleBar);
     column->addWidget(m_body, 1);
     connect(&chat, &ChatController::changed, this, &ChatPane::updateTitle);
+    if (m_library)
+        connect(m_library, &ConversationListController::changed, this, &ChatPane::updateTitle);
     updateTitle();
 }
 
@@ -25,8 +29,10 @@ void ChatPane::updateTitle()
 {
     if (!m_chat)
         return;
-    m_titleBar->setTitle(m_chat->title());
-    m_titleBar->setProjectId(m_chat->projectId());
+    const std::optional<QString> &id = m_chat->conversationId();
+    const std::optional<ConversationSummary> row = m_library && id ? m_library->rowOf(*id) : std::nullopt;
+    m_titleBar->setTitle(row && !row->title.isEmpty() ? row->title : m_chat->title());
+    m_titleBar->setProjectId(row ? row->projectId : m_chat->projectId());
 }
 
 } // namespace lumaroq

@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/features/chat/chat_body.h"
 #include "vexarin_ai/features/chat/chat_controller.h"
+#include "vexarin_ai/features/conversations/conversation_list_controller.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +13,9 @@ class ChatTitleBar;
 
 // The conversation pane of the wide layout: the title bar over the chat's body. The shell owns the
 // controller and makes a new pane for another one; the shell's own drop target covers the pane.
-// The title is the controller's, and follows it only when the title or the conversation changes.
+// The title is the library's for the conversation when it lists one with a title, else the
+// controller's; the project is the library row's when it lists the conversation, so a move made in
+// the library shows at once, else the controller's.
 class ChatPane : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +29,7 @@ private:
     void updateTitle();
 
     QPointer<ChatController> m_chat;
+    QPointer<ConversationListController> m_library;
     ChatTitleBar *m_titleBar;
     ChatBody *m_body;
 };

@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
+#include "vexarin_ai/ui/track_load.h"
 
 #include <QPointer>
 
@@ -46,23 +47,12 @@ QCoro::Task<> ConnectionsController::answerReturn(ConnectionReturnPtr value)
 
 QCoro::Task<> ConnectionsController::refresh()
 {
-    QPointer<ConnectionsController> self(this);
-    m_loading = true;
-    m_error = nullptr;
-    notify();
-    try {
-        QList<Connection> list = co_await m_api.connections();
-        if (!self)
-            co_return;
-        m_items = list;
-        m_directory.update(list);
-    } catch (const std::exception &) {
-        if (!self)
-            co_return;
-        m_error = std::current_exception();
-    }
-    m_loading = false;
-    notify();
+    return trackLoad(
+        this, m_loading, m_error, [this] { notify(); }, [this] { return m_api.connections(); },
+        [this](QList<Connection> list) {
+            m_items = list;
+            m_directory.update(list);
+        });
 }
 
 QCoro::Task<bool> ConnectionsController::connect(QString server)

@@ -3,28 +3,19 @@
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
 #include "vexarin_ai/features/connections/connections_controller.h"
-#include "vexarin_ai/ui/progress_ring.h"
-#include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
-#include "vexarin_kit/fold/vexarin_readable_width.h"
-#include "vexarin_kit/ui/vexarin_back_button.h"
+#include "vexarin_ai/ui/one_line_label.h"
+#include "vexarin_ai/ui/progress_ring.h"
 #include "vexarin_kit/ui/vexarin_dialog.h"
-#include "vexarin_kit/ui/vexarin_navigator.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QShortcut>
-#include <QStackedLayout>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace lumaroq {
@@ -88,63 +79,11 @@ void setColour(QWidget *w, const QColor &colour)
 
 ConnectionsScreen::ConnectionsScreen(AppServices &services, ConnectionDirectory &directory, QWidget *parent,
                                      AppLocalizations l10n)
-    : QWidget(parent), m_l10n(std::move(l10n)),
+    : PageFrame(QStringLiteral("connections"), l10n.strings.close(), parent), m_l10n(std::move(l10n)),
       m_controller(new ConnectionsController(services.api(), directory, services))
 {
-    setObjectName(QStringLiteral("connections-page"));
-    const AppTheme theme = HouseStyle::themeOf(this);
-    const AppStrings &strings = m_l10n.strings;
-
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("connections-bar"));
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 8, 8, 8);
-    auto *back = new VexarinBackButton(bar);
-    back->setObjectName(QStringLiteral("connections-back"));
-    back->setArrowColor(theme.colors.onSurface);
-    back->setToolTip(strings.close());
-    auto *title = new QLabel(strings.connections(), bar);
-    title->setFont(theme.topBarTitleFont);
-    auto *reload = new QToolButton(bar);
-    reload->setObjectName(QStringLiteral("connections-refresh"));
-    reload->setText(QStringLiteral("⟳"));
-    reload->setAutoRaise(true);
-    reload->setToolTip(strings.retry());
-    barRow->addWidget(back);
-    barRow->addWidget(title, 1);
-    barRow->addWidget(reload);
-    page->addWidget(bar);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (auto *navigator = VexarinNavigator::of(this))
-            navigator->pop();
-    });
-    auto refresh = [this] { detach(m_controller->refresh()); };
-    connect(reload, &QToolButton::clicked, this, refresh);
-    auto *f5 = new QShortcut(QKeySequence::Refresh, this);
-    connect(f5, &QShortcut::activated, this, refresh);
-
-    auto *body = new QWidget(this);
-    m_stack = new QStackedLayout(body);
-    page->addWidget(body, 1);
-
-    m_loadingPage = new QWidget(body);
-    auto *loadingColumn = new QVBoxLayout(m_loadingPage);
-    auto *spinner = new ProgressRing(36, m_loadingPage);
-    spinner->setStrokeWidth(4);
-    spinner->setObjectName(QStringLiteral("connections-loading"));
-    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(m_loadingPage);
-
-    m_scroll = new QScrollArea(body);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stack->addWidget(m_scroll);
-
+    title()->setText(m_l10n.strings.connections());
+    addReload(m_l10n.strings.retry(), [this] { detach(m_controller->refresh()); });
     connect(m_controller, &ConnectionsController::changed, this, &ConnectionsScreen::rebuild);
     rebuild();
     detach(m_controller->refresh());
@@ -162,69 +101,47 @@ void ConnectionsScreen::rebuild()
     announcePendingReturn();
     const QList<Connection> items = m_controller->items();
     if (m_controller->loading() && items.isEmpty()) {
-        m_stack->setCurrentWidget(m_loadingPage);
+        showProgress();
         return;
     }
     if (m_controller->error() && items.isEmpty()) {
-        // The retry button that asked for this build may be on the old page: it goes later.
-        if (m_errorPage) {
-            m_stack->removeWidget(m_errorPage);
-            m_errorPage->hide();
-            m_errorPage->setParent(nullptr);
-            m_errorPage->deleteLater();
-        }
-        m_errorPage = new QWidget(m_stack->parentWidget());
-        auto *column = new QVBoxLayout(m_errorPage);
-        column->addStretch(1);
-        column->addWidget(new ErrorRetry(m_l10n, m_controller->error(), [this] { detach(m_controller->refresh()); },
-                                         m_errorPage));
-        column->addStretch(1);
-        m_stack->addWidget(m_errorPage);
-        m_stack->setCurrentWidget(m_errorPage);
+        showFailure(m_l10n, m_controller->error(), [this] { detach(m_controller->refresh()); });
         return;
     }
 
     const AppTheme theme = HouseStyle::themeOf(this);
-    const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    m_column = new QWidget;
-    m_column->setObjectName(QStringLiteral("connections-list"));
-    m_columnLayout = new QVBoxLayout(m_column);
-    m_columnLayout->setSpacing(8);
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("connections-list"));
+    auto *list = new QVBoxLayout(column);
+    list->setContentsMargins(0, padding, 0, padding);
+    list->setSpacing(8);
     if (m_controller->error()) {
-        auto *failure = new QLabel(errorTextOf(m_l10n, m_controller->error()), m_column);
+        auto *failure = new QLabel(errorTextOf(m_l10n, m_controller->error()), column);
         failure->setObjectName(QStringLiteral("connections-error"));
         failure->setWordWrap(true);
         setColour(failure, theme.colors.error);
-        m_columnLayout->addWidget(failure);
+        list->addWidget(failure);
     }
     if (items.isEmpty()) {
-        auto *empty = new QLabel(m_l10n.strings.noConnections(), m_column);
+        auto *empty = new QLabel(m_l10n.strings.noConnections(), column);
         empty->setObjectName(QStringLiteral("connections-empty"));
         empty->setAlignment(Qt::AlignCenter);
-        m_columnLayout->addStretch(1);
-        m_columnLayout->addWidget(empty);
-        m_columnLayout->addStretch(1);
+        list->addStretch(1);
+        list->addWidget(empty);
+        list->addStretch(1);
     } else {
         for (const Connection &c : items)
-            m_columnLayout->addWidget(card(c, m_controller->busyServer() == c.server));
-        m_columnLayout->addStretch(1);
+            list->addWidget(card(c, m_controller->busyServer() == c.server, column));
+        list->addStretch(1);
     }
-    // A card's button may have asked for this build: the old list goes once its handler is done.
-    if (QWidget *old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    m_scroll->setWidget(m_column);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
-    placeColumn();
-    m_stack->setCurrentWidget(m_scroll);
+    setColumn(column);
 }
 
-QWidget *ConnectionsScreen::card(const Connection &c, bool busy)
+QWidget *ConnectionsScreen::card(const Connection &c, bool busy, QWidget *parent)
 {
     const AppTheme theme = HouseStyle::themeOf(this);
     const AppStrings &strings = m_l10n.strings;
-    auto *card = new QFrame(m_column);
+    auto *card = new QFrame(parent);
     card->setProperty(HouseStyle::roleProperty, QStringLiteral("card"));
     card->setObjectName(QStringLiteral("connection-card-") + c.server);
     auto *row = new QHBoxLayout(card);
@@ -355,24 +272,9 @@ void ConnectionsScreen::announcePendingReturn()
     });
 }
 
-void ConnectionsScreen::placeColumn()
+void ConnectionsScreen::restyle()
 {
-    if (!m_columnLayout)
-        return;
-    const QMarginsF insets = VexarinReadableWidth::insetsFor(m_scroll->viewport()->width());
-    m_columnLayout->setContentsMargins(qRound(insets.left()) + 16, 16, qRound(insets.right()) + 16, 16);
-}
-
-void ConnectionsScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeColumn();
-}
-
-void ConnectionsScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::StyleChange && m_column)
+    if (column())
         rebuild();
 }
 

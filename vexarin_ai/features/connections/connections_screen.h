@@ -1,14 +1,9 @@
 #pragma once
 
 #include "vexarin_ai/l10n/app_localizations.h"
+#include "vexarin_ai/ui/page_frame.h"
 
 #include <QPointer>
-#include <QWidget>
-
-class QLabel;
-class QScrollArea;
-class QStackedLayout;
-class QVBoxLayout;
 
 namespace lumaroq {
 
@@ -29,7 +24,7 @@ struct Connection;
 // "connections-error" (the failure above the cards), "connections-empty", and per connection
 // "connection-card-", "connection-status-", "connection-connect-", "connection-disconnect-" and
 // "connection-busy-" followed by its server id.
-class ConnectionsScreen : public QWidget {
+class ConnectionsScreen : public PageFrame {
     Q_OBJECT
 public:
     ConnectionsScreen(AppServices &services, ConnectionDirectory &directory, QWidget *parent = nullptr,
@@ -39,25 +34,17 @@ public:
     ConnectionsController &controller() const { return *m_controller; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    void restyle() override;
 
 private:
     void rebuild();
     void announcePendingReturn();
-    QWidget *card(const Connection &connection, bool busy);
+    QWidget *card(const Connection &connection, bool busy, QWidget *parent);
     void startConnect(const QString &server);
     void startDisconnect(const QString &server, const QString &name);
-    void placeColumn();
 
     AppLocalizations m_l10n;
     ConnectionsController *m_controller;
-    QStackedLayout *m_stack = nullptr;
-    QWidget *m_loadingPage = nullptr;
-    QWidget *m_errorPage = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_column = nullptr;
-    QVBoxLayout *m_columnLayout = nullptr;
 };
 
 } // namespace lumaroq

@@ -5,6 +5,7 @@
 #include "vexarin_ai/app/signed_in_scope.h"
 #include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/features/chat/chat_page.h"
+#include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/l10n/app_localizations.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/product_mark.h"
@@ -31,6 +32,12 @@ ChatViewContext chatViewContextOf(SignedInScope &scope)
     view.device = scope.deviceService();
     view.directory = &scope.connectionDirectory();
     view.projects = &scope.projects();
+    view.conversations = &scope.conversations();
+    QPointer<ConversationListController> library(view.conversations);
+    view.refreshConversations = [library] {
+        if (library)
+            (void)library->refresh();
+    };
     return view;
 }
 
@@ -57,6 +64,7 @@ SignedInPage::SignedInPage(SignedInScope &scope, QWidget *parent)
     QPointer<MeController> me(&m_scope.me());
     ChatContext chat {m_scope.services().api()};
     chat.projects = &m_scope.projects();
+    chat.conversations = &m_scope.conversations();
     chat.refreshAccount = [me] {
         if (me)
             me->refresh();
@@ -72,7 +80,7 @@ SignedInPage::SignedInPage(SignedInScope &scope, QWidget *parent)
     connect(signOut, &QPushButton::clicked, this, [this] {
         if (auto *navigator = VexarinNavigator::of(this))
             navigator->popToFirst();
-        m_scope.services().auth().signOut();
+        (void)m_scope.signOut();
     });
     connect(&m_scope.me(), &MeController::changed, this, &SignedInPage::rebuild);
     rebuild();

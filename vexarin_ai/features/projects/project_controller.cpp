@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
+#include "vexarin_ai/ui/track_load.h"
 
 #include <QSet>
 
@@ -58,57 +59,34 @@ QCoro::Task<> ProjectController::load()
 
 QCoro::Task<> ProjectController::loadProject()
 {
-    QPointer<ProjectController> self(this);
-    m_loading = true;
-    m_error = nullptr;
-    notify();
-    try {
-        Project project = co_await m_api.project(m_projectId);
-        if (!self)
-            co_return;
-        setLoaded(std::move(project));
-    } catch (const std::exception &) {
-        if (!self)
-            co_return;
-        m_error = std::current_exception();
-    }
-    m_loading = false;
-    notify();
+    return trackLoad(
+        this, m_loading, m_error, [this] { notify(); }, [this] { return m_api.project(m_projectId); },
+        [this](Project project) { setLoaded(std::move(project)); });
 }
 
 QCoro::Task<> ProjectController::loadConversations(bool more)
 {
     if (m_loadingConversations || (more && !m_cursor))
-        co_return;
-    QPointer<ProjectController> self(this);
-    m_loadingConversations = true;
-    m_conversationsError = nullptr;
-    notify();
-    try {
-        const std::optional<QString> cursor = more ? m_cursor : std::nullopt;
-        ConversationPage page = co_await m_api.conversations(cursor, false, m_projectId);
-        if (!self)
-            co_return;
-        QList<ConversationSummary> list = more ? m_conversations : QList<ConversationSummary>();
-        QSet<QString> seen;
-        for (const ConversationSummary &c : std::as_const(list))
-            seen.insert(c.id);
-        // A repeated id keeps its first place, within the page and against the earlier pages.
-        for (const ConversationSummary &c : std::as_const(page.items)) {
-            if (seen.contains(c.id))
-                continue;
-            seen.insert(c.id);
-            list.append(c);
-        }
-        m_conversations = std::move(list);
-        m_cursor = page.nextCursor;
-    } catch (const std::exception &) {
-        if (!self)
-            co_return;
-        m_conversationsError = std::current_exception();
-    }
-    m_loadingConversations = false;
-    notify();
+        return []() -> QCoro::Task<> { co_return; }();
+    const std::optional<QString> cursor = more ? m_cursor : std::nullopt;
+    return trackLoad(
+        this, m_loadingConversations, m_conversationsError, [this] { notify(); },
+        [this, cursor] { return m_api.conversations(cursor, false, m_projectId); },
+        [this, more](ConversationPage page) {
+            QList<ConversationSummary> list = more ? m_conversations : QList<ConversationSummary>();
+            QSet<QString> seen;
+            for (const ConversationSummary &c : std::as_const(list))
+                seen.insert(c.id);
+            // A repeated id keeps its first place, within the page and against the earlier pages.
+            for (const ConversationSummary &c : std::as_const(page.items)) {
+                if (seen.contains(c.id))
+                    continue;
+                seen.insert(c.id);
+                list.append(c);
+            }
+            m_conversations = std::move(list);
+            m_cursor = page.nextCursor;
+        });
 }
 
 QCoro::Task<> ProjectController::saveInstructions(QString text)

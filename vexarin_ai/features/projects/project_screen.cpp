@@ -2,30 +2,26 @@
 
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/features/projects/format_file_size.h"
-#include "vexarin_ai/features/projects/one_line_label.h"
 #include "vexarin_ai/features/projects/pick_project_files.h"
 #include "vexarin_ai/features/projects/project_controller.h"
 #include "vexarin_ai/features/projects/project_row.h"
 #include "vexarin_ai/features/projects/show_project_name_dialog.h"
-#include "vexarin_ai/ui/back_button.h"
 #include "vexarin_ai/ui/confirm_dialog.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
+#include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_ai/ui/progress_ring.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
@@ -100,48 +96,23 @@ QFrame *section(const QString &title, QWidget *action, QVBoxLayout *&body, QWidg
 
 ProjectScreen::ProjectScreen(ProjectScreenContext context, QString projectId, OpenConversation onOpenConversation,
                              NewChat onNewChat, QWidget *parent, AppLocalizations l10n)
-    : QWidget(parent), m_l10n(std::move(l10n)), m_context(std::move(context)),
+    : PageFrame(QStringLiteral("project"), l10n.strings.close(), parent), m_l10n(std::move(l10n)),
+      m_context(std::move(context)),
       m_project(new ProjectController(m_context.services.api(), std::move(projectId), m_context.projects)),
       m_onOpenConversation(std::move(onOpenConversation)), m_onNewChat(std::move(onNewChat))
 {
-    setObjectName(QStringLiteral("project-page"));
     const AppTheme theme = HouseStyle::themeOf(this);
     const AppStrings &strings = m_l10n.strings;
-
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    auto *bar = new QWidget(this);
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 8, 8, 8);
-    QToolButton *back = backButton(this, QStringLiteral("project-back"), strings.close(), bar);
-    m_title = new OneLineLabel(QString(), bar);
-    m_title->setObjectName(QStringLiteral("project-title"));
-    m_title->setFont(theme.topBarTitleFont);
     m_rename = iconButton(LineIcon::Pencil, theme.colors.onSurfaceVariant, strings.renameProject(),
-                          QStringLiteral("project-rename"), bar);
+                          QStringLiteral("project-rename"), this);
     m_delete = iconButton(LineIcon::Bin, theme.colors.onSurfaceVariant, strings.deleteProject(),
-                          QStringLiteral("project-delete"), bar);
+                          QStringLiteral("project-delete"), this);
     connect(m_rename, &QToolButton::clicked, this, [this] { detach(rename()); });
     connect(m_delete, &QToolButton::clicked, this, [this] { detach(deleteProject()); });
-    barRow->addWidget(back);
-    barRow->addWidget(m_title, 1);
-    barRow->addWidget(m_rename);
-    barRow->addWidget(m_delete);
-    page->addWidget(bar);
-
-    auto *body = new QWidget(this);
-    m_stack = new QStackedLayout(body);
-    page->addWidget(body, 1);
-    m_loadingPage = new QWidget(body);
-    auto *loadingColumn = new QVBoxLayout(m_loadingPage);
-    auto *spinner = new ProgressRing(36, m_loadingPage);
-    spinner->setStrokeWidth(4);
-    spinner->setObjectName(QStringLiteral("project-loading"));
-    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(m_loadingPage);
-    m_stack->addWidget(buildContent());
+    addBarAction(m_rename);
+    addBarAction(m_delete);
+    setContentWidth(maxWidth);
+    setColumn(buildContent());
 
     connect(m_project, &ProjectController::changed, this, [this] {
         syncInstructions();
@@ -164,23 +135,10 @@ QWidget *ProjectScreen::buildContent()
 {
     const AppTheme theme = HouseStyle::themeOf(this);
     const AppStrings &strings = m_l10n.strings;
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_content = scroll;
-
-    auto *outer = new QWidget;
-    auto *centre = new QHBoxLayout(outer);
-    centre->setContentsMargins(16, 16, 16, 24);
-    auto *column = new QWidget(outer);
-    column->setMaximumWidth(maxWidth);
+    auto *column = new QWidget;
     auto *list = new QVBoxLayout(column);
-    list->setContentsMargins(0, 0, 0, 0);
+    list->setContentsMargins(0, padding, 0, 24);
     list->setSpacing(16);
-    centre->addStretch(1);
-    centre->addWidget(column, 100);
-    centre->addStretch(1);
 
     auto *newChat = new QPushButton(lineIcon(LineIcon::NewChat, theme.colors.onPrimary), strings.newChatInProject(),
                                     column);
@@ -251,40 +209,24 @@ QWidget *ProjectScreen::buildContent()
     list->addWidget(section(strings.projectConversations(), nullptr, conversations, column));
     m_conversations = conversations;
     list->addStretch(1);
-
-    scroll->setWidget(outer);
-    return scroll;
+    return column;
 }
 
 void ProjectScreen::rebuild()
 {
     const std::optional<Project> project = m_project->project();
-    m_title->setText(project ? project->name : QString());
+    title()->setText(project ? project->name : QString());
     m_rename->setVisible(project.has_value());
     m_delete->setVisible(project.has_value());
 
     if (!project) {
-        if (m_project->error() && !m_project->loading()) {
-            // The retry button that asked for this build may be on the old page: it goes later.
-            if (m_errorPage) {
-                m_stack->removeWidget(m_errorPage);
-                m_errorPage->hide();
-                m_errorPage->deleteLater();
-            }
-            m_errorPage = new QWidget(m_stack->parentWidget());
-            auto *column = new QVBoxLayout(m_errorPage);
-            column->addStretch(1);
-            column->addWidget(new ErrorRetry(m_l10n, m_project->error(), [this] { detach(m_project->load()); },
-                                             m_errorPage));
-            column->addStretch(1);
-            m_stack->addWidget(m_errorPage);
-            m_stack->setCurrentWidget(m_errorPage);
-        } else {
-            m_stack->setCurrentWidget(m_loadingPage);
-        }
+        if (m_project->error() && !m_project->loading())
+            showFailure(m_l10n, m_project->error(), [this] { detach(m_project->load()); });
+        else
+            showProgress();
         return;
     }
-    m_stack->setCurrentWidget(m_content);
+    showColumn();
     const bool uploading = m_project->uploading();
     m_upload->setEnabled(!uploading);
     m_upload->setIcon(uploading ? QIcon() : lineIcon(LineIcon::Upload, HouseStyle::themeOf(this).colors.primary));
@@ -548,10 +490,9 @@ QCoro::Task<> ProjectScreen::deleteProject()
         navigator->pop();
 }
 
-void ProjectScreen::changeEvent(QEvent *event)
+void ProjectScreen::restyle()
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::StyleChange && m_files)
+    if (m_files)
         rebuild();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "vexarin_ai/l10n/app_localizations.h"
+#include "vexarin_ai/ui/page_frame.h"
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
@@ -15,7 +15,6 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
 
@@ -24,7 +23,6 @@ namespace lumaroq {
 class AppServices;
 class ProgressRing;
 class ProjectController;
-class OneLineLabel;
 class ProjectsController;
 
 // What the project page finds above it; required ones as references, optional ones as pointers or
@@ -57,7 +55,7 @@ struct ProjectScreenContext {
 // "project-file-", "project-file-size-", "project-file-truncated-" and "project-file-delete-"
 // followed by a file id, "project-conversations-loading", "project-conversations-empty",
 // "project-conversation-" followed by a conversation id, "project-load-more".
-class ProjectScreen : public QWidget {
+class ProjectScreen : public PageFrame {
     Q_OBJECT
 public:
     static constexpr int maxInstructions = 8000;
@@ -76,7 +74,7 @@ public:
     const std::optional<QString> &savedInstructions() const { return m_savedInstructions; }
 
 protected:
-    void changeEvent(QEvent *event) override;
+    void restyle() override;
 
 private:
     QWidget *buildContent();
@@ -105,13 +103,8 @@ private:
     std::optional<QString> m_savedInstructions;
     bool m_limiting = false;
 
-    OneLineLabel *m_title = nullptr;
     QToolButton *m_rename = nullptr;
     QToolButton *m_delete = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    QWidget *m_loadingPage = nullptr;
-    QWidget *m_errorPage = nullptr;
-    QWidget *m_content = nullptr;
     QPlainTextEdit *m_instructions = nullptr;
     QLabel *m_instructionsCount = nullptr;
     QPushButton *m_save = nullptr;

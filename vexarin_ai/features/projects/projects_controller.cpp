@@ -1,6 +1,7 @@
 #include "vexarin_ai/features/projects/projects_controller.h"
 
 #include "vexarin_ai/api/assistant_api.h"
+#include "vexarin_ai/ui/track_load.h"
 
 #include <QPointer>
 
@@ -10,22 +11,9 @@ ProjectsController::ProjectsController(AssistantApi &api, QObject *parent) : QOb
 
 QCoro::Task<> ProjectsController::refresh()
 {
-    QPointer<ProjectsController> self(this);
-    m_loading = true;
-    m_error = nullptr;
-    notify();
-    try {
-        QList<Project> items = co_await m_api.projects();
-        if (!self)
-            co_return;
-        m_items = std::move(items);
-    } catch (const std::exception &) {
-        if (!self)
-            co_return;
-        m_error = std::current_exception();
-    }
-    m_loading = false;
-    notify();
+    return trackLoad(
+        this, m_loading, m_error, [this] { notify(); }, [this] { return m_api.projects(); },
+        [this](QList<Project> items) { m_items = std::move(items); });
 }
 
 QCoro::Task<Project> ProjectsController::create(QString name)

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "vexarin_ai/l10n/app_localizations.h"
+#include "vexarin_ai/ui/page_frame.h"
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
-
-class QScrollArea;
-class QVBoxLayout;
 
 namespace lumaroq {
 
@@ -24,7 +21,7 @@ class ProjectsController;
 //
 // Key texts: "projects-page", "projects-back", "projects-refresh", "projects-new",
 // "projects-loading", "projects-empty", and "project-" followed by a project's id.
-class ProjectsScreen : public QWidget {
+class ProjectsScreen : public PageFrame {
     Q_OBJECT
 public:
     using Open = std::function<void(QWidget *context, const QString &projectId)>;
@@ -33,19 +30,15 @@ public:
                    AppLocalizations l10n = AppLocalizations::forLocale(QLocale()));
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    void restyle() override;
 
 private:
     void rebuild();
     void createProject();
-    void placeColumn();
 
     AppLocalizations m_l10n;
     QPointer<ProjectsController> m_projects;
     Open m_onOpen;
-    QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_columnLayout = nullptr;
 };
 
 } // namespace lumaroq

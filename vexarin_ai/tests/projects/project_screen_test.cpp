@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/projects/one_line_label.h"
+#include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_ai/features/projects/pick_project_files.h"
 #include "vexarin_ai/features/projects/project_controller.h"
 #include "vexarin_ai/features/projects/project_row.h"

@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/projects/one_line_label.h"
+#include "vexarin_ai/ui/one_line_label.h"
 
 #include <QEvent>
 #include <QPainter>

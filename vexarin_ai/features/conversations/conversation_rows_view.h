@@ -1,0 +1,126 @@
+#pragma once
+
+#include "vexarin_ai/features/conversations/conversation_actions.h"
+#include "vexarin_ai/features/conversations/conversation_sections.h"
+
+#include <QHash>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace lumaroq {
+
+// The library's sections as one painted column: a small header per section (unless the only one is
+// `all`) and a row 36 high per conversation, in the house shape. Only the rows in view are painted,
+// so a long library costs a layout of offsets, not a widget per row.
+//
+// A row's state is kept by conversation id, so it survives the list reordering around it: hover,
+// an open menu and an inline rename. The row under the pointer, or the one whose menu is open, or
+// the selected one shows its menu button at its end ("conversation-more"); other pinned rows show a
+// pin mark ("conversation-pinned"). Both are parts of the painted row: menuButtonRect() and
+// pinMarkShown() tell where and whether.
+//
+// The inline rename field ("conversation-rename", at most 120 characters) stands over its row:
+// Enter and leaving the field commit, Escape cancels; it goes without committing when its row does.
+class ConversationRowsView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 36;
+    static constexpr int headerHeight = 32;
+    static constexpr int renameLimit = 120;
+
+    struct Callbacks {
+        std::function<void(const QString &id)> onTap;
+        // Every menu choice but rename, which the row runs itself.
+        std::function<void(const QString &id, ConversationAction action, bool pinned)> onAction;
+        std::function<void(const QString &id, const QString &title)> onRename;
+        // The entries of a row's menu, for the row's pin state.
+        std::function<QList<ConversationMenuItem>(bool pinned)> menuItems;
+    };
+
+    ConversationRowsView(AppStrings strings, Callbacks callbacks, QWidget *parent = nullptr);
+    ~ConversationRowsView() override;
+
+    void setSections(const QList<ConversationSection> &sections, const std::optional<QString> &selectedId);
+
+    // The ids shown, top to bottom.
+    QStringList shownIds() const;
+    bool isShown(const QString &id) const { return rowIndexOf(id) >= 0; }
+    // The section headers shown, top to bottom.
+    QList<ConversationGroup> headers() const;
+    std::optional<QRect> rowRect(const QString &id) const;
+    QRect menuButtonRect(const QString &id) const;
+    bool menuButtonShown(const QString &id) const;
+    bool pinMarkShown(const QString &id) const;
+    // The shown title: the row's own, or "New conversation" for an untitled one.
+    QString shownTitle(const QString &id) const;
+
+    const std::optional<QString> &hoveredId() const { return m_hoveredId; }
+    const std::optional<QString> &menuOpenId() const { return m_menuOpenId; }
+    const std::optional<QString> &renamingId() const { return m_renamingId; }
+    QMenu *menu() const { return m_menu; }
+    QLineEdit *renameField() const { return m_renameField; }
+
+    void openMenu(const QString &id);
+    void startRename(const QString &id);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Entry {
+        bool header = false;
+        ConversationGroup group = ConversationGroup::all;
+        ConversationSummary row;
+        QString title; // shown
+        int top = 0;
+        int height = 0;
+    };
+
+    int rowIndexOf(const QString &id) const;
+    const Entry *rowOf(const QString &id) const;
+    // The entry at a height inside the view, or -1.
+    int entryAt(int y) const;
+    std::optional<QString> idAt(const QPoint &pos) const;
+    QRect entryRect(const Entry &entry) const;
+    QRect trailingRect(const QRect &row) const;
+    void setHovered(std::optional<QString> id);
+    void updateRow(const std::optional<QString> &id);
+    void placeRenameField();
+    void endRename(bool commit);
+    void dropRenameField();
+    void paintHeader(QPainter &p, const Entry &entry) const;
+    void paintRow(QPainter &p, const Entry &entry) const;
+
+    AppStrings m_strings;
+    Callbacks m_callbacks;
+    std::vector<Entry> m_entries;
+    QHash<QString, int> m_rowIndex; // id to its place in m_entries
+    std::optional<QString> m_selectedId;
+    int m_height = 0;
+
+    std::optional<QString> m_hoveredId;
+    std::optional<QString> m_pressedId;
+    std::optional<QString> m_menuOpenId;
+    std::optional<QString> m_renamingId;
+    QString m_renameRaw; // the row's own title when the rename began
+    QPointer<QMenu> m_menu;
+    QPointer<QLineEdit> m_renameField;
+};
+
+} // namespace lumaroq
