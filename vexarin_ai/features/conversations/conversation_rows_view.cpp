@@ -4,6 +4,7 @@
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -434,8 +435,18 @@ bool ConversationRowsView::eventFilter(QObject *watched, QEvent *event)
             endRename(false);
             return true;
         }
-        if (event->type() == QEvent::FocusOut)
+        if (event->type() == QEvent::FocusOut) {
+            // A menu opening over the field ends nothing; nor does the row menu that started the rename
+            // when, closing, it hands the focus back to where it was before: the field takes it again.
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason) {
+                if (!QApplication::activePopupWidget()) {
+                    QLineEdit *field = m_renameField;
+                    QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+                }
+                return false;
+            }
             endRename(true);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
