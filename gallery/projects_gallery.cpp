@@ -135,9 +135,12 @@ QWidget *projectPage(GalleryBackend *backend)
     Json items = Json::array();
     {
         std::lock_guard guard(backend->service().stateMutex());
-        for (const Json &c : backend->assistant().conversations)
+        for (const Json &c : backend->assistant().conversations) {
+            if (c["project_id"] != Json(100))
+                continue;
             items.push_back({{"id", c["id"]}, {"title", c["title"]}, {"project_id", c["project_id"]},
                              {"pinned", false}, {"archived", false}, {"last_message_at", nullptr}});
+        }
     }
     backend->service().queue("GET", "/api/assistant/conversations",
                              devservice::ScriptedResponse::json(200, Json({{"items", items}, {"next_cursor", "6"}}).dump()));
