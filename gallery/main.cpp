@@ -142,7 +142,7 @@ QList<GalleryMode> galleryModes()
         {QStringLiteral("projects"), QStringLiteral("Show a projects view in one state."), QStringLiteral("STATE"), projectsGalleryStates,
          [](const GalleryContext &c) {
              const QSize size(c.state.startsWith(QLatin1String("label")) ? 640 : 820,
-                              c.state == QLatin1String("label") ? 240 : 900);
+                              c.state == QLatin1String("label") ? 240 : c.state == QLatin1String("project") ? 1080 : 900);
              return GalleryShow{makeProjectsGalleryPage(c.state), size, 1800, true};
          }},
         {QStringLiteral("library"), QStringLiteral("Show the conversation library in one state."), QStringLiteral("STATE"),

@@ -26,7 +26,8 @@ namespace {
 using Json = devservice::AssistantStore::Json;
 
 const char *const kProjects[] = {"Garden planning", "Taxes 2026", "Novel — working title “The Long Field”",
-                                 "Kitchen renovation", "Reading list"};
+                                 "Kitchen renovation", "Reading list", "Bike tour 2027", "Choir repertoire",
+                                 "Flat search"};
 
 void seed(GalleryBackend &backend, int projects)
 {
@@ -81,7 +82,8 @@ ProjectsController *listOf(GalleryBackend *backend, QObject *owner)
 
 QWidget *sidebar(GalleryBackend *backend, bool collapsed)
 {
-    seed(*backend, 5);
+    // More rows than the section's 220 pixels hold, so that it scrolls inside.
+    seed(*backend, 8);
     QWidget *window = windowFor(backend);
     auto *projects = listOf(backend, window);
     if (collapsed)
@@ -129,6 +131,19 @@ QWidget *projectPage(GalleryBackend *backend)
     auto *navigator = new VexarinNavigator(window);
     window->layout()->addWidget(navigator);
     (void)navigator->push(new QWidget);
+    // The first page of its conversations says there is another, so that "Load more" shows.
+    Json items = Json::array();
+    {
+        std::lock_guard guard(backend->service().stateMutex());
+        for (const Json &c : backend->assistant().conversations) {
+            if (c["project_id"] != Json(100))
+                continue;
+            items.push_back({{"id", c["id"]}, {"title", c["title"]}, {"project_id", c["project_id"]},
+                             {"pinned", false}, {"archived", false}, {"last_message_at", nullptr}});
+        }
+    }
+    backend->service().queue("GET", "/api/assistant/conversations",
+                             devservice::ScriptedResponse::json(200, Json({{"items", items}, {"next_cursor", "6"}}).dump()));
     auto nothing = [](QWidget *, QString) -> QCoro::Task<> { co_return; };
     (void)navigator->push(new ProjectScreen({backend->services(), projects, {}}, QStringLiteral("100"), nothing,
                                             nothing));

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <cmath>
+
 namespace lumaroq {
 
 namespace {
@@ -69,9 +71,11 @@ void ProjectLabel::follow()
 
 QSize ProjectLabel::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    const int width = kPaddingX + kIconSize + kGap + metrics.horizontalAdvance(m_name) + kPaddingX;
-    return {std::min(maxWidth, width), std::max(kIconSize, metrics.height()) + 2 * kPaddingY};
+    // The text's real width, rounded up: a width rounded down would cut a name that fits.
+    const QFontMetricsF metrics(font());
+    const int text = int(std::ceil(metrics.horizontalAdvance(m_name))) + 1;
+    const int width = kPaddingX + kIconSize + kGap + text + kPaddingX;
+    return {std::min(maxWidth, width), std::max(kIconSize, int(std::ceil(metrics.height()))) + 2 * kPaddingY};
 }
 
 QSize ProjectLabel::minimumSizeHint() const
@@ -99,7 +103,7 @@ void ProjectLabel::paintEvent(QPaintEvent *)
     p.setPen(theme.colors.primary);
     p.setFont(font());
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeading,
-               fontMetrics().elidedText(m_name, Qt::ElideRight, text.width()));
+               QFontMetricsF(font()).elidedText(m_name, Qt::ElideRight, text.width()));
 }
 
 void ProjectLabel::changeEvent(QEvent *event)

@@ -238,16 +238,18 @@ void ProjectScreen::rebuild()
 
 void ProjectScreen::rebuildFiles()
 {
-    clear(m_files);
     const std::optional<Project> project = m_project->project();
-    if (!project)
+    const QList<ProjectFile> files = project ? project->files : QList<ProjectFile>();
+    if (m_shownFiles == files)
         return;
+    m_shownFiles = files;
+    clear(m_files);
     const AppTheme theme = HouseStyle::themeOf(this);
     const AppStrings &strings = m_l10n.strings;
     // The theme's tertiary colour always exists in this scheme; a theme without one would fall
     // back to the secondary text colour.
     const QColor noteColour = theme.colors.tertiary.isValid() ? theme.colors.tertiary : theme.colors.onSurfaceVariant;
-    for (const ProjectFile &file : project->files) {
+    for (const ProjectFile &file : files) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("project-file-") + file.id);
         auto *line = new QHBoxLayout(row);
@@ -287,17 +289,23 @@ void ProjectScreen::rebuildFiles()
 
 void ProjectScreen::rebuildConversations()
 {
+    const QList<ConversationSummary> held = m_project->conversations();
+    const bool waiting = held.isEmpty() && m_project->loadingConversations();
+    const std::exception_ptr failure = held.isEmpty() && !waiting ? m_project->conversationsError() : nullptr;
+    ShownConversations shown {held, waiting, failure, m_project->cursor().has_value()};
+    if (m_shownConversations == shown)
+        return;
+    m_shownConversations = std::move(shown);
     clear(m_conversations);
     const AppTheme theme = HouseStyle::themeOf(this);
     const AppStrings &strings = m_l10n.strings;
-    const QList<ConversationSummary> held = m_project->conversations();
     if (held.isEmpty()) {
-        if (m_project->loadingConversations()) {
+        if (waiting) {
             auto *spinner = new ProgressRing(24);
             spinner->setObjectName(QStringLiteral("project-conversations-loading"));
             m_conversations->addWidget(spinner, 0, Qt::AlignHCenter);
-        } else if (m_project->conversationsError()) {
-            m_conversations->addWidget(new ErrorRetry(m_l10n, m_project->conversationsError(), [this] {
+        } else if (failure) {
+            m_conversations->addWidget(new ErrorRetry(m_l10n, failure, [this] {
                 detach(m_project->loadConversations());
             }));
         } else {
@@ -492,8 +500,12 @@ QCoro::Task<> ProjectScreen::deleteProject()
 
 void ProjectScreen::restyle()
 {
-    if (m_files)
-        rebuild();
+    if (!m_files)
+        return;
+    // The rows are built again in the new colours.
+    m_shownFiles.reset();
+    m_shownConversations.reset();
+    rebuild();
 }
 
 } // namespace lumaroq

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vexarin_ai/api/conversation_summary.h"
+#include "vexarin_ai/api/project.h"
 #include "vexarin_ai/l10n/app_localizations.h"
 #include "vexarin_ai/ui/page_frame.h"
 
@@ -102,6 +104,19 @@ private:
     NewChat m_onNewChat;
     std::optional<QString> m_savedInstructions;
     bool m_limiting = false;
+
+    // What the file and conversation rows were last built from. A change of the controller that
+    // leaves them as they are keeps the rows: rows built again while the page is shown appear only
+    // after a queued step of the layout, and the one under the pointer or with the focus would lose it.
+    struct ShownConversations {
+        QList<ConversationSummary> held;
+        bool waiting = false;
+        std::exception_ptr failure;
+        bool more = false;
+        bool operator==(const ShownConversations &) const = default;
+    };
+    std::optional<QList<ProjectFile>> m_shownFiles;
+    std::optional<ShownConversations> m_shownConversations;
 
     QToolButton *m_rename = nullptr;
     QToolButton *m_delete = nullptr;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -129,7 +130,8 @@ TEST_F(ProjectScreenTest, ShowsTheListsProjectAtOnceAndFillsTheInstructionsOnceL
     open(id);
     settle();
     EXPECT_EQ(find<OneLineLabel>("project-title")->text(), "Garden") << "the list's entry at once";
-    EXPECT_TRUE(spinUntil([&] { return fileRows() == QStringList({"notes.md", "long.txt"}); })) << fileRows().join(u',').toStdString();
+    EXPECT_EQ(fileRows(), QStringList({"notes.md", "long.txt"}));
+    const QPointer<QWidget> firstRow = find("project-file-f1");
     EXPECT_EQ(find<QLabel>("project-file-size-f1")->text(), "2 KB");
     EXPECT_EQ(find<QLabel>("project-file-size-f2")->text(), "4.8 MB");
     EXPECT_FALSE(find("project-file-truncated-f1"));
@@ -138,6 +140,8 @@ TEST_F(ProjectScreenTest, ShowsTheListsProjectAtOnceAndFillsTheInstructionsOnceL
     EXPECT_FALSE(save()->isEnabled());
 
     ASSERT_TRUE(spinUntil([&] { return instructions()->isEnabled(); }));
+    settle();
+    EXPECT_TRUE(firstRow && find("project-file-f1") == firstRow) << "a load that brings the same files keeps the rows";
     EXPECT_EQ(instructions()->toPlainText(), "Answer in metric units.");
     EXPECT_FALSE(save()->isEnabled());
     QTest::keyClicks(instructions(), QStringLiteral("!"));
