@@ -3,6 +3,7 @@
 #include "runner/first_frame_probe.h"
 #include "runner/host_window.h"
 #include "vexarin_ai/app/app_entry.h"
+#include "vexarin_ai/features/side_panel/preview_scheme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 
 int main(int argc, char **argv)
 {
+    lumaroq::registerPreviewScheme();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumaroq"));
     QApplication::setApplicationVersion(QStringLiteral(LUMAROQ_VERSION));

@@ -14,6 +14,7 @@ LUMAROQ_PACKAGES=(
     qt6-translations-l10n
     qt6-image-formats-plugins
     qt6-speech-dev qt6-speech-speechd-plugin
+    qt6-webengine-dev
     osslsigncode openssl
 )
 # Packages wanted only when their command is missing: npm ci and the MCP client's reference server need node

@@ -354,6 +354,12 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
         p.drawPolyline(QPolygonF({QPointF(5.5, 6.5), QPointF(9, 3), QPointF(12.5, 6.5)}));
         p.drawPolyline(QPolygonF({QPointF(3, 11.5), QPointF(3, 15), QPointF(15, 15), QPointF(15, 11.5)}));
         break;
+    case LineIcon::WebOff:
+        // A browser window with its title bar, crossed out.
+        p.drawRoundedRect(QRectF(2.5, 3.5, 13, 11), 1.5, 1.5);
+        p.drawLine(QPointF(2.5, 6.5), QPointF(15.5, 6.5));
+        p.drawLine(QPointF(2, 2), QPointF(16, 16));
+        break;
     }
     p.restore();
 }

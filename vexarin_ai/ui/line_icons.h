@@ -24,6 +24,8 @@ enum class LineIcon {
     Speaker, Image, TrendingUp, Branch, Undo, Pencil,
     // The chat page's, the empty home's and the projects'.
     Hub, Bulb, ArrowNorthWest, ArrowDown, FolderOff, Add, Bin, Chat, NewChat, Upload,
+    // The side panel's preview.
+    WebOff,
 };
 
 // Paints the icon into rect in the colour.
