@@ -8,9 +8,11 @@
 #include "gallery/gallery_window.h"
 #include "gallery/pre_login_page.h"
 #include "gallery/projects_gallery.h"
+#include "gallery/sidepanel_gallery.h"
 #include "gallery/thinking_page.h"
 #include "gallery/update_gallery.h"
 #include "gallery/workline_gallery.h"
+#include "vexarin_ai/features/side_panel/preview_scheme.h"
 #include "vexarin_ai/l10n/ui_language.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
@@ -144,6 +146,13 @@ QList<GalleryMode> galleryModes()
                               c.state == QLatin1String("label") ? 240 : 900);
              return GalleryShow{makeProjectsGalleryPage(c.state), size, 1800, true};
          }},
+        {QStringLiteral("sidepanel"), QStringLiteral("Show the side panel in one state."), QStringLiteral("STATE"),
+         sidePanelGalleryStates,
+         [](const GalleryContext &c) {
+             const QSize size = c.state == QLatin1String("page") ? QSize(420, 760) : QSize(1180, 760);
+             return GalleryShow{withSnackBars(makeSidePanelGalleryPage(c.state, c.theme, c.screenshot)), size, 0, true,
+                                true};
+         }},
         {QStringLiteral("auth"), QStringLiteral("Show an account screen."), QStringLiteral("SCREEN"), authPageNames,
          [](const GalleryContext &c) {
              UiLanguage::apply(c.locale, *qApp);
@@ -182,6 +191,7 @@ int runMode(const GalleryMode &mode, const GalleryContext &context)
 // pages, --screenshot FILE saves the window once it is shown and exits.
 int main(int argc, char **argv)
 {
+    lumaroq::registerPreviewScheme();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
