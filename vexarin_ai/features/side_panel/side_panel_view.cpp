@@ -93,12 +93,13 @@ void SidePanelView::changeEvent(QEvent *event)
 
 void SidePanelView::rebuild()
 {
-    if (!m_panel)
+    if (!m_panel || !m_code)
         return;
     const auto &content = m_panel->content();
     if (!content) {
         // The header goes with its copied state; the next content gets a fresh one.
         delete m_header;
+        m_header = nullptr;
         delete m_preview;
         m_line->hide();
         m_code->hide();

@@ -51,10 +51,10 @@ private:
     std::function<void()> m_close;
     AnswerContext m_context;
 
-    QVBoxLayout *m_column;
-    QPointer<PanelHeader> m_header;
-    QWidget *m_line;
-    QTextEdit *m_code;
+    QVBoxLayout *m_column = nullptr;
+    PanelHeader *m_header = nullptr; // a child, made while there is content
+    QWidget *m_line = nullptr;
+    QTextEdit *m_code = nullptr;
     QPointer<QWidget> m_preview;
     QString m_previewPage;
     std::optional<SidePanelContent> m_shownCode;

@@ -4,6 +4,7 @@
 
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
+#include <QCursor>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>

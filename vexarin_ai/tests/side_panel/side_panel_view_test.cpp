@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
