@@ -10,7 +10,11 @@ namespace {
 const QHash<QString, QString> &knownExtensions()
 {
     static const QHash<QString, QString> table = [] {
-        const std::initializer_list<std::pair<std::initializer_list<const char *>, const char *>> rows = {
+        struct Row {
+            const char *names[4];
+            const char *extension;
+        };
+        static const Row rows[] = {
             {{"", "text", "plaintext", "txt"}, "txt"},
             {{"html", "htm"}, "html"},
             {{"svg"}, "svg"},
@@ -43,9 +47,11 @@ const QHash<QString, QString> &knownExtensions()
             {{"toml"}, "toml"},
         };
         QHash<QString, QString> map;
-        for (const auto &[names, extension] : rows) {
-            for (const char *name : names)
-                map.insert(QString::fromLatin1(name), QString::fromLatin1(extension));
+        for (const Row &row : rows) {
+            for (const char *name : row.names) {
+                if (name)
+                    map.insert(QString::fromLatin1(name), QString::fromLatin1(row.extension));
+            }
         }
         return map;
     }();

@@ -110,6 +110,7 @@ void SidePanelView::rebuild()
     if (!m_header) {
         m_header = new PanelHeader(*m_panel, m_close, m_context, this);
         m_column->insertWidget(0, m_header);
+        m_header->show(); // at once, not when the layout gets round to it
     }
     m_header->refresh();
     m_line->show();
@@ -124,6 +125,7 @@ void SidePanelView::rebuild()
             box->setContentsMargins(0, 0, 0, 0);
             box->addWidget(previewViewFactory(*page, m_context, holder));
             m_column->insertWidget(m_column->indexOf(m_code), holder, 1);
+            holder->show();
             m_preview = holder;
             m_previewPage = *page;
         }

@@ -5,6 +5,7 @@
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
 #include <QCursor>
+#include <QTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
