@@ -106,7 +106,7 @@ TEST(SandboxedPreviewTest, ShowsThePageFromMemoryAndSendsWebLinksToTheBrowser)
     p.evaluate(QStringLiteral("location.href = 'data:text/html,<p>other</p>'; 1"));
     QTest::qWait(1500);
     EXPECT_EQ(p.page()->url(), own) << "the preview stays on its page";
-    EXPECT_EQ(p.evaluate(QStringLiteral("document.title")).toString(), QStringLiteral("made"));
+    EXPECT_TRUE(p.waitForScript(QStringLiteral("document.title === 'made'")));
     EXPECT_EQ(p.opened.size(), 1);
 }
 
@@ -134,10 +134,9 @@ TEST(SandboxedPreviewTest, PermissionRequestsAreRefusedWithoutAPrompt)
                              "</script></body>"));
     ASSERT_TRUE(p.loaded());
     ASSERT_TRUE(p.waitForScript(QStringLiteral("window.mic !== ''")));
-    const QVariant mic = p.evaluate(QStringLiteral("String(window.mic)"));
-    EXPECT_EQ(mic.toString(), QStringLiteral("NotAllowedError")) << mic.typeName();
+    EXPECT_TRUE(p.waitForScript(QStringLiteral("window.mic === 'NotAllowedError'")));
     ASSERT_TRUE(p.waitForScript(QStringLiteral("window.note !== ''")));
-    EXPECT_EQ(p.evaluate(QStringLiteral("window.note")).toString(), QStringLiteral("denied"));
+    EXPECT_TRUE(p.waitForScript(QStringLiteral("window.note === 'denied'")));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -165,8 +164,8 @@ TEST(SandboxedPreviewTest, RequestsOutsideTheProgramsSchemeNeverLeave)
                   .arg(outside));
     ASSERT_TRUE(p.loaded());
     ASSERT_TRUE(p.waitForScript(QStringLiteral("window.fetched !== ''")));
-    EXPECT_EQ(p.evaluate(QStringLiteral("window.fetched")).toString(), QStringLiteral("TypeError"));
-    EXPECT_EQ(p.evaluate(QStringLiteral("document.getElementById('img').naturalWidth")).toInt(), 0);
+    EXPECT_TRUE(p.waitForScript(QStringLiteral("window.fetched === 'TypeError'")));
+    EXPECT_TRUE(p.waitForScript(QStringLiteral("document.getElementById('img').naturalWidth === 0")));
     QTest::qWait(500);
     EXPECT_EQ(hits.load(), 0) << "nothing reached the outside host, frames included";
     server.stop();
