@@ -9,9 +9,11 @@
 #include "gallery/library_gallery.h"
 #include "gallery/pre_login_page.h"
 #include "gallery/projects_gallery.h"
+#include "gallery/sidepanel_gallery.h"
 #include "gallery/thinking_page.h"
 #include "gallery/update_gallery.h"
 #include "gallery/workline_gallery.h"
+#include "vexarin_ai/features/side_panel/preview_scheme.h"
 #include "vexarin_ai/l10n/ui_language.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
@@ -150,6 +152,13 @@ QList<GalleryMode> galleryModes()
          [](const GalleryContext &c) {
              return GalleryShow{makeLibraryGalleryPage(c.state), libraryGallerySize(c.state), 1800, true};
          }},
+        {QStringLiteral("sidepanel"), QStringLiteral("Show the side panel in one state."), QStringLiteral("STATE"),
+         sidePanelGalleryStates,
+         [](const GalleryContext &c) {
+             const QSize size = c.state == QLatin1String("page") ? QSize(420, 760) : QSize(1180, 760);
+             return GalleryShow{withSnackBars(makeSidePanelGalleryPage(c.state, c.theme, c.screenshot)), size, 0, true,
+                                true};
+         }},
         {QStringLiteral("auth"), QStringLiteral("Show an account screen."), QStringLiteral("SCREEN"), authPageNames,
          [](const GalleryContext &c) {
              UiLanguage::apply(c.locale, *qApp);
@@ -188,6 +197,7 @@ int runMode(const GalleryMode &mode, const GalleryContext &context)
 // pages, --screenshot FILE saves the window once it is shown and exits.
 int main(int argc, char **argv)
 {
+    lumaroq::registerPreviewScheme();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -4,6 +4,7 @@
 #include "runner/host_window.h"
 #include "runner/single_instance.h"
 #include "vexarin_ai/app/app_entry.h"
+#include "vexarin_ai/features/side_panel/preview_scheme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
     if (const std::optional<int> ended = handOverToRunningInstance(instance, argc, argv))
         return *ended;
 
+    lumaroq::registerPreviewScheme();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumaroq"));
     QApplication::setApplicationVersion(QStringLiteral(LUMAROQ_VERSION));

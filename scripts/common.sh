@@ -14,6 +14,7 @@ LUMAROQ_PACKAGES=(
     qt6-translations-l10n
     qt6-image-formats-plugins
     qt6-speech-dev qt6-speech-speechd-plugin
+    qt6-webengine-dev
     osslsigncode openssl
     xdg-utils
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64

@@ -1,6 +1,7 @@
 // The application library's entry point: starts the program inside the runner's application.
 #include "vexarin_ai/app/app_entry.h"
 #include "vexarin_ai/app/start_up.h"
+#include "vexarin_ai/features/side_panel/sandboxed_preview.h"
 #include "channels/channel_messenger.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,7 @@ extern "C" __attribute__((visibility("default"))) bool lumaroq_app_main(LumaroqA
         windowChannels = new lumaroq::ChannelMessenger;
         lumaroq::ChannelMessenger::link(*windowChannels, *host->windowChannels);
     }
+    lumaroq::installSandboxedPreview();
     auto steps = lumaroq::defaultStartUpSteps(links, host->showRoot, {host->window, windowChannels});
     start(std::move(steps), links, host->receiveLinks);
     return true;

@@ -67,6 +67,7 @@ AppTheme AppTheme::build(bool dark)
     c.onSurfaceVariant = pick(0xFF515A6E, 0xFFB1B8C5);
     c.surfaceContainer = c.surfaceContainerHigh = c.surfaceContainerHighest = pick(0xFFECEEF2, 0xFF1B1D22);
     t.pageBackground = pick(0xFFF6F7F9, 0xFF0B0C0E);
+    t.shellBackground = pick(0xFFECEEF2, 0xFF16181C);
     t.cardShadow = pick(0xFFB1B8C5, 0xFF000000);
     t.divider = Qt::transparent;
 

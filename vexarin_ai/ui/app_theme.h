@@ -18,6 +18,7 @@ struct AppTheme {
     bool isDark = false;
     TonalScheme colors;          // the scheme from the seed, with the house roles laid over it
     QColor pageBackground;
+    QColor shellBackground;      // behind the sidebar and the side panel, setting them apart from the chat
     QColor cardShadow;
     QColor divider;              // transparent: dividers keep their room but are not seen
 

@@ -392,6 +392,12 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
             p.drawPolyline(QPolygonF({QPointF(7, 10.5), QPointF(9, 8.5), QPointF(11, 10.5)}));
         }
         break;
+    case LineIcon::WebOff:
+        // A browser window with its title bar, crossed out.
+        p.drawRoundedRect(QRectF(2.5, 3.5, 13, 11), 1.5, 1.5);
+        p.drawLine(QPointF(2.5, 6.5), QPointF(15.5, 6.5));
+        p.drawLine(QPointF(2, 2), QPointF(16, 16));
+        break;
     }
     p.restore();
 }

@@ -26,6 +26,8 @@ enum class LineIcon {
     Hub, Bulb, ArrowNorthWest, ArrowDown, FolderOff, Add, Bin, Chat, NewChat, Upload,
     // The conversation library's.
     Search, Sort, MoreHoriz, Pin, PinFilled, Archive, Unarchive,
+    // The side panel's preview.
+    WebOff,
 };
 
 // Paints the icon into rect in the colour.

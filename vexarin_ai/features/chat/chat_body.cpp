@@ -11,6 +11,7 @@
 #include "vexarin_ai/features/home/empty_home.h"
 #include "vexarin_ai/features/models/model_picker.h"
 #include "vexarin_ai/features/models/models_controller.h"
+#include "vexarin_ai/features/side_panel/side_panel_controller.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
@@ -106,7 +107,7 @@ ChatBody::ChatBody(ChatViewContext context, ChatController &chat, ConversationOp
     auto *listHolder = new QWidget(m_listArea);
     auto *holderLayout = new QVBoxLayout(listHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
-    m_list = new ChatMessageList(m_context.answers, listHolder);
+    m_list = new ChatMessageList(withSidePanel(m_context.answers, m_context.sidePanel), listHolder);
     holderLayout->addWidget(m_list);
     auto *jump = new JumpButton(listHolder);
     jump->setObjectName(QStringLiteral("scroll-to-bottom"));

@@ -31,6 +31,7 @@ class DeviceService;
 class ModelsController;
 class ProjectsController;
 class ReadAloudController;
+class SidePanelController;
 
 // The image files picked for the composer's Attach (jpg, jpeg, png, webp, gif; several at once),
 // full paths in the dialog's order; empty when cancelled. Replaceable for tests.
@@ -51,6 +52,8 @@ struct ChatViewContext {
     ConversationListController *conversations = nullptr;
     // Null: ReadAloudController::shared().
     ReadAloudController *readAloud = nullptr;
+    // The shell's side panel, where the answers' code blocks open their code; null without one.
+    SidePanelController *sidePanel = nullptr;
     // Reloads the conversation library (a fork made a conversation there); empty without one.
     std::function<void()> refreshConversations;
 };

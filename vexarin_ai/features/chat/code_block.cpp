@@ -124,22 +124,9 @@ public:
 
     void setRuns(const QList<CodeRun> &runs, qreal lineHeight)
     {
-        m_doc.clear();
-        QTextCursor c(&m_doc);
         QTextBlockFormat bf;
         bf.setLineHeight(lineHeight, QTextBlockFormat::FixedHeight);
-        c.setBlockFormat(bf);
-        for (const CodeRun &run : runs) {
-            QTextCharFormat f;
-            f.setForeground(QColor::fromRgba(run.colour));
-            const QStringList lines = run.text.split(QLatin1Char('\n'));
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                if (i > 0)
-                    c.insertBlock(bf, f);
-                if (!lines[i].isEmpty())
-                    c.insertText(lines[i], f);
-            }
-        }
+        writeCodeRuns(m_doc, runs, bf);
         relayout();
     }
     void setWrap(bool wrap)

@@ -3,6 +3,9 @@
 #include "vexarin_ai/features/chat/script_worker.h"
 
 #include <QCache>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QMutex>
 
 namespace lumaroq {
@@ -196,6 +199,24 @@ QList<CodeSpan> highlightSpans(const QString &code, const std::optional<QString>
     QFuture<QList<CodeSpan>> f = highlightSpansAsync(code, language, map, worker);
     f.waitForFinished();
     return f.result();
+}
+
+void writeCodeRuns(QTextDocument &document, const QList<CodeRun> &runs, const QTextBlockFormat &format)
+{
+    document.clear();
+    QTextCursor c(&document);
+    c.setBlockFormat(format);
+    for (const CodeRun &run : runs) {
+        QTextCharFormat f;
+        f.setForeground(QColor::fromRgba(run.colour));
+        const QStringList lines = run.text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                c.insertBlock(format, f);
+            if (!lines[i].isEmpty())
+                c.insertText(lines[i], f);
+        }
+    }
 }
 
 } // namespace lumaroq

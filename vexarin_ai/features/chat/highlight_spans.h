@@ -8,6 +8,9 @@
 
 #include <optional>
 
+class QTextBlockFormat;
+class QTextDocument;
+
 namespace lumaroq {
 
 class ScriptWorker;
@@ -33,6 +36,8 @@ struct CodeRun {
 QList<CodeSpan> codeSpansFromHtml(const QString &html, const CodeColours &map);
 // The spans flattened into runs, a span without a colour of its own taking its parent's, the top level "_base".
 QList<CodeRun> codeRuns(const QList<CodeSpan> &spans, const CodeColours &map);
+// Replaces the document's text with the runs in their colours, a block of the format for each line.
+void writeCodeRuns(QTextDocument &document, const QList<CodeRun> &runs, const QTextBlockFormat &format);
 
 // Spans covering the whole code: highlighted under the language lower-cased, or one plain span when there is no
 // language or the highlighter fails, does not know it, or passes its time limit. Results are cached by language,

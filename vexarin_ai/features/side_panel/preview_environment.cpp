@@ -1,0 +1,180 @@
+#include "vexarin_ai/features/side_panel/preview_environment.h"
+
+#include "vexarin_ai/features/chat/markdown/preview_page.h"
+#include "vexarin_ai/features/side_panel/preview_scheme.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+#include <exception>
+
+namespace lumaroq {
+
+Q_LOGGING_CATEGORY(lcPreview, "lumaroq.preview")
+
+namespace {
+
+constexpr auto kPageHost = "page";
+constexpr auto kResourceHost = "resources";
+
+} // namespace
+
+// Serves the registered pages and the bundled library; anything else of the scheme is not found.
+class PreviewEnvironment::SchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    QUrl add(const QByteArray &page)
+    {
+        const QString token = QString::number(QRandomGenerator::system()->generate64(), 16)
+            + QString::number(QRandomGenerator::system()->generate64(), 16);
+        QUrl address;
+        address.setScheme(QString::fromLatin1(kPreviewScheme));
+        address.setHost(QString::fromLatin1(kPageHost));
+        address.setPath(QLatin1Char('/') + token + QStringLiteral(".html"));
+        m_pages.insert(address.path(), page);
+        return address;
+    }
+    void remove(const QUrl &address) { m_pages.remove(address.path()); }
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const QUrl url = job->requestUrl();
+        if (job->requestMethod() != "GET") {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        if (url.host() == QLatin1String(kPageHost) && m_pages.contains(url.path())) {
+            reply(job, "text/html;charset=utf-8", m_pages.value(url.path()));
+            return;
+        }
+        if (url.host() == QLatin1String(kResourceHost) && url.path() == mermaidPath()) {
+            if (m_mermaid.isEmpty()) {
+                QFile file(QString::fromLatin1(kMermaidScriptResource));
+                if (file.open(QIODevice::ReadOnly))
+                    m_mermaid = file.readAll();
+            }
+            if (!m_mermaid.isEmpty()) {
+                reply(job, "text/javascript;charset=utf-8", m_mermaid);
+                return;
+            }
+        }
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    }
+
+private:
+    static QString mermaidPath() { return QUrl(QString::fromLatin1(kMermaidScriptAddress)).path(); }
+    static void reply(QWebEngineUrlRequestJob *job, const QByteArray &type, const QByteArray &bytes)
+    {
+        auto *buffer = new QBuffer(job); // goes with the job
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(type, buffer);
+    }
+
+    QHash<QString, QByteArray> m_pages; // by path
+    QByteArray m_mermaid;
+};
+
+class PreviewEnvironment::RequestFilter : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QString scheme = info.requestUrl().scheme().toLower();
+        const bool ours = scheme == QLatin1String(kPreviewScheme) || scheme == QLatin1String("data")
+            || scheme == QLatin1String("blob") || scheme == QLatin1String("about");
+        if (!ours) {
+            qCDebug(lcPreview) << "A preview's request was refused";
+            info.block(true);
+        }
+    }
+};
+
+PreviewEnvironment::Probes &PreviewEnvironment::probes()
+{
+    static Probes probes;
+    return probes;
+}
+
+std::optional<QString> PreviewEnvironment::installedRuntimeVersion()
+{
+    // The engine draws pages in a helper process that its own package installs beside the libraries.
+    QString helper = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    if (helper.isEmpty())
+        helper = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
+    if (!QFileInfo(helper).isExecutable())
+        return std::nullopt;
+    return QString::fromLatin1(qWebEngineChromiumVersion());
+}
+
+namespace {
+bool environmentStarted = false;
+}
+
+bool PreviewEnvironment::started()
+{
+    return environmentStarted;
+}
+
+VexarinSharedFuture<PreviewEnvironment *> PreviewEnvironment::shared()
+{
+    static VexarinSharedFuture<PreviewEnvironment *> environment = [] {
+        environmentStarted = true;
+        auto future = VexarinSharedFuture<PreviewEnvironment *>::pending();
+        // After the first caller has returned, so that it shows its progress first and every caller is called
+        // back the same way.
+        QTimer::singleShot(0, QCoreApplication::instance(), [future] { future.complete(make()); });
+        return future;
+    }();
+    return environment;
+}
+
+PreviewEnvironment *PreviewEnvironment::make()
+{
+    try {
+        if (!probes().runtimeVersion()) {
+            qCInfo(lcPreview) << "No web engine is installed: previews open in the browser";
+            return nullptr;
+        }
+        return new PreviewEnvironment(QCoreApplication::instance());
+    } catch (const std::exception &e) {
+        qCWarning(lcPreview) << "The preview's web engine could not be set up:" << e.what();
+        return nullptr;
+    }
+}
+
+PreviewEnvironment::PreviewEnvironment(QObject *parent)
+    : QObject(parent), m_profile(new QWebEngineProfile(this)), m_handler(new SchemeHandler(this))
+{
+    // A profile without a storage name is off the record.
+    m_profile->setUrlRequestInterceptor(new RequestFilter(this));
+    m_profile->installUrlSchemeHandler(kPreviewScheme, m_handler);
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+}
+
+QUrl PreviewEnvironment::addPage(const QString &html)
+{
+    return m_handler->add(html.toUtf8());
+}
+
+void PreviewEnvironment::removePage(const QUrl &address)
+{
+    m_handler->remove(address);
+}
+
+} // namespace lumaroq

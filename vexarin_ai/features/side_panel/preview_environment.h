@@ -1,0 +1,59 @@
+#pragma once
+
+#include "vexarin_kit/api/vexarin_shared_future.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QWebEngineProfile;
+
+namespace lumaroq {
+
+// The web engine that every preview shares: one off-the-record profile (nothing of a preview reaches the disk)
+// that refuses every request that is not for the program's own scheme, data:, blob: or about: (frames too, so
+// that a page cannot send the conversation's text anywhere or load code from anywhere), and serves from that
+// scheme the pages shown and the bundled Mermaid library.
+//
+// It is made at most once per process, at the first call of shared(), and lives until the process ends. No
+// installed engine (its helper process missing) or a failure to make it gives none, remembered: it is not tried
+// again.
+class PreviewEnvironment : public QObject {
+    Q_OBJECT
+public:
+    // What tests replace before the first use.
+    struct Probes {
+        // The installed engine's version, none when it is not installed.
+        std::function<std::optional<QString>()> runtimeVersion = installedRuntimeVersion;
+    };
+    static Probes &probes();
+
+    // The one environment, or null when none can be had; completes after the caller has returned.
+    static VexarinSharedFuture<PreviewEnvironment *> shared();
+    // Whether shared() was called in this process.
+    static bool started();
+
+    static std::optional<QString> installedRuntimeVersion();
+
+    QWebEngineProfile *profile() const { return m_profile; }
+
+    // Serves the page at a new address of the scheme that nobody can guess, until it is removed.
+    QUrl addPage(const QString &html);
+    void removePage(const QUrl &address);
+
+private:
+    explicit PreviewEnvironment(QObject *parent);
+    static PreviewEnvironment *make();
+
+    class SchemeHandler;
+    class RequestFilter;
+
+    QWebEngineProfile *m_profile;
+    SchemeHandler *m_handler;
+};
+
+} // namespace lumaroq

@@ -1,0 +1,43 @@
+#include "vexarin_ai/features/side_panel/preview_unavailable.h"
+
+#include "vexarin_ai/features/chat/open_preview.h"
+#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/line_icons.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lumaroq {
+
+PreviewUnavailable::PreviewUnavailable(QString page, AppStrings strings, QWidget *parent)
+    : QWidget(parent), m_page(std::move(page))
+{
+    setObjectName(QStringLiteral("preview-unavailable"));
+    const AppTheme theme = HouseStyle::themeOf(this);
+    const QColor muted = theme.colors.onSurfaceVariant;
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+    column->addStretch(1);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(lineIcon(LineIcon::WebOff, muted, 36).pixmap(36, 36));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    auto *text = new QLabel(strings.previewNeedsWebView2(), this);
+    text->setObjectName(QStringLiteral("preview-unavailable-text"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addSpacing(12);
+    auto *open = new QPushButton(lineIcon(LineIcon::OpenInNew, theme.colors.primary), strings.openInBrowser(), this);
+    open->setObjectName(QStringLiteral("preview-unavailable-open"));
+    open->setProperty(HouseStyle::variantProperty, QStringLiteral("outlined"));
+    open->setCursor(Qt::PointingHandCursor);
+    connect(open, &QPushButton::clicked, this, [this] { openPreview(m_page); });
+    column->addWidget(open, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+}
+
+} // namespace lumaroq
