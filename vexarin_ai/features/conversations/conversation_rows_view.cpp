@@ -438,13 +438,18 @@ bool ConversationRowsView::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::FocusOut) {
             // A menu opening over the field ends nothing; nor does the row menu that started the rename
             // when, closing, it hands the focus back to where it was before: the field takes it again.
-            if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::PopupFocusReason) {
                 if (!QApplication::activePopupWidget()) {
                     QLineEdit *field = m_renameField;
                     QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
                 }
                 return false;
             }
+            // Nor does the window going inactive (another program, or a closing popup the window system
+            // had activated): the field stays the window's focus and has it again when the window does.
+            if (reason == Qt::ActiveWindowFocusReason)
+                return false;
             endRename(true);
         }
     }

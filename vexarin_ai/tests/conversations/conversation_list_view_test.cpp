@@ -106,7 +106,16 @@ struct ConversationListViewTest : ConversationsFixture {
         ASSERT_TRUE(menu);
         QAction *action = menu->findChild<QAction *>(QString::fromLatin1(key));
         ASSERT_TRUE(action) << key;
+        QPointer<QMenu> closing(menu);
         action->trigger();
+        // Without a window manager the menu's activation, handled once the menu is gone, leaves no
+        // window active; a desktop hands the activation back to the window the menu came from.
+        ASSERT_TRUE(spinUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return closing.isNull();
+        }));
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(window->window.get());
     }
 
     void pressUndo()
@@ -245,12 +254,13 @@ TEST_F(ConversationListViewTest, TheStatusLineAndTheArchivedEntryFollowTheLoad)
     seed("Back again");
     retry->click();
     EXPECT_TRUE(spinUntil([&] { return list->items().size() == 1 && !list->loading(); }));
-    EXPECT_FALSE(view->findChild<QPushButton *>(QStringLiteral("error-retry-button")));
+    EXPECT_FALSE(find("error-retry-button")) << "the retry goes with the error";
 
     scriptOffline("GET", listPath);
     await(list->refresh());
     EXPECT_EQ(rows()->shownIds().size(), 1) << "a failure over rows keeps them and shows nothing";
-    EXPECT_FALSE(view->findChild<QPushButton *>(QStringLiteral("error-retry-button")));
+    EXPECT_FALSE(find("error-retry-button"));
+    EXPECT_FALSE(find("conversation-status-error"));
 }
 
 TEST_F(ConversationListViewTest, RowsOpenAndShowTheirMenuButtonOrPinMark)
@@ -310,16 +320,24 @@ TEST_F(ConversationListViewTest, AnInlineRenameCommitsOnlyAChangedTitleAndKeepsI
     show();
 
     choose(untitled, "conversation-action-rename");
-    QLineEdit *field = rows()->renameField();
+    QPointer<QLineEdit> field = rows()->renameField();
     ASSERT_TRUE(field);
     EXPECT_EQ(field->objectName(), "conversation-rename");
     EXPECT_EQ(field->text(), "") << "an untitled conversation starts empty";
     EXPECT_EQ(field->maxLength(), 120);
-    EXPECT_TRUE(spinUntil([&] { return field->hasFocus(); })) << "focused after the frame";
+    EXPECT_TRUE(spinUntil([&] { return field && field->hasFocus(); })) << "focused after the frame";
+
+    // The window going inactive and back keeps the rename and its focus.
+    QApplication::setActiveWindow(nullptr);
+    spin(20ms);
+    EXPECT_EQ(rows()->renamingId(), untitled);
+    QApplication::setActiveWindow(window->window.get());
+    EXPECT_TRUE(spinUntil([&] { return field && field->hasFocus(); }));
 
     // The list reorders under the field: the rename stays with its row.
     await(list->setPinned(named, true));
     EXPECT_EQ(rows()->renamingId(), untitled);
+    ASSERT_TRUE(field) << "the field outlives the reorder";
     EXPECT_EQ(field->geometry(), *rows()->rowRect(untitled));
     QTest::keyClicks(field, QStringLiteral("   "));
     QTest::keyClick(field, Qt::Key_Return);
@@ -342,9 +360,9 @@ TEST_F(ConversationListViewTest, AnInlineRenameCommitsOnlyAChangedTitleAndKeepsI
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         choose(untitled, "conversation-action-rename");
-        QLineEdit *f = rows()->renameField();
+        QPointer<QLineEdit> f = rows()->renameField();
         ASSERT_TRUE(f);
-        ASSERT_TRUE(spinUntil([&] { return f->hasFocus(); }));
+        ASSERT_TRUE(spinUntil([&] { return f && f->hasFocus(); }));
         if (*c.typed)
             QTest::keyClicks(f, QString::fromLatin1(c.typed));
         c.end(f);
