@@ -24,8 +24,8 @@ QString segment(const QString &id)
 }
 
 // Sends the request, and once more when it was refused for terms that have been accepted since.
-// The client and the gate are passed as pointers: they outlive the call, and a coroutine keeps no
-// reference parameters.
+// The client and the gate are passed as pointers, as a coroutine keeps no reference parameters; they
+// are used after the call only for a terms refusal, which a closed client never gives.
 template<typename T>
 QCoro::Task<T> guard(VexarinApiClient *client, TermsGate *gate, std::function<QCoro::Task<T>()> send)
 {
@@ -39,7 +39,9 @@ QCoro::Task<T> guard(VexarinApiClient *client, TermsGate *gate, std::function<QC
         } catch (const VexarinApiException &e) {
             failure = AssistantErrors::normalize(e);
         }
-        if (asked)
+        // Anything but a terms refusal goes to the caller untouched: a call still out when the program
+        // closes its client comes back as such a failure, and the client is no longer there to ask.
+        if (asked || !AssistantTermsRequired::of(*failure))
             throw *failure;
         asked = true;
         auto question = termsAccepted(*gate, client->source(), *failure, attempted);

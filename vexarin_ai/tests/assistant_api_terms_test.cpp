@@ -164,3 +164,26 @@ TEST_F(AssistantApiTermsTest, FailsWithTheRefusalWhenNothingWasAccepted)
         EXPECT_EQ(service.requestCount(), 1u) << "sent once";
     }
 }
+
+TEST_F(AssistantApiTermsTest, ACallOutWhenItsClientClosesFailsWithoutAskingIt)
+{
+    // A client of its own on the heap, so that a use after its end shows.
+    auto own = std::make_unique<VexarinApiClient>(QString::fromStdString(service.baseUrl()) + QStringLiteral("/api"),
+                                                  session, httpTransport(http));
+    auto ownApi = std::make_unique<AssistantApi>(*own, http, gate);
+    auto slow = devservice::ScriptedResponse::json(200, R"({"data":{}})");
+    slow.delay = std::chrono::milliseconds(300);
+    service.queue("GET", "/api/assistant/me", std::move(slow));
+    InFlight<Me> me(ownApi->me());
+    ASSERT_TRUE(spinUntil([&] { return service.requestCount() == 1; }));
+    // The program closes its client, as at a sign-out, while the answer is still on its way.
+    ownApi.reset();
+    own.reset();
+    try {
+        me.result();
+        ADD_FAILURE() << "the call must fail";
+    } catch (const VexarinApiException &e) {
+        EXPECT_EQ(e.failure, VexarinApiFailure::offline);
+    }
+    EXPECT_EQ(prompts, 0);
+}
