@@ -192,7 +192,7 @@ void ConversationListView::buildSearchRow(QVBoxLayout *column)
     m_sort->setToolTip(strings.sortConversations());
     m_sort->setAutoRaise(true);
     m_sort->setFixedSize(kSearchHeight, kSearchHeight);
-    m_sort->setPopupMode(QToolButton::InstantPopup);
+    // A plain button that opens the menu: a tool button's own menu would draw an arrow beside the icon.
     auto *menu = new QMenu(m_sort);
     menu->setObjectName(QStringLiteral("conversation-sort-menu"));
     auto *group = new QActionGroup(menu);
@@ -213,7 +213,13 @@ void ConversationListView::buildSearchRow(QVBoxLayout *column)
                 detach(m_list->setSort(chosen));
         });
     }
-    m_sort->setMenu(menu);
+    m_sortMenu = menu;
+    connect(m_sort, &QToolButton::clicked, this, [this] {
+        // Under the button, its end edges aligned.
+        const QSize size = m_sortMenu->sizeHint();
+        const int x = layoutDirection() == Qt::RightToLeft ? 0 : m_sort->width() - size.width();
+        m_sortMenu->popup(m_sort->mapToGlobal(QPoint(x, m_sort->height())));
+    });
     line->addWidget(m_sort);
     column->addWidget(row);
 }
@@ -279,7 +285,7 @@ void ConversationListView::rebuild()
     m_archivedGap->setVisible(archived);
 
     const QString current = QStringLiteral("conversation-sort-") + conversationSortName(m_list->sort());
-    if (QAction *action = m_sort->menu()->findChild<QAction *>(current))
+    if (QAction *action = m_sortMenu->findChild<QAction *>(current))
         action->setChecked(true);
 }
 

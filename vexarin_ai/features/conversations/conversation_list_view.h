@@ -16,6 +16,7 @@
 #include <functional>
 
 class QLineEdit;
+class QMenu;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -69,6 +70,7 @@ public:
     // The host focuses it (its shortcut for search).
     QLineEdit *searchField() const { return m_search; }
     QToolButton *sortButton() const { return m_sort; }
+    QMenu *sortMenu() const { return m_sortMenu; }
     ConversationRowsView *rows() const { return m_rows; }
     QScrollArea *scrollArea() const { return m_scroll; }
     bool refreshing() const { return m_refreshing; }
@@ -106,6 +108,7 @@ private:
     QLineEdit *m_search = nullptr;
     QToolButton *m_clear = nullptr;
     QToolButton *m_sort = nullptr;
+    QMenu *m_sortMenu = nullptr;
     QWidget *m_status = nullptr;
     Status m_statusShown = Status::none;
     std::exception_ptr m_statusError;

@@ -219,8 +219,11 @@ TEST_F(ConversationListViewTest, TheSortMenuChoosesTheSectionsAndTheirHeaders)
     using G = ConversationGroup;
     EXPECT_EQ(rows()->headers(), QList<G>({G::pinned, G::today, G::yesterday, G::previous7, G::older}));
 
-    QMenu *menu = view->sortButton()->menu();
+    view->sortButton()->click();
+    QMenu *menu = view->sortMenu();
     ASSERT_TRUE(menu);
+    EXPECT_TRUE(spinUntil([&] { return menu->isVisible(); })) << "the button opens it";
+    menu->close();
     auto *byTitle = menu->findChild<QAction *>(QStringLiteral("conversation-sort-title"));
     ASSERT_TRUE(byTitle);
     EXPECT_TRUE(menu->findChild<QAction *>(QStringLiteral("conversation-sort-lastActivity"))->isChecked());
