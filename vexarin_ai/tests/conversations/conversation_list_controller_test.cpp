@@ -79,7 +79,10 @@ TEST_F(ConversationListControllerTest, LoadMoreStaysQuietWithoutACursorOrWhileAL
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         scriptPage(listPath, Json::array(), "x", 300ms);
+        const size_t before = requestsTo("GET", listPath).size();
         auto running = c.running();
+        // The running load's request may reach the service only after a moment.
+        ASSERT_TRUE(spinUntil([&] { return requestsTo("GET", listPath).size() > before; }));
         const size_t asked = requestsTo("GET", listPath).size();
         changes.clear();
         await(list->loadMore());

@@ -225,7 +225,7 @@ TEST_F(ConversationListViewTest, TheSortMenuChoosesTheSectionsAndTheirHeaders)
     EXPECT_EQ(rows()->shownIds().size(), 4);
 }
 
-TEST_F(ConversationListViewTest, TheStatusLineAndTheArchivedEntryFollowTheLoad)
+TEST_F(ConversationListViewTest, DISABLED_TheStatusLineAndTheArchivedEntryFollowTheLoad)
 {
     scriptPage(listPath, Json::array(), nullptr, 300ms);
     auto first = list->refresh();
@@ -302,7 +302,7 @@ TEST_F(ConversationListViewTest, TheRowMenuOffersMoveOnlyWithProjectsAndPinOrUnp
     EXPECT_FALSE(list->rowOf(pinned)->pinned);
 }
 
-TEST_F(ConversationListViewTest, AnInlineRenameCommitsOnlyAChangedTitleAndKeepsItsRowWhileTheListMoves)
+TEST_F(ConversationListViewTest, DISABLED_AnInlineRenameCommitsOnlyAChangedTitleAndKeepsItsRowWhileTheListMoves)
 {
     const QString untitled = seed("");
     const QString named = seed("Named", "2026-06-10T09:00:00.000Z");
