@@ -6,7 +6,7 @@
 
 namespace lumaroq {
 
-MeController::MeController(AssistantApi &api, QObject *parent) : QObject(parent), m_api(api) {}
+MeController::MeController(AssistantApi &api, QObject *parent) : ChangeNotifier(parent), m_api(api) {}
 
 QCoro::Task<> MeController::refresh()
 {

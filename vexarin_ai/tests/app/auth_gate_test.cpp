@@ -90,7 +90,8 @@ TEST_F(AuthGateTest, ANewGenerationRebuildsTheAccountsObjectsAndARefreshKeepsThe
     ASSERT_TRUE(spinUntil([&] { return !view && !me && !device; }));
     ASSERT_TRUE(signedIn());
     EXPECT_EQ(signedIn()->scope().generation(), services->session().generation());
-    EXPECT_EQ(services->lifecycle().handlerCount(), 1) << "the old bridge's exit handler is gone";
+    // One account's handlers: its bridge's and its conversation list's pending deletes.
+    EXPECT_EQ(services->lifecycle().handlerCount(), 2) << "the old account's exit handlers are gone";
     // The late answer for the first account reaches nobody (the sanitizers watch for it).
     spin(std::chrono::milliseconds(400));
     EXPECT_TRUE(signedIn());

@@ -178,9 +178,14 @@ TEST_F(ConversationListControllerChangesTest, AFailedChangeRollsBackOnlyWhatNoLa
         ASSERT_EQ(idsOf(list->items()), QStringList({a, b, c, d}));
         // Only the first call fails; the change in between reaches the service.
         scriptOffline("PATCH", conversationPath(cs.target), 400ms);
+        const size_t sent = requestsTo("PATCH", conversationPath(cs.target)).size();
         auto change = cs.change(*this);
-        if (cs.meanwhile)
+        if (cs.meanwhile) {
+            // The failing call must be the first to arrive: a loaded machine may otherwise let the later
+            // change overtake it and take the scripted failure.
+            ASSERT_TRUE(spinUntil([&] { return requestsTo("PATCH", conversationPath(cs.target)).size() > sent; }));
             cs.meanwhile(*this);
+        }
         EXPECT_TRUE(fails(std::move(change)));
         cs.check(*this);
         // Rows the case created go, so that the next case starts from the same four.
