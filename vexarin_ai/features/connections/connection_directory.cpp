@@ -6,7 +6,7 @@
 
 namespace lumaroq {
 
-ConnectionDirectory::ConnectionDirectory(AssistantApi &api, QObject *parent) : QObject(parent), m_api(api) {}
+ConnectionDirectory::ConnectionDirectory(AssistantApi &api, QObject *parent) : ChangeNotifier(parent), m_api(api) {}
 
 QCoro::Task<> ConnectionDirectory::ensureLoaded()
 {
@@ -61,11 +61,6 @@ QString ConnectionDirectory::nameIn(ConnectionDirectory *directory, const std::o
     if (!directory->hasLoad())
         (void)directory->ensureLoaded();
     return directory->nameOf(server);
-}
-
-void ConnectionDirectory::dispose()
-{
-    m_disposed = true;
 }
 
 } // namespace lumaroq

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "vexarin_ai/api/connection.h"
+#include "vexarin_ai/ui/change_notifier.h"
 #include "vexarin_kit/api/vexarin_shared_future.h"
 
 #include <QHash>
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -22,7 +22,7 @@ class AssistantApi;
 //
 // ensureLoaded hands every caller the one pending load. A failed load is dropped without a word
 // (ids stay on screen) and the next call starts another, so views call it freely while they build.
-class ConnectionDirectory : public QObject {
+class ConnectionDirectory : public ChangeNotifier {
     Q_OBJECT
 public:
     explicit ConnectionDirectory(AssistantApi &api, QObject *parent = nullptr);
@@ -41,25 +41,13 @@ public:
     // else the directory's name, starting its load. The view itself listens to changed().
     static QString nameIn(ConnectionDirectory *directory, const std::optional<QString> &server);
 
-    void dispose();
-    bool disposed() const { return m_disposed; }
-
-signals:
-    void changed();
-
 private:
     QCoro::Task<> load();
-    void notify()
-    {
-        if (!m_disposed)
-            emit changed();
-    }
 
     AssistantApi &m_api;
     QHash<QString, QString> m_names;
     VexarinSharedFuture<void> m_loading;
     bool m_loadFailed = false;
-    bool m_disposed = false;
 };
 
 } // namespace lumaroq

@@ -21,7 +21,7 @@ void detach(QCoro::Task<> task)
 
 ConnectionsController::ConnectionsController(AssistantApi &api, ConnectionDirectory &directory, AppServices &returns,
                                              QObject *parent)
-    : QObject(parent), m_api(api), m_directory(directory), m_returns(returns)
+    : ChangeNotifier(parent), m_api(api), m_directory(directory), m_returns(returns)
 {
     QPointer<AppServices> services(&returns);
     openExternal = [services](QUrl uri) -> QCoro::Task<bool> {
@@ -127,7 +127,7 @@ QString ConnectionsController::nameOf(const QString &server) const
 
 void ConnectionsController::dispose()
 {
-    m_disposed = true;
+    ChangeNotifier::dispose();
     QObject::disconnect(m_listening);
 }
 

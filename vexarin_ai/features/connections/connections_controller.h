@@ -2,10 +2,10 @@
 
 #include "vexarin_ai/api/connection.h"
 #include "vexarin_ai/app/app_services.h"
+#include "vexarin_ai/ui/change_notifier.h"
 
 #include <QList>
 #include <QMetaObject>
-#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -28,7 +28,7 @@ class ConnectionDirectory;
 // No operation fails: failures land in error(). Operations are not queued; busyServer names the one
 // started last and whichever ends first clears it. Answers after dispose() still update the fields,
 // silently.
-class ConnectionsController : public QObject {
+class ConnectionsController : public ChangeNotifier {
     Q_OBJECT
 public:
     using Opener = std::function<QCoro::Task<bool>(QUrl)>;
@@ -45,7 +45,6 @@ public:
     const std::exception_ptr &error() const { return m_error; }
     const std::optional<QString> &busyServer() const { return m_busyServer; }
     const ConnectionReturnPtr &pendingReturn() const { return m_pendingReturn; }
-    bool disposed() const { return m_disposed; }
 
     // Reloads the list and passes it on to the directory.
     QCoro::Task<> refresh();
@@ -59,18 +58,11 @@ public:
     QString nameOf(const QString &server) const;
     // The page has announced the pending return; clears it without notifying.
     void returnShown() { m_pendingReturn.reset(); }
-    void dispose();
-
-signals:
-    void changed();
+    // Stops listening to the returns.
+    void dispose() override;
 
 private:
     QCoro::Task<> answerReturn(ConnectionReturnPtr value);
-    void notify()
-    {
-        if (!m_disposed)
-            emit changed();
-    }
 
     AssistantApi &m_api;
     ConnectionDirectory &m_directory;
@@ -81,7 +73,6 @@ private:
     std::exception_ptr m_error;
     std::optional<QString> m_busyServer;
     ConnectionReturnPtr m_pendingReturn;
-    bool m_disposed = false;
 };
 
 } // namespace lumaroq

@@ -9,7 +9,7 @@ namespace lumaroq {
 
 Q_LOGGING_CATEGORY(lcModels, "lumaroq.models")
 
-ModelsController::ModelsController(AssistantApi &api, QObject *parent) : QObject(parent), m_api(api) {}
+ModelsController::ModelsController(AssistantApi &api, QObject *parent) : ChangeNotifier(parent), m_api(api) {}
 
 VexarinSharedFuture<void> ModelsController::ensureLoaded()
 {
@@ -33,8 +33,7 @@ QCoro::Task<> ModelsController::load(VexarinSharedFuture<void> done)
         ModelCatalog catalog = co_await m_api.models();
         if (self) {
             m_catalog = std::move(catalog);
-            if (!m_disposed)
-                emit changed();
+            notify();
         }
     } catch (...) {
         qCDebug(lcModels) << "The model catalogue did not load";
@@ -43,11 +42,6 @@ QCoro::Task<> ModelsController::load(VexarinSharedFuture<void> done)
             m_loading.reset();
     }
     done.complete();
-}
-
-void ModelsController::dispose()
-{
-    m_disposed = true;
 }
 
 } // namespace lumaroq

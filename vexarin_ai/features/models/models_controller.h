@@ -1,10 +1,9 @@
 #pragma once
 
 #include "vexarin_ai/api/model_catalog.h"
+#include "vexarin_ai/ui/change_notifier.h"
 
 #include "vexarin_kit/api/vexarin_shared_future.h"
-
-#include <QObject>
 
 #include <optional>
 
@@ -17,7 +16,7 @@ class AssistantApi;
 //
 // Loads never fail towards their callers: a failed one is forgotten, the catalogue stays as it was
 // and the next ensureLoaded() starts afresh, so views may call it every time they build.
-class ModelsController : public QObject {
+class ModelsController : public ChangeNotifier {
     Q_OBJECT
 public:
     explicit ModelsController(AssistantApi &api, QObject *parent = nullptr);
@@ -32,10 +31,6 @@ public:
     // Always starts a new load and makes it the one ensureLoaded() hands out. Overlapping loads each
     // replace the catalogue when they answer.
     VexarinSharedFuture<void> refresh();
-    void dispose();
-
-signals:
-    void changed();
 
 private:
     QCoro::Task<> load(VexarinSharedFuture<void> done);
@@ -43,7 +38,6 @@ private:
     AssistantApi &m_api;
     ModelCatalog m_catalog;
     std::optional<VexarinSharedFuture<void>> m_loading;
-    bool m_disposed = false;
 };
 
 } // namespace lumaroq

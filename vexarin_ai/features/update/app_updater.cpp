@@ -50,7 +50,7 @@ const QStringList &AppUpdater::installerArguments()
 }
 
 AppUpdater::AppUpdater(UpdaterSettings settings, Options options, QObject *parent)
-    : QObject(parent), m_settings(std::move(settings)), m_options(std::move(options)),
+    : ChangeNotifier(parent), m_settings(std::move(settings)), m_options(std::move(options)),
       m_http(std::make_unique<QNetworkAccessManager>())
 {
     if (!m_options.verifier)
@@ -74,7 +74,7 @@ void AppUpdater::setLifecycle(AppLifecycle *lifecycle)
 
 void AppUpdater::start()
 {
-    if (m_disposed)
+    if (disposed())
         return;
     detach(check());
     if (!m_timer.isActive() && m_options.period.count() > 0)
@@ -83,7 +83,7 @@ void AppUpdater::start()
 
 void AppUpdater::dispose()
 {
-    m_disposed = true;
+    ChangeNotifier::dispose();
     m_timer.stop();
 }
 
@@ -92,8 +92,7 @@ void AppUpdater::setStatus(UpdateStatus status)
     if (m_status == status)
         return;
     m_status = status;
-    if (!m_disposed)
-        emit changed();
+    notify();
 }
 
 void AppUpdater::fail(const QString &failure)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "vexarin_ai/features/update/update_release.h"
+#include "vexarin_ai/ui/change_notifier.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -60,7 +60,7 @@ struct AppUpdaterOptions {
 //
 // At most one check runs at a time; a check asked for meanwhile is dropped. `ready` is final:
 // no further check runs. Every failure of a check ends in `failed` with one debug-log line.
-class AppUpdater : public QObject {
+class AppUpdater : public ChangeNotifier {
     Q_OBJECT
 public:
     using Options = AppUpdaterOptions;
@@ -96,10 +96,8 @@ public:
     // runs, nothing. An installer that no longer passes the proof is deleted and the status
     // becomes `failed`.
     QCoro::Task<> install();
-    void dispose();
-
-signals:
-    void changed();
+    // Stops the periodic check.
+    void dispose() override;
 
 private:
     QCoro::Task<> runCheck();
@@ -121,7 +119,6 @@ private:
     QString m_lastFailure;
     bool m_busy = false;
     bool m_installing = false;
-    bool m_disposed = false;
 };
 
 } // namespace lumaroq
