@@ -53,7 +53,11 @@ TEST_F(ChatPageTest, UpdatesAreGatheredIntoOneRefreshAFrame)
 {
     open(conversationOf(2));
     ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 2; }));
-    spin(std::chrono::milliseconds(ChatBody::frameMs * 3));
+    // Let the load's own refreshes settle first: on a loaded machine they can run late.
+    for (int settled = -1; settled != body().refreshes();) {
+        settled = body().refreshes();
+        spin(std::chrono::milliseconds(ChatBody::frameMs * 3));
+    }
     // A burst of changes within one frame rebuilds once.
     const int before = body().refreshes();
     for (int i = 0; i < 50; ++i)
