@@ -3,6 +3,7 @@
 #include "vexarin_ai/features/chat/chat_page.h"
 #include "vexarin_ai/features/chat/chat_pane.h"
 #include "vexarin_ai/features/chat/voice_input_controller.h"
+#include "vexarin_ai/features/conversations/conversation_list_view.h"
 #include "vexarin_ai/features/home/animated_sidebar.h"
 #include "vexarin_ai/features/home/home_sidebar.h"
 #include "vexarin_ai/features/home/narrow_home.h"

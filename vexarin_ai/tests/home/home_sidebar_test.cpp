@@ -1,4 +1,6 @@
 #include "vexarin_ai/features/balance/me_controller.h"
+#include "vexarin_ai/features/conversations/conversation_list_view.h"
+#include "vexarin_ai/features/home/animated_sidebar.h"
 #include "vexarin_ai/features/home/account_summary_slot.h"
 #include "vexarin_ai/features/home/compact_balance.h"
 #include "vexarin_ai/features/home/home_sidebar.h"
