@@ -159,12 +159,13 @@ TEST_F(HomeShellTest, NoShortcutWorksUnderAPageADialogOrQuickAskOrForRepeatsAndR
 
     auto *dialog = new VexarinDialog(home.pane());
     auto *inside = new QLineEdit(dialog);
-    dialog->show();
+    dialog->open();
     settle();
     EXPECT_FALSE(consumed(inside, Qt::Key_N, Qt::ControlModifier)) << "a dialog over the shell";
     dialog->close();
     dialog->deleteLater();
     settle();
+    field = home.pane()->body()->field();
 
     await(desktop->start(TrayLabels {}, NoticeLabels {}));
     desktop->openQuickAsk();
@@ -276,7 +277,9 @@ TEST_F(HomeShellTest, DesktopRequestsCloseThePagesAndActOnEitherLayout)
     EXPECT_FALSE(page->id());
 
     host.notifications.clear();
+    host.visible = false;
     desktop->notice(TurnNotice {.kind = TurnNoticeKind::taskSucceeded, .conversationId = id});
+    ASSERT_EQ(host.notifications.size(), 1);
     host.notifications[0].onClick();
     ASSERT_EQ(navigator().depth(), 2) << "the earlier page closed";
     page = qobject_cast<ChatPage *>(navigator().current());
@@ -299,6 +302,7 @@ TEST_F(HomeShellTest, ARequestPendingAtStartIsHandledAfterTheFirstFrame)
     await(desktop->start(TrayLabels {}, NoticeLabels {}));
     host.visible = false;
     desktop->notice(TurnNotice {.kind = TurnNoticeKind::taskSucceeded, .conversationId = id});
+    ASSERT_EQ(host.notifications.size(), 1);
     host.notifications[0].onClick();
     ASSERT_TRUE(desktop->requests());
 
