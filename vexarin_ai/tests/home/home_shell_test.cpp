@@ -332,8 +332,8 @@ TEST_F(HomeShellTest, TheNarrowPanelPageIsPushedOncePerOpeningAndClosingItEmptie
     EXPECT_EQ(navigator().depth(), 2) << "pushed again";
 }
 
-// Off until a drop sent straight to the target reaches the chat in this test (it does in the program);
-// the refusal under a page is checked by the first half.
+// Off: the drop sent straight to the target after the page closed does not reach the chat here yet,
+// while the refusal under the page holds.
 TEST_F(HomeShellTest, DISABLED_FilesDroppedUnderAPageAreIgnored)
 {
     HomeShell &home = open();
