@@ -118,7 +118,7 @@ int main(int argc, char **argv)
                                                    std::nullopt, std::nullopt});
     lumaroq::test::await(store->write(key, QString::fromStdString(credential->toJson().dump())));
     lumaroq::test::await(store->write(QStringLiteral("vexarin_ai.welcome_seen.bench"), QStringLiteral("1")));
-    measure("signed-in page", runner, QStringLiteral("signed-in-page"), runs);
+    measure("signed-in page", runner, QStringLiteral("home-shell"), runs);
     lumaroq::test::await(store->remove(key));
     service.stop();
     return 0;

@@ -10,7 +10,7 @@
 #include "vexarin_ai/features/chat/markdown_text_view.h"
 #include "vexarin_ai/features/chat/message_bubble.h"
 #include "vexarin_ai/features/home/empty_home.h"
-#include "vexarin_ai/features/home/signed_in_page.h"
+#include "vexarin_ai/features/home/scoped_routes.h"
 
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 

@@ -6,6 +6,7 @@
 #include "gallery/connections_gallery.h"
 #include "gallery/desktop_gallery.h"
 #include "gallery/gallery_window.h"
+#include "gallery/home_gallery.h"
 #include "gallery/library_gallery.h"
 #include "gallery/pre_login_page.h"
 #include "gallery/projects_gallery.h"
@@ -151,6 +152,12 @@ QList<GalleryMode> galleryModes()
          libraryGalleryStates,
          [](const GalleryContext &c) {
              return GalleryShow{makeLibraryGalleryPage(c.state), libraryGallerySize(c.state), 1800, true};
+         }},
+        {QStringLiteral("home"), QStringLiteral("Show the home shell in one state."), QStringLiteral("STATE"),
+         homeGalleryStates,
+         [](const GalleryContext &c) {
+             // Long enough for the library to load and the answer to stream for a while.
+             return GalleryShow{makeHomeGalleryPage(c.state), homeGallerySize(c.state), 3500};
          }},
         {QStringLiteral("sidepanel"), QStringLiteral("Show the side panel in one state."), QStringLiteral("STATE"),
          sidePanelGalleryStates,

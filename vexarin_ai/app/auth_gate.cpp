@@ -4,7 +4,7 @@
 #include "vexarin_ai/bridge/bridge_lifecycle.h"
 #include "vexarin_ai/l10n/app_strings.h"
 #include "vexarin_ai/features/connections/connections_screen.h"
-#include "vexarin_ai/features/home/signed_in_page.h"
+#include "vexarin_ai/features/home/home_shell.h"
 #include "vexarin_ai/features/update/update_ready_bar.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
@@ -24,7 +24,7 @@ SignedInView::SignedInView(AppServices &services, SignedInScope::Options scopeOp
 {
     setObjectName(QStringLiteral("signed-in"));
     if (!welcomeOptions.home)
-        welcomeOptions.home = [](SignedInScope &scope, QWidget *parent) { return new SignedInPage(scope, parent); };
+        welcomeOptions.home = [](SignedInScope &scope, QWidget *parent) { return new HomeShell(scope, parent); };
     if (!welcomeOptions.connections)
         welcomeOptions.connections = [](SignedInScope &scope) -> QWidget * {
             return new ConnectionsScreen(scope.services(), scope.connectionDirectory());

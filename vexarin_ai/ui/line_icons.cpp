@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <cmath>
+
 namespace lumaroq {
 
 void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor &colour)
@@ -398,6 +400,25 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
         p.drawLine(QPointF(2.5, 6.5), QPointF(15.5, 6.5));
         p.drawLine(QPointF(2, 2), QPointF(16, 16));
         break;
+    case LineIcon::ChevronEnd:
+        p.drawPolyline(QPolygonF({QPointF(7, 5), QPointF(11, 9), QPointF(7, 13)}));
+        break;
+    case LineIcon::Sidebar:
+        // A window with its left column set apart.
+        p.drawRoundedRect(QRectF(2.5, 3.5, 13, 11), 1.5, 1.5);
+        p.drawLine(QPointF(7, 3.5), QPointF(7, 14.5));
+        break;
+    case LineIcon::Settings: {
+        // A cog: a ring with eight short teeth.
+        p.drawEllipse(QPointF(9, 9), 2.2, 2.2);
+        p.drawEllipse(QPointF(9, 9), 5, 5);
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = i * 3.14159265358979 / 4;
+            p.drawLine(QPointF(9 + 5 * std::cos(a), 9 + 5 * std::sin(a)),
+                       QPointF(9 + 7 * std::cos(a), 9 + 7 * std::sin(a)));
+        }
+        break;
+    }
     }
     p.restore();
 }

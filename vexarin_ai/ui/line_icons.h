@@ -28,6 +28,8 @@ enum class LineIcon {
     Search, Sort, MoreHoriz, Pin, PinFilled, Archive, Unarchive,
     // The side panel's preview.
     WebOff,
+    // The home shell's and the sidebar's.
+    ChevronEnd, Sidebar, Settings,
 };
 
 // Paints the icon into rect in the colour.

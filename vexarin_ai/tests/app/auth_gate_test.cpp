@@ -76,7 +76,7 @@ TEST_F(AuthGateTest, ANewGenerationRebuildsTheAccountsObjectsAndARefreshKeepsThe
     QPointer<DeviceService> device(view->scope().deviceService());
     ASSERT_TRUE(device);
     EXPECT_TRUE(view->bridgeLifecycle()->registered());
-    ASSERT_TRUE(spinUntil([&] { return view->findChild<QWidget *>(QStringLiteral("signed-in-page")) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return view->findChild<QWidget *>(QStringLiteral("home-shell")) != nullptr; }));
 
     // A refresh of the credential: same generation, nothing rebuilt.
     const auto refreshed = credentialOf("u1", "tok-1b");
