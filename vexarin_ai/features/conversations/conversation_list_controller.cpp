@@ -189,32 +189,14 @@ QCoro::Task<> ConversationListController::refresh()
 QCoro::Task<> ConversationListController::loadMore()
 {
     if (!m_nextCursor || m_loading || m_loadingMore)
-        co_return;
-    QPointer<ConversationListController> self(this);
-    m_loadingMore = true;
-    notify();
-    try {
-        auto loading = m_api.conversations(*m_nextCursor);
-        ConversationPage page = co_await std::move(loading);
-        if (!self)
-            co_return;
-        QSet<QString> listed;
-        for (const ConversationSummary &row : std::as_const(m_items))
-            listed.insert(row.id);
-        QList<ConversationSummary> fresh;
-        for (const ConversationSummary &row : std::as_const(page.items)) {
-            if (!listed.contains(row.id))
-                fresh.append(row);
-        }
-        m_items = m_items + admitted(fresh);
-        m_nextCursor = page.nextCursor;
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_error = std::current_exception();
-    }
-    m_loadingMore = false;
-    notify();
+        return []() -> QCoro::Task<> { co_return; }();
+    return trackPage(
+        this, m_loadingMore, m_error, [this] { notify(); }, LoadFailure::kept,
+        [this, cursor = *m_nextCursor] { return m_api.conversations(cursor); }, [this] { return m_items; },
+        [this](QList<ConversationSummary> rows, std::optional<QString> next) {
+            m_items = m_items + admitted(rows);
+            m_nextCursor = std::move(next);
+        });
 }
 
 QCoro::Task<QString> ConversationListController::create(std::optional<QString> projectId)
