@@ -11,7 +11,7 @@
 namespace lumaroq {
 
 ArchivedConversationsController::ArchivedConversationsController(AssistantApi &api, QObject *parent)
-    : QObject(parent), m_api(api)
+    : ChangeNotifier(parent), m_api(api)
 {
 }
 

@@ -33,7 +33,7 @@ QCoro::Task<> allOf(std::vector<QCoro::Task<>> tasks)
 
 ConversationListController::ConversationListController(AssistantApi &api, std::shared_ptr<VexarinKeyValueStore> store,
                                                        Options options, QObject *parent)
-    : QObject(parent), m_api(api), m_store(std::move(store)), m_options(options)
+    : ChangeNotifier(parent), m_api(api), m_store(std::move(store)), m_options(options)
 {
     qRegisterMetaType<ConversationTitleChange>();
     (void)restoreSort();
@@ -41,15 +41,9 @@ ConversationListController::ConversationListController(AssistantApi &api, std::s
 
 ConversationListController::~ConversationListController() = default;
 
-void ConversationListController::notify()
-{
-    if (!m_disposed)
-        emit changed();
-}
-
 void ConversationListController::emitTitle(const QString &id, const QString &title)
 {
-    if (!m_disposed)
+    if (!disposed())
         emit titleChanged(ConversationTitleChange {id, title});
 }
 
@@ -390,7 +384,7 @@ QCoro::Task<> ConversationListController::commitDelete(PendingDeletePtr pending)
     } catch (...) {
         if (self) {
             forget(pending);
-            if (!m_disposed)
+            if (!disposed())
                 restore(*pending);
         }
         throw;
@@ -463,9 +457,9 @@ QCoro::Task<> ConversationListController::commitPendingDeletes(std::chrono::mill
 
 void ConversationListController::dispose()
 {
-    if (m_disposed)
+    if (disposed())
         return;
-    m_disposed = true;
+    ChangeNotifier::dispose();
     // Disposed first, so that a failed commit puts nothing back.
     for (const PendingDeletePtr &pending : pendingDeletes())
         (void)quietly(commitDelete(pending));

@@ -18,7 +18,7 @@ bool holdsFile(const Project &project, const QString &fileId)
 
 ProjectController::ProjectController(AssistantApi &api, QString projectId, ProjectsController *projects,
                                      QObject *parent)
-    : QObject(parent), m_api(api), m_projectId(std::move(projectId)), m_projects(projects)
+    : ChangeNotifier(parent), m_api(api), m_projectId(std::move(projectId)), m_projects(projects)
 {
 }
 
@@ -180,11 +180,6 @@ QCoro::Task<> ProjectController::deleteProject()
     co_await m_api.deleteProject(id);
     if (projects)
         projects->removed(id);
-}
-
-void ProjectController::dispose()
-{
-    m_disposed = true;
 }
 
 } // namespace lumaroq
