@@ -9,6 +9,7 @@
 #include "vexarin_ai/l10n/app_localizations.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/product_mark.h"
+#include "vexarin_ai/ui/progress_ring.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
 #include <QHBoxLayout>
@@ -59,7 +60,19 @@ SignedInPage::SignedInPage(SignedInScope &scope, QWidget *parent)
     auto *signOut = new QPushButton(strings.signOut(), bar);
     signOut->setObjectName(QStringLiteral("sign-out"));
     signOut->setProperty(HouseStyle::variantProperty, QStringLiteral("text"));
+    // A sign-out waits a moment for the deletes still pending: the ring says the window is
+    // finishing, and the button stays off meanwhile.
+    auto *finishing = new ProgressRing(20, bar);
+    finishing->setObjectName(QStringLiteral("signed-in-finishing"));
+    finishing->setStrokeWidth(2);
+    finishing->setVisible(m_scope.finishing());
+    row->addWidget(finishing);
     row->addWidget(signOut);
+    signOut->setEnabled(!m_scope.finishing());
+    connect(&m_scope, &SignedInScope::finishingChanged, this, [finishing, signOut](bool busy) {
+        finishing->setVisible(busy);
+        signOut->setEnabled(!busy);
+    });
 
     QPointer<MeController> me(&m_scope.me());
     ChatContext chat {m_scope.services().api()};
