@@ -9,6 +9,7 @@
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
+#include "vexarin_ai/ui/menu_rows.h"
 #include "vexarin_ai/ui/progress_ring.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
@@ -197,6 +198,7 @@ void ConversationListView::buildSearchRow(QVBoxLayout *column)
     m_sort->setFixedSize(kSearchHeight, kSearchHeight);
     // A plain button that opens the menu: a tool button's own menu would draw an arrow beside the icon.
     auto *menu = new QMenu(m_sort);
+    menu->setProperty(menuRowHeightProperty, tallMenuRowHeight);
     menu->setObjectName(QStringLiteral("conversation-sort-menu"));
     auto *group = new QActionGroup(menu);
     group->setExclusive(true);

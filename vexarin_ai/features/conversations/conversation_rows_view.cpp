@@ -1,6 +1,7 @@
 #include "vexarin_ai/features/conversations/conversation_rows_view.h"
 
 #include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/menu_rows.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 
 #include <QAction>
@@ -402,6 +403,7 @@ void ConversationRowsView::openMenu(const QString &id)
     const bool pinned = m_rows[index].pinned;
     const AppTheme theme = HouseStyle::themeOf(this);
     auto *menu = new QMenu(this);
+    menu->setProperty(menuRowHeightProperty, tallMenuRowHeight);
     menu->setObjectName(QStringLiteral("conversation-menu"));
     for (const ConversationMenuItem &item : m_callbacks.menuItems(pinned)) {
         QAction *action = menu->addAction(lineIcon(item.icon, theme.colors.onSurfaceVariant), item.text);
