@@ -4,47 +4,24 @@
 // prose, code and math. Then a streamed answer through the whole body: the time from each change
 // of the answer to its painted frame. Run under Xvfb with a Release build:
 //   xvfb-run -a -s "-screen 0 1280x900x24" build-release/bench/chat_list_bench
+#include "bench/bench_window.h"
 #include "devservice/account_routes.h"
-#include "devservice/assistant_routes.h"
 #include "devservice/assistant_script.h"
-#include "devservice/dev_service.h"
-#include "platform/secure_storage/in_memory_secure_storage.h"
-#include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/features/chat/chat_body.h"
 #include "vexarin_ai/features/chat/chat_message_list.h"
 #include "vexarin_ai/features/chat/chat_page.h"
-#include "vexarin_ai/ui/house_style.h"
-#include "vexarin_kit/session/vexarin_credential.h"
-#include "vexarin_kit/visuals/vexarin_fonts.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QThread>
-#include <QVBoxLayout>
 
-#include <benchmark/benchmark.h>
 #include <httplib.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <fstream>
-#include <memory>
-#include <vector>
 
 namespace {
 
 using namespace lumaroq;
+using namespace lumaroq::bench;
 using Json = nlohmann::ordered_json;
-
-double residentMb()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // Counts the list's painted frames and remembers when the last one was.
 class PaintWatch : public QObject {
@@ -62,38 +39,9 @@ public:
     }
 };
 
-struct Backend {
-    devservice::DevService service;
-    std::shared_ptr<devservice::AssistantStore> store;
-    std::unique_ptr<AppServices> services;
-
-    Backend()
-    {
-        store = devservice::installAssistantRoutes(service);
-        devservice::installAssistantControlRoute(service, store);
-        service.start();
-        service.issueAccessToken("bench", std::chrono::hours(1), "bench-token");
-        services = std::make_unique<AppServices>(
-            nullptr, [] { return std::optional<QString>(QStringLiteral("en")); }, nullptr,
-            AppServices::Options {.site = QString::fromStdString(service.baseUrl()),
-                                  .storage = std::make_shared<InMemorySecureStorage>(),
-                                  .launchUrl = [](const QUrl &) { return true; }});
-        (void)services->session().signIn(makeVexarinCredential(
-            {QStringLiteral("bench-token"), QStringLiteral("bench"), std::nullopt, std::nullopt}));
-    }
-};
-
-template<typename Predicate>
-bool spinUntil(Predicate done, int limitMs = 60000)
+Backend chatBackend()
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return Backend([](Backend &b) { devservice::installAssistantControlRoute(b.service, b.store); });
 }
 
 QString generated(Backend &backend, int count)
@@ -114,25 +62,26 @@ ChatViewContext viewContext()
 }
 
 // A chat page on one conversation, alone in a shown window of a usual size.
+ChatPage *chatPage(Backend &backend, const QString &id)
+{
+    ChatContext chat {backend.services->api()};
+    return new ChatPage(chat, viewContext(), id, std::nullopt, std::nullopt);
+}
+
 struct ShownPage {
-    QWidget window;
-    ChatPage *page = nullptr;
+    ChatPage *page;
+    ShownWindow shown;
+    QWidget &window;
 
     ShownPage(Backend &backend, const QString &id)
+        : page(chatPage(backend, id)), shown(page, QSize(1000, 860)), window(shown.window)
     {
-        window.resize(1000, 860);
-        auto *column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        ChatContext chat {backend.services->api()};
-        page = new ChatPage(chat, viewContext(), id, std::nullopt, std::nullopt, &window);
-        column->addWidget(page);
-        window.show();
     }
 };
 
 void BM_OpenLongConversation(benchmark::State &state)
 {
-    Backend backend;
+    Backend backend = chatBackend();
     const int count = int(state.range(0));
     const QString id = generated(backend, count);
     for (auto _ : state) {
@@ -195,7 +144,7 @@ BENCHMARK(BM_OpenLongConversation)->Arg(1000)->Arg(5000)->Iterations(1)->UseManu
 
 void BM_StreamThroughTheBody(benchmark::State &state)
 {
-    Backend backend;
+    Backend backend = chatBackend();
     {
         std::lock_guard guard(backend.service.stateMutex());
         backend.store->deltaPauseMs = 20;
@@ -250,11 +199,5 @@ BENCHMARK(BM_StreamThroughTheBody)->Iterations(1)->UseManualTime()->Unit(benchma
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    VexarinFonts::registerAll();
-    HouseStyle::install(AppTheme::light());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

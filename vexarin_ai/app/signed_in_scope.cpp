@@ -71,10 +71,10 @@ ConversationListController &SignedInScope::conversations()
     if (!m_conversations) {
         m_conversations = new ConversationListController(m_services.api(), m_services.store());
         detach(m_conversations->refresh());
-        QPointer<ConversationListController> list(m_conversations);
-        m_exitHandler = m_services.lifecycle().addExitRequestHandler([list]() -> QCoro::Task<bool> {
-            if (list) {
-                auto committing = list->commitPendingDeletes(pendingDeleteLimit);
+        QPointer<SignedInScope> self(this);
+        m_exitHandler = m_services.lifecycle().addExitRequestHandler([self]() -> QCoro::Task<bool> {
+            if (self) {
+                auto committing = self->commitPendingDeletes();
                 co_await std::move(committing);
             }
             co_return true;
@@ -83,13 +83,25 @@ ConversationListController &SignedInScope::conversations()
     return *m_conversations;
 }
 
+QCoro::Task<> SignedInScope::commitPendingDeletes()
+{
+    QPointer<ConversationListController> list(m_conversations);
+    if (!list || list->pendingDeletes().isEmpty())
+        co_return;
+    QPointer<SignedInScope> self(this);
+    if (m_finishing++ == 0)
+        emit finishingChanged(true);
+    auto committing = list->commitPendingDeletes(pendingDeleteLimit);
+    co_await std::move(committing);
+    if (self && --m_finishing == 0)
+        emit finishingChanged(false);
+}
+
 QCoro::Task<> SignedInScope::signOut()
 {
     QPointer<SignedInScope> self(this);
-    if (m_conversations) {
-        auto committing = m_conversations->commitPendingDeletes(pendingDeleteLimit);
-        co_await std::move(committing);
-    }
+    auto committing = commitPendingDeletes();
+    co_await std::move(committing);
     if (!self)
         co_return;
     auto signingOut = m_services.auth().signOut();

@@ -63,8 +63,18 @@ public:
     // The sign-out the user asks for: the library's pending deletes are sent first, while the
     // credential still holds, waiting at most pendingDeleteLimit; then the session signs out.
     QCoro::Task<> signOut();
+    // True while a sign-out or the program's end waits for the library's pending deletes, so that
+    // the window can say it is finishing.
+    bool finishing() const { return m_finishing > 0; }
+
+signals:
+    void finishingChanged(bool finishing);
 
 private:
+    // Sends the library's pending deletes and waits for them, at most pendingDeleteLimit, finishing
+    // meanwhile when there are any.
+    QCoro::Task<> commitPendingDeletes();
+
     AppServices &m_services;
     int m_generation;
     MeController *m_me = nullptr;
@@ -74,6 +84,7 @@ private:
     ProjectsController *m_projects = nullptr;
     ConversationListController *m_conversations = nullptr;
     quint64 m_exitHandler = 0;
+    int m_finishing = 0;
 };
 
 } // namespace lumaroq

@@ -1,5 +1,7 @@
 #include "vexarin_ai/ui/house_style.h"
 
+#include "vexarin_ai/ui/menu_rows.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +17,13 @@
 
 namespace lumaroq {
 namespace {
+
+// A menu's row height: its own when it stands taller, else the house's.
+int menuRowHeightOf(const QWidget *widget)
+{
+    const int own = widget ? widget->property(menuRowHeightProperty).toInt() : 0;
+    return own > 36 ? own : 36;
+}
 
 QColor withAlpha(QColor c, qreal alpha)
 {
@@ -433,7 +442,7 @@ QSize HouseStyle::sizeFromContents(ContentsType type, const QStyleOption *option
     case CT_MenuItem:
         if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
             item && item->menuItemType != QStyleOptionMenuItem::Separator)
-            s.setHeight(std::max(s.height(), 36));
+            s.setHeight(std::max(s.height(), menuRowHeightOf(widget)));
         break;
     default:
         break;
@@ -446,6 +455,10 @@ int HouseStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, cons
     switch (metric) {
     case PM_MenuPanelWidth:
         return 0;
+    case PM_SmallIconSize:
+        if (menuRowHeightOf(widget) > 36)
+            return tallMenuIconSize;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     case PM_MenuVMargin:
         return 8;
     case PM_MenuHMargin:

@@ -5,14 +5,13 @@
 #include "vexarin_ai/ui/track_load.h"
 
 #include <QPointer>
-#include <QSet>
 
 #include <algorithm>
 
 namespace lumaroq {
 
 ArchivedConversationsController::ArchivedConversationsController(AssistantApi &api, QObject *parent)
-    : QObject(parent), m_api(api)
+    : ChangeNotifier(parent), m_api(api)
 {
 }
 
@@ -39,34 +38,14 @@ QCoro::Task<> ArchivedConversationsController::refresh()
 QCoro::Task<> ArchivedConversationsController::loadMore()
 {
     if (!m_nextCursor || m_loading || m_loadingMore)
-        co_return;
-    QPointer<ArchivedConversationsController> self(this);
-    m_loadingMore = true;
-    notify();
-    try {
-        auto loading = m_api.conversations(*m_nextCursor, true);
-        ConversationPage page = co_await std::move(loading);
-        if (!self)
-            co_return;
-        QSet<QString> seen;
-        for (const ConversationSummary &row : std::as_const(m_items))
-            seen.insert(row.id);
-        QList<ConversationSummary> items = m_items;
-        for (const ConversationSummary &row : std::as_const(page.items)) {
-            if (seen.contains(row.id))
-                continue;
-            seen.insert(row.id);
-            items.append(row);
-        }
-        m_items = std::move(items);
-        m_nextCursor = page.nextCursor;
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_error = std::current_exception();
-    }
-    m_loadingMore = false;
-    notify();
+        return []() -> QCoro::Task<> { co_return; }();
+    return trackPage(
+        this, m_loadingMore, m_error, [this] { notify(); }, LoadFailure::kept,
+        [this, cursor = *m_nextCursor] { return m_api.conversations(cursor, true); }, [this] { return m_items; },
+        [this](QList<ConversationSummary> rows, std::optional<QString> next) {
+            m_items = m_items + rows;
+            m_nextCursor = std::move(next);
+        });
 }
 
 QCoro::Task<> ArchivedConversationsController::restore(QString id, ConversationListController &library)

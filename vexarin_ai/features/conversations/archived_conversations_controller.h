@@ -2,8 +2,9 @@
 
 #include "vexarin_ai/api/conversation_summary.h"
 
+#include "vexarin_ai/ui/change_notifier.h"
+
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -19,7 +20,7 @@ class ConversationListController;
 // The account's archived conversations, page by page, for the archived page, which owns it for as
 // long as it is shown. The list is never changed in place. After dispose() nothing notifies,
 // though late answers still update the fields.
-class ArchivedConversationsController : public QObject {
+class ArchivedConversationsController : public ChangeNotifier {
     Q_OBJECT
 public:
     explicit ArchivedConversationsController(AssistantApi &api, QObject *parent = nullptr);
@@ -31,7 +32,6 @@ public:
     bool loadingMore() const { return m_loadingMore; }
     // The last failure of refresh() or loadMore(); a refresh clears it as it starts.
     const std::exception_ptr &error() const { return m_error; }
-    bool disposed() const { return m_disposed; }
 
     // Never fail: a failure keeps the rows and the cursor and lands in error().
     QCoro::Task<> refresh();
@@ -41,17 +41,8 @@ public:
     // activity). A failure puts it back where it stood, unless it came back meanwhile, and reaches
     // the caller. Nothing for an id not listed here.
     QCoro::Task<> restore(QString id, ConversationListController &library);
-    void dispose() { m_disposed = true; }
-
-signals:
-    void changed();
 
 private:
-    void notify()
-    {
-        if (!m_disposed)
-            emit changed();
-    }
     qsizetype indexOf(const QString &id) const;
 
     AssistantApi &m_api;
@@ -60,7 +51,6 @@ private:
     bool m_loading = false;
     bool m_loadingMore = false;
     std::exception_ptr m_error;
-    bool m_disposed = false;
 };
 
 } // namespace lumaroq

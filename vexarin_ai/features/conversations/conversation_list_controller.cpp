@@ -33,7 +33,7 @@ QCoro::Task<> allOf(std::vector<QCoro::Task<>> tasks)
 
 ConversationListController::ConversationListController(AssistantApi &api, std::shared_ptr<VexarinKeyValueStore> store,
                                                        Options options, QObject *parent)
-    : QObject(parent), m_api(api), m_store(std::move(store)), m_options(options)
+    : ChangeNotifier(parent), m_api(api), m_store(std::move(store)), m_options(options)
 {
     qRegisterMetaType<ConversationTitleChange>();
     (void)restoreSort();
@@ -41,15 +41,9 @@ ConversationListController::ConversationListController(AssistantApi &api, std::s
 
 ConversationListController::~ConversationListController() = default;
 
-void ConversationListController::notify()
-{
-    if (!m_disposed)
-        emit changed();
-}
-
 void ConversationListController::emitTitle(const QString &id, const QString &title)
 {
-    if (!m_disposed)
+    if (!disposed())
         emit titleChanged(ConversationTitleChange {id, title});
 }
 
@@ -189,32 +183,14 @@ QCoro::Task<> ConversationListController::refresh()
 QCoro::Task<> ConversationListController::loadMore()
 {
     if (!m_nextCursor || m_loading || m_loadingMore)
-        co_return;
-    QPointer<ConversationListController> self(this);
-    m_loadingMore = true;
-    notify();
-    try {
-        auto loading = m_api.conversations(*m_nextCursor);
-        ConversationPage page = co_await std::move(loading);
-        if (!self)
-            co_return;
-        QSet<QString> listed;
-        for (const ConversationSummary &row : std::as_const(m_items))
-            listed.insert(row.id);
-        QList<ConversationSummary> fresh;
-        for (const ConversationSummary &row : std::as_const(page.items)) {
-            if (!listed.contains(row.id))
-                fresh.append(row);
-        }
-        m_items = m_items + admitted(fresh);
-        m_nextCursor = page.nextCursor;
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_error = std::current_exception();
-    }
-    m_loadingMore = false;
-    notify();
+        return []() -> QCoro::Task<> { co_return; }();
+    return trackPage(
+        this, m_loadingMore, m_error, [this] { notify(); }, LoadFailure::kept,
+        [this, cursor = *m_nextCursor] { return m_api.conversations(cursor); }, [this] { return m_items; },
+        [this](QList<ConversationSummary> rows, std::optional<QString> next) {
+            m_items = m_items + admitted(rows);
+            m_nextCursor = std::move(next);
+        });
 }
 
 QCoro::Task<QString> ConversationListController::create(std::optional<QString> projectId)
@@ -408,7 +384,7 @@ QCoro::Task<> ConversationListController::commitDelete(PendingDeletePtr pending)
     } catch (...) {
         if (self) {
             forget(pending);
-            if (!m_disposed)
+            if (!disposed())
                 restore(*pending);
         }
         throw;
@@ -481,9 +457,9 @@ QCoro::Task<> ConversationListController::commitPendingDeletes(std::chrono::mill
 
 void ConversationListController::dispose()
 {
-    if (m_disposed)
+    if (disposed())
         return;
-    m_disposed = true;
+    ChangeNotifier::dispose();
     // Disposed first, so that a failed commit puts nothing back.
     for (const PendingDeletePtr &pending : pendingDeletes())
         (void)quietly(commitDelete(pending));

@@ -3,9 +3,9 @@
 #include "vexarin_ai/api/conversation_summary.h"
 #include "vexarin_ai/features/conversations/conversation_sections.h"
 #include "vexarin_ai/features/conversations/conversation_title_change.h"
+#include "vexarin_ai/ui/change_notifier.h"
 
 #include <QList>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -55,7 +55,7 @@ struct ConversationListOptions {
 // The sort is only kept here (and in the store under "vexarin_ai.conversation_sort"); sectioning
 // and ordering are the views' (sortConversations). After dispose() nothing notifies and no title
 // change is emitted, though late answers still update the fields.
-class ConversationListController : public QObject {
+class ConversationListController : public ChangeNotifier {
     Q_OBJECT
 public:
     using Options = ConversationListOptions;
@@ -79,7 +79,6 @@ public:
     const std::optional<QString> &selectedId() const { return m_selectedId; }
     ConversationSort sort() const { return m_sort; }
     bool sortChosen() const { return m_sortChosen; }
-    bool disposed() const { return m_disposed; }
     // In the order the rows were deleted.
     QList<PendingDeletePtr> pendingDeletes() const;
 
@@ -123,16 +122,14 @@ public:
     QCoro::Task<> commitPendingDeletes(std::chrono::milliseconds limit);
 
     // Sends the pending deletes, ignoring their failures, and stops notifying.
-    void dispose();
+    void dispose() override;
 
 signals:
-    void changed();
     // A rename: first the typed title, then the service's when it differs, or the title the row
     // shows again after a failure.
     void titleChanged(const lumaroq::ConversationTitleChange &change);
 
 private:
-    void notify();
     void emitTitle(const QString &id, const QString &title);
     qsizetype indexOf(const QString &id) const;
     PendingDeletePtr pendingFor(const QString &id) const;
@@ -160,7 +157,6 @@ private:
     ConversationSort m_sort = ConversationSort::lastActivity;
     bool m_sortChosen = false;
     std::vector<std::pair<QString, PendingDeletePtr>> m_pendingDeletes; // in insertion order
-    bool m_disposed = false;
 };
 
 } // namespace lumaroq

@@ -9,6 +9,7 @@
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
+#include "vexarin_ai/ui/menu_rows.h"
 #include "vexarin_ai/ui/progress_ring.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
@@ -73,7 +74,10 @@ ConversationListView::ConversationListView(ConversationListController &list, Con
                                            Open onOpen, OpenArchived onOpenArchived, QWidget *header,
                                            QWidget *parent)
     : QWidget(parent), m_list(&list), m_context(std::move(context)), m_onOpen(std::move(onOpen)),
-      m_onOpenArchived(std::move(onOpenArchived))
+      m_onOpenArchived(std::move(onOpenArchived)),
+      m_order([untitled = m_context.l10n.strings.untitled()](const ConversationSummary &row) {
+          return row.title.isEmpty() ? untitled : row.title;
+      })
 {
     setObjectName(QStringLiteral("conversation-list"));
     if (!m_context.clock)
@@ -194,6 +198,7 @@ void ConversationListView::buildSearchRow(QVBoxLayout *column)
     m_sort->setFixedSize(kSearchHeight, kSearchHeight);
     // A plain button that opens the menu: a tool button's own menu would draw an arrow beside the icon.
     auto *menu = new QMenu(m_sort);
+    menu->setProperty(menuRowHeightProperty, tallMenuRowHeight);
     menu->setObjectName(QStringLiteral("conversation-sort-menu"));
     auto *group = new QActionGroup(menu);
     group->setExclusive(true);
@@ -229,43 +234,18 @@ ConversationActionContext ConversationListView::actionContext()
     return {this, m_list, m_context.l10n, m_context.projects, m_context.undoDuration};
 }
 
-const QString &ConversationListView::folded(const QString &title)
-{
-    auto it = m_folded.find(title);
-    if (it == m_folded.end()) {
-        // Titles come and go with renames: start afresh now and then instead of growing for ever.
-        if (m_folded.size() > 4 * std::max<qsizetype>(1024, m_list ? m_list->items().size() : 0))
-            m_folded.clear();
-        it = m_folded.insert(title, foldForSearch(title));
-    }
-    return *it;
-}
-
 void ConversationListView::rebuild()
 {
     if (!m_list)
         return;
-    const QList<ConversationSummary> items = m_list->items();
-    const AppStrings &strings = m_context.l10n.strings;
-    const QString untitled = strings.untitled();
-    const auto displayTitle = [&untitled](const ConversationSummary &row) {
-        return row.title.isEmpty() ? untitled : row.title;
-    };
-
+    const QList<ConversationSummary> &items = m_list->items();
     const ConversationSearch search(m_search->text());
-    QList<ConversationSummary> shown;
-    if (search.active()) {
-        for (const ConversationSummary &row : items) {
-            if (search.matchesFolded(folded(displayTitle(row))))
-                shown.append(row);
-        }
-    } else {
-        shown = items;
-    }
+    if (m_order.update(items, m_list->sort(), m_context.clock(), search))
+        m_rows->setRows(m_order.shown(), m_order.runs(), m_list->selectedId());
+    else
+        m_rows->setSelected(m_list->selectedId());
+    const QList<ConversationSummary> &shown = m_order.shown();
     scheduleSearchLoading(search.active());
-
-    m_rows->setSections(sortConversations(shown, m_list->sort(), m_context.clock(), displayTitle),
-                        m_list->selectedId());
 
     Status status = Status::none;
     if (items.isEmpty()) {

@@ -5,7 +5,6 @@
 #include "vexarin_ai/l10n/app_localizations.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -42,8 +41,8 @@ struct ConversationListViewContext {
 
 // The conversation library on screen, one scrolling column: the host's header, the search field
 // with the sort menu, one status line, the sections of rows, paging and the entry to the archive.
-// It renders the shared ConversationListController and keeps no copy of the list: every
-// notification and every keystroke in the search lays the column out again.
+// It renders the shared ConversationListController; between notifications and keystrokes it keeps
+// only the shown order (ConversationOrder), so that each redoes just what it changed.
 //
 // While a search stands the rest of the library is loaded page by page, so that it searches
 // everything; a failed page stops that until a refresh. Scrolling near the end loads the next
@@ -98,7 +97,6 @@ private:
     void runAction(const QString &id, ConversationAction action, bool pinned);
     bool overscroll(QObject *watched, QEvent *event);
     void placeIndicator();
-    const QString &folded(const QString &title);
 
     QPointer<ConversationListController> m_list;
     ConversationListViewContext m_context;
@@ -125,7 +123,7 @@ private:
     qint64 m_wheelAt = 0;
     std::optional<int> m_dragFrom;
     bool m_dragArmed = false;
-    QHash<QString, QString> m_folded; // display title to its folded form
+    ConversationOrder m_order;
 };
 
 } // namespace lumaroq

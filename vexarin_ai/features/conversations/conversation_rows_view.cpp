@@ -1,6 +1,7 @@
 #include "vexarin_ai/features/conversations/conversation_rows_view.h"
 
 #include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/menu_rows.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 
 #include <QAction>
@@ -64,39 +65,31 @@ ConversationRowsView::~ConversationRowsView()
 void ConversationRowsView::setSections(const QList<ConversationSection> &sections,
                                        const std::optional<QString> &selectedId)
 {
-    std::vector<Entry> entries;
-    qsizetype count = sections.size();
-    for (const ConversationSection &section : sections)
-        count += section.conversations.size();
-    entries.reserve(size_t(count));
-    QHash<QString, int> index;
-    index.reserve(count);
-    // The only section is a plain list: no header over it.
-    const bool headed = !(sections.size() == 1 && sections[0].group == ConversationGroup::all);
-    int top = 0;
+    QList<ConversationSummary> rows;
+    QList<ConversationRun> runs;
     for (const ConversationSection &section : sections) {
-        if (headed) {
-            Entry header;
-            header.header = true;
-            header.group = section.group;
-            header.top = top;
-            header.height = headerHeight;
-            top += headerHeight;
-            entries.push_back(std::move(header));
-        }
-        for (const ConversationSummary &row : section.conversations) {
-            Entry entry;
-            entry.row = row;
-            entry.title = row.title.isEmpty() ? m_strings.untitled() : row.title;
-            entry.top = top;
-            entry.height = rowHeight;
-            top += rowHeight;
-            index.insert(row.id, int(entries.size()));
-            entries.push_back(std::move(entry));
-        }
+        rows.append(section.conversations);
+        runs.append({section.group, section.conversations.size()});
     }
-    m_entries = std::move(entries);
-    m_rowIndex = std::move(index);
+    setRows(rows, runs, selectedId);
+}
+
+void ConversationRowsView::setRows(const QList<ConversationSummary> &rows, const QList<ConversationRun> &runs,
+                                   const std::optional<QString> &selectedId)
+{
+    m_rows = rows;
+    m_rowIndex.reset();
+    m_runs.clear();
+    m_runs.reserve(size_t(runs.size()));
+    // The only section is a plain list: no header over it.
+    m_headed = !(runs.size() == 1 && runs[0].group == ConversationGroup::all);
+    int top = 0;
+    qsizetype first = 0;
+    for (const ConversationRun &run : runs) {
+        m_runs.push_back({run.group, first, run.count, top});
+        first += run.count;
+        top += (m_headed ? headerHeight : 0) + int(run.count) * rowHeight;
+    }
     m_selectedId = selectedId;
     if (top != m_height) {
         m_height = top;
@@ -115,46 +108,74 @@ void ConversationRowsView::setSections(const QList<ConversationSection> &section
     update();
 }
 
+void ConversationRowsView::setSelected(const std::optional<QString> &selectedId)
+{
+    if (selectedId == m_selectedId)
+        return;
+    const std::optional<QString> old = std::exchange(m_selectedId, selectedId);
+    updateRow(old);
+    updateRow(m_selectedId);
+}
+
 QStringList ConversationRowsView::shownIds() const
 {
     QStringList out;
-    for (const Entry &entry : m_entries) {
-        if (!entry.header)
-            out.append(entry.row.id);
-    }
+    out.reserve(m_rows.size());
+    for (const ConversationSummary &row : m_rows)
+        out.append(row.id);
     return out;
 }
 
 QList<ConversationGroup> ConversationRowsView::headers() const
 {
     QList<ConversationGroup> out;
-    for (const Entry &entry : m_entries) {
-        if (entry.header)
-            out.append(entry.group);
+    if (m_headed) {
+        for (const Run &run : m_runs)
+            out.append(run.group);
     }
     return out;
 }
 
 int ConversationRowsView::rowIndexOf(const QString &id) const
 {
-    return m_rowIndex.value(id, -1);
+    if (!m_rowIndex) {
+        QHash<QString, int> index;
+        index.reserve(m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            index.insert(m_rows[i].id, int(i));
+        m_rowIndex = std::move(index);
+    }
+    return m_rowIndex->value(id, -1);
 }
 
-const ConversationRowsView::Entry *ConversationRowsView::rowOf(const QString &id) const
+const ConversationSummary *ConversationRowsView::rowOf(const QString &id) const
 {
     const int i = rowIndexOf(id);
-    return i < 0 ? nullptr : &m_entries[size_t(i)];
+    return i < 0 ? nullptr : &m_rows[i];
 }
 
-QRect ConversationRowsView::entryRect(const Entry &entry) const
+qsizetype ConversationRowsView::runOfRow(qsizetype row) const
 {
-    return QRect(0, entry.top, width(), entry.height);
+    const auto it = std::upper_bound(m_runs.begin(), m_runs.end(), row,
+                                     [](qsizetype value, const Run &run) { return value < run.first; });
+    return qsizetype(it - m_runs.begin()) - 1;
+}
+
+int ConversationRowsView::rowTop(qsizetype row) const
+{
+    const Run &run = m_runs[size_t(runOfRow(row))];
+    return run.top + (m_headed ? headerHeight : 0) + int(row - run.first) * rowHeight;
+}
+
+QRect ConversationRowsView::rowRectAt(qsizetype row) const
+{
+    return QRect(0, rowTop(row), width(), rowHeight);
 }
 
 std::optional<QRect> ConversationRowsView::rowRect(const QString &id) const
 {
-    const Entry *entry = rowOf(id);
-    return entry ? std::optional<QRect>(entryRect(*entry)) : std::nullopt;
+    const int i = rowIndexOf(id);
+    return i < 0 ? std::nullopt : std::optional<QRect>(rowRectAt(i));
 }
 
 QRect ConversationRowsView::trailingRect(const QRect &row) const
@@ -170,42 +191,59 @@ QRect ConversationRowsView::menuButtonRect(const QString &id) const
     return row ? trailingRect(*row) : QRect();
 }
 
+bool ConversationRowsView::buttonShownFor(const QString &id) const
+{
+    return m_renamingId != id && (m_hoveredId == id || m_menuOpenId == id || m_selectedId == id);
+}
+
 bool ConversationRowsView::menuButtonShown(const QString &id) const
 {
-    if (!isShown(id) || m_renamingId == id)
-        return false;
-    return m_hoveredId == id || m_menuOpenId == id || m_selectedId == id;
+    return isShown(id) && buttonShownFor(id);
 }
 
 bool ConversationRowsView::pinMarkShown(const QString &id) const
 {
-    const Entry *entry = rowOf(id);
-    return entry && entry->row.pinned && m_renamingId != id && !menuButtonShown(id);
+    const ConversationSummary *row = rowOf(id);
+    return row && row->pinned && m_renamingId != id && !buttonShownFor(id);
+}
+
+QString ConversationRowsView::titleOf(const ConversationSummary &row) const
+{
+    return row.title.isEmpty() ? m_strings.untitled() : row.title;
 }
 
 QString ConversationRowsView::shownTitle(const QString &id) const
 {
-    const Entry *entry = rowOf(id);
-    return entry ? entry->title : QString();
+    const ConversationSummary *row = rowOf(id);
+    return row ? titleOf(*row) : QString();
 }
 
-int ConversationRowsView::entryAt(int y) const
+ConversationRowsView::Place ConversationRowsView::placeAt(int y) const
 {
-    if (m_entries.empty() || y < 0 || y >= m_height)
-        return -1;
-    const auto it = std::upper_bound(m_entries.begin(), m_entries.end(), y,
-                                     [](int value, const Entry &entry) { return value < entry.top; });
-    return int(it - m_entries.begin()) - 1;
+    if (m_runs.empty() || y < 0 || y >= m_height)
+        return {};
+    const auto it = std::upper_bound(m_runs.begin(), m_runs.end(), y,
+                                     [](int value, const Run &run) { return value < run.top; });
+    const qsizetype r = qsizetype(it - m_runs.begin()) - 1;
+    const Run &run = m_runs[size_t(r)];
+    int within = y - run.top;
+    if (m_headed) {
+        if (within < headerHeight)
+            return {r, -1};
+        within -= headerHeight;
+    }
+    const qsizetype row = std::min<qsizetype>(within / rowHeight, run.count - 1);
+    return row < 0 ? Place {} : Place {r, run.first + row};
 }
 
 std::optional<QString> ConversationRowsView::idAt(const QPoint &pos) const
 {
     if (!rect().contains(pos))
         return std::nullopt;
-    const int i = entryAt(pos.y());
-    if (i < 0 || m_entries[size_t(i)].header)
+    const Place place = placeAt(pos.y());
+    if (place.row < 0)
         return std::nullopt;
-    return m_entries[size_t(i)].row.id;
+    return m_rows[place.row].id;
 }
 
 void ConversationRowsView::updateRow(const std::optional<QString> &id)
@@ -238,40 +276,48 @@ QSize ConversationRowsView::minimumSizeHint() const
 
 void ConversationRowsView::paintEvent(QPaintEvent *event)
 {
-    if (m_entries.empty())
+    if (m_runs.empty())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect area = event->rect();
-    for (int i = std::max(0, entryAt(area.top())); i < int(m_entries.size()); ++i) {
-        const Entry &entry = m_entries[size_t(i)];
-        if (entry.top > area.bottom())
+    const Place first = placeAt(std::max(0, area.top()));
+    if (first.run < 0)
+        return;
+    for (qsizetype r = first.run; r < qsizetype(m_runs.size()); ++r) {
+        const Run &run = m_runs[size_t(r)];
+        if (run.top > area.bottom())
             break;
-        if (entry.header)
-            paintHeader(p, entry);
-        else
-            paintRow(p, entry);
+        if (m_headed && (r != first.run || first.row < 0))
+            paintHeader(p, run);
+        const qsizetype from = r == first.run && first.row >= 0 ? first.row : run.first;
+        for (qsizetype i = from; i < run.first + run.count; ++i) {
+            if (rowTop(i) > area.bottom())
+                return;
+            paintRow(p, i);
+        }
     }
 }
 
-void ConversationRowsView::paintHeader(QPainter &p, const Entry &entry) const
+void ConversationRowsView::paintHeader(QPainter &p, const Run &run) const
 {
     const AppTheme theme = HouseStyle::themeOf(this);
     QFont font = theme.text[VexarinTextTheme::LabelSmall].font;
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     p.setFont(font);
     p.setPen(theme.colors.onSurfaceVariant);
-    const QRect r = entryRect(entry).adjusted(kPadding, 12, -kPadding, -4);
-    p.drawText(r, Qt::AlignLeading | Qt::AlignBottom, groupLabel(m_strings, entry.group));
+    const QRect r = QRect(0, run.top, width(), headerHeight).adjusted(kPadding, 12, -kPadding, -4);
+    p.drawText(r, Qt::AlignLeading | Qt::AlignBottom, groupLabel(m_strings, run.group));
 }
 
-void ConversationRowsView::paintRow(QPainter &p, const Entry &entry) const
+void ConversationRowsView::paintRow(QPainter &p, qsizetype index) const
 {
-    const QString &id = entry.row.id;
+    const ConversationSummary &entry = m_rows[index];
+    const QString &id = entry.id;
     if (m_renamingId == id)
         return; // the field stands there
     const AppTheme theme = HouseStyle::themeOf(this);
-    const QRect row = entryRect(entry);
+    const QRect row = rowRectAt(index);
     const bool selected = m_selectedId == id;
     const bool lit = m_hoveredId == id || m_menuOpenId == id;
     const VexarinCutBorder shape {.cut = kCut};
@@ -281,8 +327,8 @@ void ConversationRowsView::paintRow(QPainter &p, const Entry &entry) const
         shape.fill(&p, QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5), theme.colors.surfaceContainerHigh);
 
     const QRect trailing = trailingRect(row);
-    const bool button = menuButtonShown(id);
-    const bool pin = pinMarkShown(id);
+    const bool button = buttonShownFor(id);
+    const bool pin = entry.pinned && !button;
     if (button) {
         if (m_menuOpenId == id || (m_hoveredId == id && trailing.contains(mapFromGlobal(QCursor::pos())))) {
             QColor ink = theme.colors.onSurface;
@@ -307,7 +353,7 @@ void ConversationRowsView::paintRow(QPainter &p, const Entry &entry) const
     const QRect text = QStyle::visualRect(layoutDirection(), rect(),
                                           QRect(kPadding, row.top(), std::max(0, width() - kPadding - end), row.height()));
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeading,
-               QFontMetrics(font).elidedText(entry.title, Qt::ElideRight, text.width()));
+               QFontMetrics(font).elidedText(titleOf(entry), Qt::ElideRight, text.width()));
 }
 
 void ConversationRowsView::mouseMoveEvent(QMouseEvent *event)
@@ -349,14 +395,15 @@ void ConversationRowsView::resizeEvent(QResizeEvent *event)
 
 void ConversationRowsView::openMenu(const QString &id)
 {
-    const Entry *entry = rowOf(id);
-    if (!entry || !m_callbacks.menuItems)
+    const int index = rowIndexOf(id);
+    if (index < 0 || !m_callbacks.menuItems)
         return;
     if (m_menu)
         m_menu->close();
-    const bool pinned = entry->row.pinned;
+    const bool pinned = m_rows[index].pinned;
     const AppTheme theme = HouseStyle::themeOf(this);
     auto *menu = new QMenu(this);
+    menu->setProperty(menuRowHeightProperty, tallMenuRowHeight);
     menu->setObjectName(QStringLiteral("conversation-menu"));
     for (const ConversationMenuItem &item : m_callbacks.menuItems(pinned)) {
         QAction *action = menu->addAction(lineIcon(item.icon, theme.colors.onSurfaceVariant), item.text);
@@ -386,7 +433,7 @@ void ConversationRowsView::openMenu(const QString &id)
     m_menuOpenId = id;
     updateRow(id);
     // At the row's bottom end corner.
-    const QRect row = entryRect(*entry);
+    const QRect row = rowRectAt(index);
     const QSize size = menu->sizeHint();
     const QPoint corner = layoutDirection() == Qt::RightToLeft ? row.bottomLeft()
                                                                : row.bottomRight() - QPoint(size.width() - 1, 0);
@@ -395,12 +442,12 @@ void ConversationRowsView::openMenu(const QString &id)
 
 void ConversationRowsView::startRename(const QString &id)
 {
-    const Entry *entry = rowOf(id);
-    if (!entry)
+    const ConversationSummary *row = rowOf(id);
+    if (!row)
         return;
     dropRenameField();
     m_renamingId = id;
-    m_renameRaw = entry->row.title; // an untitled row starts empty, not with "New conversation"
+    m_renameRaw = row->title; // an untitled row starts empty, not with "New conversation"
     auto *field = new QLineEdit(this);
     field->setObjectName(QStringLiteral("conversation-rename"));
     field->setMaxLength(renameLimit);

@@ -17,8 +17,9 @@
 namespace lumaroq {
 
 // The library's sections as one painted column: a small header per section (unless the only one is
-// `all`) and a row 36 high per conversation, in the house shape. Only the rows in view are painted,
-// so a long library costs a layout of offsets, not a widget per row.
+// `all`) and a row 36 high per conversation, in the house shape. Only the rows in view are laid out
+// and painted, and a row's place is reckoned from its section, so a long library costs neither a
+// widget nor a stored offset per row.
 //
 // A row's state is kept by conversation id, so it survives the list reordering around it: hover,
 // an open menu and an inline rename. The row under the pointer, or the one whose menu is open, or
@@ -48,6 +49,11 @@ public:
     ~ConversationRowsView() override;
 
     void setSections(const QList<ConversationSection> &sections, const std::optional<QString> &selectedId);
+    // The same as flat rows, top to bottom, covered in order by the runs.
+    void setRows(const QList<ConversationSummary> &rows, const QList<ConversationRun> &runs,
+                 const std::optional<QString> &selectedId);
+    // Only the selection moves.
+    void setSelected(const std::optional<QString> &selectedId);
 
     // The ids shown, top to bottom.
     QStringList shownIds() const;
@@ -83,34 +89,43 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Entry {
-        bool header = false;
+    struct Run {
         ConversationGroup group = ConversationGroup::all;
-        ConversationSummary row;
-        QString title; // shown
-        int top = 0;
-        int height = 0;
+        qsizetype first = 0; // its first row in m_rows
+        qsizetype count = 0;
+        int top = 0;         // of its header, or of its first row when unheaded
+    };
+    // What stands at a height: a run's header (row -1) or a row.
+    struct Place {
+        qsizetype run = -1;
+        qsizetype row = -1;
     };
 
     int rowIndexOf(const QString &id) const;
-    const Entry *rowOf(const QString &id) const;
-    // The entry at a height inside the view, or -1.
-    int entryAt(int y) const;
+    const ConversationSummary *rowOf(const QString &id) const;
+    qsizetype runOfRow(qsizetype row) const;
+    int rowTop(qsizetype row) const;
+    Place placeAt(int y) const;
     std::optional<QString> idAt(const QPoint &pos) const;
-    QRect entryRect(const Entry &entry) const;
+    QRect rowRectAt(qsizetype row) const;
     QRect trailingRect(const QRect &row) const;
+    QString titleOf(const ConversationSummary &row) const;
+    bool buttonShownFor(const QString &id) const;
     void setHovered(std::optional<QString> id);
     void updateRow(const std::optional<QString> &id);
     void placeRenameField();
     void endRename(bool commit);
     void dropRenameField();
-    void paintHeader(QPainter &p, const Entry &entry) const;
-    void paintRow(QPainter &p, const Entry &entry) const;
+    void paintHeader(QPainter &p, const Run &run) const;
+    void paintRow(QPainter &p, qsizetype row) const;
 
     AppStrings m_strings;
     Callbacks m_callbacks;
-    std::vector<Entry> m_entries;
-    QHash<QString, int> m_rowIndex; // id to its place in m_entries
+    QList<ConversationSummary> m_rows;
+    std::vector<Run> m_runs;
+    bool m_headed = false;
+    // Id to its place in m_rows, made on the first look-up after the rows change.
+    mutable std::optional<QHash<QString, int>> m_rowIndex;
     std::optional<QString> m_selectedId;
     int m_height = 0;
 

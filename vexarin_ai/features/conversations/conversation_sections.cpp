@@ -2,6 +2,8 @@
 
 #include "vexarin_ai/features/conversations/fold_for_search.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -26,40 +28,27 @@ qint64 localMidnight(const QDate &date)
     return QDateTime(date, QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
 }
 
-// Positions of the rows in an order that keeps equal rows in their input order.
-template<typename Less>
-std::vector<qsizetype> stableOrder(qsizetype count, Less less)
+// The group of a row under the day sort, from the midnights that begin today, yesterday and the
+// day seven days ago.
+ConversationGroup dayGroupOf(bool pinned, const std::optional<qint64> &at, const qint64 (&starts)[3])
 {
-    std::vector<qsizetype> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), less);
-    return order;
+    if (pinned)
+        return ConversationGroup::pinned;
+    if (!at || *at >= starts[0])
+        return ConversationGroup::today;
+    if (*at >= starts[1])
+        return ConversationGroup::yesterday;
+    if (*at >= starts[2])
+        return ConversationGroup::previous7;
+    return ConversationGroup::older;
 }
 
-QList<ConversationSummary> pick(const QList<ConversationSummary> &rows, const std::vector<qsizetype> &order)
+void dayStartsOf(const QDateTime &now, qint64 (&starts)[3])
 {
-    QList<ConversationSummary> out;
-    out.reserve(rows.size());
-    for (qsizetype i : order)
-        out.append(rows[i]);
-    return out;
-}
-
-// Rows without activity first, then the latest first.
-QList<ConversationSummary> byActivity(const QList<ConversationSummary> &rows)
-{
-    std::vector<std::optional<qint64>> times;
-    times.reserve(size_t(rows.size()));
-    for (const ConversationSummary &row : rows)
-        times.push_back(instantOf(row));
-    const auto order = stableOrder(rows.size(), [&](qsizetype a, qsizetype b) {
-        const auto &ta = times[size_t(a)];
-        const auto &tb = times[size_t(b)];
-        if (!ta || !tb)
-            return !ta && tb;
-        return *tb < *ta;
-    });
-    return pick(rows, order);
+    const QDate today = now.toLocalTime().date();
+    starts[0] = localMidnight(today);
+    starts[1] = localMidnight(today.addDays(-1));
+    starts[2] = localMidnight(today.addDays(-7));
 }
 
 struct IdKey {
@@ -117,27 +106,12 @@ int compareConversationIds(const QString &x, const QString &y)
 
 QList<ConversationSection> groupConversations(const QList<ConversationSummary> &rows, const QDateTime &now)
 {
-    const QDate today = now.toLocalTime().date();
-    const qint64 todayStart = localMidnight(today);
-    const qint64 yesterdayStart = localMidnight(today.addDays(-1));
-    const qint64 weekStart = localMidnight(today.addDays(-7));
-
+    qint64 starts[3];
+    dayStartsOf(now, starts);
     constexpr int groups = 5; // every group but `all`
     std::array<QList<ConversationSummary>, groups> buckets;
-    for (const ConversationSummary &row : rows) {
-        ConversationGroup group = ConversationGroup::today;
-        if (row.pinned) {
-            group = ConversationGroup::pinned;
-        } else if (const auto at = instantOf(row); at && *at < todayStart) {
-            if (*at >= yesterdayStart)
-                group = ConversationGroup::yesterday;
-            else if (*at >= weekStart)
-                group = ConversationGroup::previous7;
-            else
-                group = ConversationGroup::older;
-        }
-        buckets[size_t(group)].append(row);
-    }
+    for (const ConversationSummary &row : rows)
+        buckets[size_t(dayGroupOf(row.pinned, instantOf(row), starts))].append(row);
     QList<ConversationSection> sections;
     for (int g = 0; g < groups; ++g) {
         if (!buckets[size_t(g)].isEmpty())
@@ -149,46 +123,162 @@ QList<ConversationSection> groupConversations(const QList<ConversationSummary> &
 QList<ConversationSection> sortConversations(const QList<ConversationSummary> &rows, ConversationSort sort,
                                              const QDateTime &now, const ConversationTitleOf &titleOf)
 {
-    if (sort == ConversationSort::lastActivity) {
-        QList<ConversationSection> sections = groupConversations(rows, now);
-        for (ConversationSection &section : sections) {
-            if (section.group != ConversationGroup::pinned)
-                section.conversations = byActivity(section.conversations);
+    ConversationOrder order(titleOf);
+    order.update(rows, sort, now, ConversationSearch(QString()));
+    return order.sections();
+}
+
+ConversationOrder::ConversationOrder(ConversationTitleOf titleOf) : m_titleOf(std::move(titleOf)) {}
+
+ConversationOrder::Key ConversationOrder::keyOf(const ConversationSummary &row) const
+{
+    Key key;
+    key.folded = foldForSearch(m_titleOf ? m_titleOf(row) : row.title);
+    key.instant = instantOf(row);
+    key.value = row.id.toLongLong(&key.number, 10);
+    return key;
+}
+
+void ConversationOrder::updateKeys(const QList<ConversationSummary> &rows, bool &changed)
+{
+    changed = false;
+    if (rows.isSharedWith(m_rows) && m_keys.size() == size_t(rows.size()))
+        return;
+    // Most changes touch a row or two in place: rows are matched by position first, and by id
+    // only where the sequence moved.
+    std::vector<Key> keys;
+    keys.reserve(size_t(rows.size()));
+    std::optional<QHash<QString, qsizetype>> byId;
+    changed = rows.size() != m_rows.size();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ConversationSummary &row = rows[i];
+        qsizetype old = -1;
+        if (i < m_rows.size() && m_rows[i].id == row.id) {
+            old = i;
+        } else {
+            changed = true;
+            if (!byId) {
+                byId.emplace();
+                byId->reserve(m_rows.size());
+                for (qsizetype j = 0; j < m_rows.size(); ++j)
+                    byId->insert(m_rows[j].id, j);
+            }
+            old = byId->value(row.id, -1);
         }
-        return sections;
+        if (old >= 0 && m_rows[old] == row) {
+            keys.push_back(m_keys[size_t(old)]);
+        } else {
+            changed = true;
+            keys.push_back(keyOf(row));
+        }
+    }
+    m_rows = rows;
+    m_keys = std::move(keys);
+}
+
+void ConversationOrder::sortRows(ConversationSort sort)
+{
+    const qsizetype count = m_rows.size();
+    m_groups.resize(size_t(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const bool pinned = m_rows[i].pinned;
+        m_groups[size_t(i)] = sort == ConversationSort::lastActivity
+                                  ? dayGroupOf(pinned, m_keys[size_t(i)].instant, m_dayStarts)
+                                  : (pinned ? ConversationGroup::pinned : ConversationGroup::all);
+    }
+    m_order.resize(size_t(count));
+    std::iota(m_order.begin(), m_order.end(), qsizetype(0));
+    // Pinned rows keep their input order; ties keep it everywhere.
+    const auto less = [&](qsizetype a, qsizetype b) {
+        const ConversationGroup ga = m_groups[size_t(a)];
+        const ConversationGroup gb = m_groups[size_t(b)];
+        if (ga != gb)
+            return ga < gb;
+        if (ga == ConversationGroup::pinned)
+            return false;
+        const Key &ka = m_keys[size_t(a)];
+        const Key &kb = m_keys[size_t(b)];
+        switch (sort) {
+        case ConversationSort::lastActivity:
+            // Rows without activity first, then the latest first.
+            if (!ka.instant || !kb.instant)
+                return !ka.instant && kb.instant;
+            return *kb.instant < *ka.instant;
+        case ConversationSort::created:
+            // Higher ids first.
+            if (ka.number != kb.number)
+                return kb.number;
+            if (ka.number)
+                return kb.value < ka.value;
+            return QString::compare(m_rows[b].id, m_rows[a].id, Qt::CaseSensitive) < 0;
+        case ConversationSort::title:
+            return QString::compare(ka.folded, kb.folded, Qt::CaseSensitive) < 0;
+        }
+        return false;
+    };
+    std::stable_sort(m_order.begin(), m_order.end(), less);
+}
+
+bool ConversationOrder::update(const QList<ConversationSummary> &rows, ConversationSort sort, const QDateTime &now,
+                               const ConversationSearch &search)
+{
+    bool keysChanged = false;
+    updateKeys(rows, keysChanged);
+    qint64 starts[3];
+    dayStartsOf(now, starts);
+    const bool dayMoved = sort == ConversationSort::lastActivity && !std::equal(starts, starts + 3, m_dayStarts);
+    const bool resort = keysChanged || m_sort != sort || dayMoved;
+    if (resort) {
+        std::copy(starts, starts + 3, m_dayStarts);
+        m_sort = sort;
+        sortRows(sort);
     }
 
-    QList<ConversationSummary> pinned;
-    QList<ConversationSummary> others;
-    for (const ConversationSummary &row : rows)
-        (row.pinned ? pinned : others).append(row);
-
-    std::vector<qsizetype> order;
-    if (sort == ConversationSort::created) {
-        std::vector<IdKey> keys;
-        keys.reserve(size_t(others.size()));
-        for (const ConversationSummary &row : others)
-            keys.push_back(idKeyOf(row.id));
-        // Higher ids first.
-        order = stableOrder(others.size(), [&](qsizetype a, qsizetype b) {
-            return compareKeys(keys[size_t(b)], keys[size_t(a)]) < 0;
-        });
+    std::vector<qsizetype> filtered;
+    if (!search.active()) {
+        if (!resort && !m_searched)
+            return false;
+        filtered = m_order;
     } else {
-        std::vector<QString> folded;
-        folded.reserve(size_t(others.size()));
-        for (const ConversationSummary &row : others)
-            folded.push_back(foldForSearch(titleOf ? titleOf(row) : row.title));
-        order = stableOrder(others.size(), [&](qsizetype a, qsizetype b) {
-            return QString::compare(folded[size_t(a)], folded[size_t(b)], Qt::CaseSensitive) < 0;
-        });
+        if (!resort && m_searched && search.folded() == m_query)
+            return false;
+        // Every title that contains the new query contains the last one too.
+        const bool narrows = !resort && m_searched && search.folded().contains(m_query);
+        const std::vector<qsizetype> &from = narrows ? m_filtered : m_order;
+        filtered.reserve(from.size());
+        for (qsizetype i : from) {
+            if (search.matchesFolded(m_keys[size_t(i)].folded))
+                filtered.push_back(i);
+        }
     }
+    m_searched = search.active();
+    m_query = search.folded();
+    if (!resort && filtered == m_filtered)
+        return false;
+    m_filtered = std::move(filtered);
 
-    QList<ConversationSection> sections;
-    if (!pinned.isEmpty())
-        sections.append({ConversationGroup::pinned, pinned});
-    if (!others.isEmpty())
-        sections.append({ConversationGroup::all, pick(others, order)});
-    return sections;
+    m_shown.clear();
+    m_shown.reserve(qsizetype(m_filtered.size()));
+    m_runs.clear();
+    for (qsizetype i : m_filtered) {
+        const ConversationGroup group = m_groups[size_t(i)];
+        if (m_runs.isEmpty() || m_runs.last().group != group)
+            m_runs.append({group, 0});
+        ++m_runs.last().count;
+        m_shown.append(m_rows[i]);
+    }
+    return true;
+}
+
+QList<ConversationSection> ConversationOrder::sections() const
+{
+    QList<ConversationSection> out;
+    qsizetype at = 0;
+    for (const ConversationRun &run : m_runs) {
+        out.append({run.group, m_shown.mid(at, run.count)});
+        at += run.count;
+    }
+    return out;
 }
 
 } // namespace lumaroq

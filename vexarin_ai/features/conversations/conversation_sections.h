@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace lumaroq {
 
@@ -43,6 +44,61 @@ using ConversationTitleOf = std::function<QString(const ConversationSummary &)>;
 // keep the input order.
 QList<ConversationSection> sortConversations(const QList<ConversationSummary> &rows, ConversationSort sort,
                                              const QDateTime &now, const ConversationTitleOf &titleOf);
+
+class ConversationSearch;
+
+// A section of a flat list of shown rows: its group and how many rows in a row it covers.
+struct ConversationRun {
+    ConversationGroup group = ConversationGroup::all;
+    qsizetype count = 0;
+
+    bool operator==(const ConversationRun &) const = default;
+};
+
+// The library's shown rows kept between rebuilds, in the order and sections sortConversations gives
+// and filtered by a search. A long library changes a little at a time, so each row's sort and
+// search keys (its folded display title, its instant, its id as a key) are made again only for the
+// rows that changed; the sort runs again only when a key, the rows' sequence, the sort or the day
+// changed; and a query that narrows the last one filters the last result instead of every row.
+// The display titles come from titleOf, which must not change over the order's life.
+class ConversationOrder {
+public:
+    explicit ConversationOrder(ConversationTitleOf titleOf);
+
+    // Brings the shown rows up to date; false when they are the same as before.
+    bool update(const QList<ConversationSummary> &rows, ConversationSort sort, const QDateTime &now,
+                const ConversationSearch &search);
+
+    // Top to bottom; the runs cover them in order.
+    const QList<ConversationSummary> &shown() const { return m_shown; }
+    const QList<ConversationRun> &runs() const { return m_runs; }
+    QList<ConversationSection> sections() const;
+
+private:
+    struct Key {
+        QString folded;
+        std::optional<qint64> instant;
+        bool number = false;
+        qint64 value = 0;
+    };
+
+    Key keyOf(const ConversationSummary &row) const;
+    void updateKeys(const QList<ConversationSummary> &rows, bool &changed);
+    void sortRows(ConversationSort sort);
+
+    ConversationTitleOf m_titleOf;
+    QList<ConversationSummary> m_rows; // as last given
+    std::vector<Key> m_keys;           // one per row of m_rows
+    std::vector<ConversationGroup> m_groups;
+    std::optional<ConversationSort> m_sort;
+    qint64 m_dayStarts[3] = {0, 0, 0}; // today, yesterday and seven days ago, as of the last sort
+    std::vector<qsizetype> m_order;    // rows of m_rows in display order
+    bool m_searched = false;
+    QString m_query;                    // folded, as last filtered
+    std::vector<qsizetype> m_filtered; // rows of m_rows shown, in display order
+    QList<ConversationSummary> m_shown;
+    QList<ConversationRun> m_runs;
+};
 
 // The order of two ids under the created sort, before reversing it: below zero when x comes first.
 // Whole numbers (signed 64-bit) come first, by value, then every other text by its UTF-16 code

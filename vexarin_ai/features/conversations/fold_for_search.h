@@ -21,6 +21,8 @@ public:
     bool matches(const QString &displayTitle) const;
     // For a title folded already (the view keeps folded titles between rebuilds).
     bool matchesFolded(const QString &foldedTitle) const;
+    // The folded query; a title that matches it contains it.
+    const QString &folded() const { return m_folded; }
 
 private:
     bool m_active = false;

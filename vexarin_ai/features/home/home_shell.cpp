@@ -21,6 +21,7 @@
 #include "vexarin_ai/l10n/app_strings.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
+#include "vexarin_ai/ui/progress_ring.h"
 
 #include <QHBoxLayout>
 #include <QStackedLayout>
@@ -104,6 +105,18 @@ HomeShell::HomeShell(SignedInScope &scope, QWidget *parent)
     });
     if (m_desktop)
         connect(m_desktop, &DesktopController::requestsChanged, this, &HomeShell::onDesktopRequest);
+
+    // A sign-out or the program's end waits a moment for the deletes still pending: the ring in the
+    // corner says the window is finishing.
+    m_finishing = new ProgressRing(20, this);
+    m_finishing->setObjectName(QStringLiteral("signed-in-finishing"));
+    m_finishing->setStrokeWidth(2);
+    m_finishing->setVisible(m_scope.finishing());
+    connect(&m_scope, &SignedInScope::finishingChanged, this, [this](bool busy) {
+        placeFinishing();
+        m_finishing->setVisible(busy);
+        m_finishing->raise();
+    });
 }
 
 HomeShell::~HomeShell()
@@ -148,6 +161,13 @@ void HomeShell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     decideLayout();
+    placeFinishing();
+}
+
+void HomeShell::placeFinishing()
+{
+    const int margin = 12;
+    m_finishing->move(width() - m_finishing->width() - margin, margin);
 }
 
 void HomeShell::decideLayout()

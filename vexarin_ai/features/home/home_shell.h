@@ -23,6 +23,7 @@ class AnimatedSidebar;
 class ChatDropTarget;
 class ChatPane;
 class NarrowHome;
+class ProgressRing;
 class SidePanelController;
 class SidePanelSplit;
 class SidebarController;
@@ -40,7 +41,7 @@ class SignedInScope;
 // no view of it is still on screen and none of its coroutines is resumed on a deleted object). The
 // account's controllers belong to the scope and outlive the shell.
 //
-// Key texts: "home-shell", "home-wide", "chat-drop-target", "pane-host", "sidebar-expand",
+// Key texts: "home-shell", "home-wide", "signed-in-finishing" (shown while pending deletes are sent), "chat-drop-target", "pane-host", "sidebar-expand",
 // "collapsed-new", and those of AnimatedSidebar, HomeSidebar, NarrowHome, ChatPane and the split.
 class HomeShell : public QWidget {
     Q_OBJECT
@@ -79,6 +80,7 @@ protected:
 
 private:
     void decideLayout();
+    void placeFinishing();
     void buildWide();
     NarrowHome *buildNarrow();
     // The wide pane's chat for the selection (see the header of _chatFor in home_shell.cpp).
@@ -123,6 +125,7 @@ private:
     QPointer<ChatPane> m_pane;
     QPointer<QWidget> m_collapsedTools;
     NarrowHome *m_narrow = nullptr;
+    ProgressRing *m_finishing;
     VexarinKeyHandlerToken m_keys;
 };
 

@@ -4,7 +4,6 @@
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/ui/track_load.h"
 
-#include <QSet>
 
 namespace lumaroq {
 
@@ -19,7 +18,7 @@ bool holdsFile(const Project &project, const QString &fileId)
 
 ProjectController::ProjectController(AssistantApi &api, QString projectId, ProjectsController *projects,
                                      QObject *parent)
-    : QObject(parent), m_api(api), m_projectId(std::move(projectId)), m_projects(projects)
+    : ChangeNotifier(parent), m_api(api), m_projectId(std::move(projectId)), m_projects(projects)
 {
 }
 
@@ -69,23 +68,14 @@ QCoro::Task<> ProjectController::loadConversations(bool more)
     if (m_loadingConversations || (more && !m_cursor))
         return []() -> QCoro::Task<> { co_return; }();
     const std::optional<QString> cursor = more ? m_cursor : std::nullopt;
-    return trackLoad(
-        this, m_loadingConversations, m_conversationsError, [this] { notify(); },
+    // A repeated id keeps its first place, within the page and against the earlier pages.
+    return trackPage(
+        this, m_loadingConversations, m_conversationsError, [this] { notify(); }, LoadFailure::cleared,
         [this, cursor] { return m_api.conversations(cursor, false, m_projectId); },
-        [this, more](ConversationPage page) {
-            QList<ConversationSummary> list = more ? m_conversations : QList<ConversationSummary>();
-            QSet<QString> seen;
-            for (const ConversationSummary &c : std::as_const(list))
-                seen.insert(c.id);
-            // A repeated id keeps its first place, within the page and against the earlier pages.
-            for (const ConversationSummary &c : std::as_const(page.items)) {
-                if (seen.contains(c.id))
-                    continue;
-                seen.insert(c.id);
-                list.append(c);
-            }
-            m_conversations = std::move(list);
-            m_cursor = page.nextCursor;
+        [this, more] { return more ? m_conversations : QList<ConversationSummary>(); },
+        [this, more](QList<ConversationSummary> rows, std::optional<QString> next) {
+            m_conversations = more ? m_conversations + rows : rows;
+            m_cursor = std::move(next);
         });
 }
 
@@ -190,11 +180,6 @@ QCoro::Task<> ProjectController::deleteProject()
     co_await m_api.deleteProject(id);
     if (projects)
         projects->removed(id);
-}
-
-void ProjectController::dispose()
-{
-    m_disposed = true;
 }
 
 } // namespace lumaroq

@@ -4,7 +4,7 @@
 #include "vexarin_ai/api/project.h"
 
 #include <QList>
-#include <QObject>
+#include "vexarin_ai/ui/change_notifier.h"
 #include <QPointer>
 #include <QString>
 
@@ -30,7 +30,7 @@ class ProjectsController;
 //
 // Lifetime: the page disposes it and then hands it to deleteLater. Answers that come after dispose()
 // still update its fields, but nothing is notified; answers after its deletion are dropped.
-class ProjectController : public QObject {
+class ProjectController : public ChangeNotifier {
     Q_OBJECT
 public:
     // projects: the application-wide list when the page has one; may be null.
@@ -47,7 +47,6 @@ public:
     const std::exception_ptr &conversationsError() const { return m_conversationsError; }
     bool savingInstructions() const { return m_savingInstructions; }
     bool uploading() const { return m_uploading; }
-    bool disposed() const { return m_disposed; }
 
     // The project and the first page of its conversations, side by side; ends when both have.
     QCoro::Task<> load();
@@ -65,10 +64,6 @@ public:
     QCoro::Task<> rename(QString name);
     // Deletes the project on the service, then drops it from the list.
     QCoro::Task<> deleteProject();
-    void dispose();
-
-signals:
-    void changed();
 
 private:
     QCoro::Task<> loadProject();
@@ -76,11 +71,6 @@ private:
     void setLoaded(Project project);
     // An answer without files while files are shown keeps the files shown.
     Project keepingFiles(Project answer) const;
-    void notify()
-    {
-        if (!m_disposed)
-            emit changed();
-    }
 
     AssistantApi &m_api;
     QString m_projectId;
@@ -94,7 +84,6 @@ private:
     std::exception_ptr m_conversationsError;
     bool m_savingInstructions = false;
     bool m_uploading = false;
-    bool m_disposed = false;
 };
 
 } // namespace lumaroq

@@ -7,7 +7,7 @@
 
 namespace lumaroq {
 
-ProjectsController::ProjectsController(AssistantApi &api, QObject *parent) : QObject(parent), m_api(api) {}
+ProjectsController::ProjectsController(AssistantApi &api, QObject *parent) : ChangeNotifier(parent), m_api(api) {}
 
 QCoro::Task<> ProjectsController::refresh()
 {
@@ -70,11 +70,6 @@ void ProjectsController::toggleExpanded()
 {
     m_expanded = !m_expanded;
     notify();
-}
-
-void ProjectsController::dispose()
-{
-    m_disposed = true;
 }
 
 } // namespace lumaroq

@@ -3,7 +3,7 @@
 #include "vexarin_ai/api/project.h"
 
 #include <QList>
-#include <QObject>
+#include "vexarin_ai/ui/change_notifier.h"
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -22,7 +22,7 @@ class AssistantApi;
 // The list is never changed in place: every change installs a new one and notifies. Refreshes are
 // not guarded: each one that succeeds replaces the list when it answers. After dispose() nothing
 // notifies, though late answers still update the fields.
-class ProjectsController : public QObject {
+class ProjectsController : public ChangeNotifier {
     Q_OBJECT
 public:
     explicit ProjectsController(AssistantApi &api, QObject *parent = nullptr);
@@ -33,7 +33,6 @@ public:
     // The failure of the last refresh; cleared when a refresh starts.
     const std::exception_ptr &error() const { return m_error; }
     bool expanded() const { return m_expanded; }
-    bool disposed() const { return m_disposed; }
 
     // Never fails: a failure keeps the old items and lands in error().
     QCoro::Task<> refresh();
@@ -47,24 +46,13 @@ public:
     std::optional<Project> byId(const std::optional<QString> &id) const;
     std::optional<QString> nameOf(const QString &id) const;
     void toggleExpanded();
-    void dispose();
-
-signals:
-    void changed();
 
 private:
-    void notify()
-    {
-        if (!m_disposed)
-            emit changed();
-    }
-
     AssistantApi &m_api;
     QList<Project> m_items;
     bool m_loading = false;
     std::exception_ptr m_error;
     bool m_expanded = true;
-    bool m_disposed = false;
 };
 
 } // namespace lumaroq

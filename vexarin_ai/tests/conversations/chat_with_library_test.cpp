@@ -4,9 +4,11 @@
 #include "vexarin_ai/features/chat/chat_pane.h"
 #include "vexarin_ai/features/chat/chat_title_bar.h"
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
+#include "vexarin_ai/features/home/home_shell.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/tests/conversations/conversations_fixture.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace lumaroq::test {
@@ -122,6 +124,55 @@ TEST_F(SignedInScopeLibraryTest, PendingDeletesAreSentBeforeTheUserSignsOutAndBe
     scope.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(services->lifecycle().handlerCount(), handlers) << "the scope's exit handler goes with it";
+}
+
+TEST_F(SignedInScopeLibraryTest, TheWindowSaysItIsFinishingWhileTheWaitForPendingDeletesRuns)
+{
+    const QString first = seed("First");
+    const QString second = seed("Second");
+    auto scope = std::make_unique<SignedInScope>(*services);
+    ConversationListController &list = scope->conversations();
+    ASSERT_TRUE(spinUntil([&] { return list.items().size() == 2; }));
+    auto page = std::make_unique<HomeShell>(*scope);
+    page->resize(800, 600);
+    page->show();
+    auto *ring = page->findChild<QWidget *>("signed-in-finishing");
+    ASSERT_TRUE(ring);
+    QSignalSpy finishing(scope.get(), &SignedInScope::finishingChanged);
+
+    // With nothing pending there is nothing to wait for, and nothing to show.
+    EXPECT_TRUE(await(services->lifecycle().requestExit()));
+    EXPECT_TRUE(finishing.isEmpty());
+    EXPECT_FALSE(ring->isVisible());
+
+    struct Case {
+        const char *why;
+        QString id;
+        std::function<QCoro::Task<>(SignedInScope &)> wait;
+    };
+    const Case cases[] = {
+        {"the program's end", first,
+         [this](SignedInScope &) -> QCoro::Task<> { co_await services->lifecycle().requestExit(); }},
+        {"a sign-out", second, [](SignedInScope &s) { return s.signOut(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        finishing.clear();
+        (void)list.softDelete(c.id);
+        script("DELETE", conversationPath(c.id), 204, "", 400ms);
+        auto waiting = c.wait(*scope);
+        ASSERT_TRUE(spinUntil([&] { return !finishing.isEmpty(); }));
+        EXPECT_TRUE(scope->finishing());
+        EXPECT_TRUE(ring->isVisible());
+        await(std::move(waiting));
+        ASSERT_EQ(finishing.size(), 2);
+        EXPECT_EQ(finishing[1][0].toBool(), false);
+        EXPECT_FALSE(ring->isVisible());
+        EXPECT_EQ(requestsTo("DELETE", conversationPath(c.id)).size(), 1u);
+    }
+    page.reset();
+    scope.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace lumaroq::test

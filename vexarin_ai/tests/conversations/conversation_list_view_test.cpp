@@ -4,6 +4,7 @@
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/tests/conversations/conversations_fixture.h"
+#include "vexarin_ai/ui/house_style.h"
 
 #include "testing/zone_guard.h"
 
@@ -505,6 +506,31 @@ TEST_F(ConversationListViewTest, F5AndAPullPastTheTopRefreshTheListAndTheSummary
     QTest::mouseRelease(rows(), Qt::LeftButton, {}, start);
     EXPECT_TRUE(spinUntil([&] { return !view->refreshing() && refreshes().first == before.first + 3; }));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(ConversationListViewTest, TheLibrarysMenusHaveRowsFortyEightHighWhereTheHouseMenusKeepTheirs)
+{
+    const QString id = seed("Plain");
+    await(list->refresh());
+    show();
+    HouseStyle style(AppTheme::light());
+    QMenu house;
+    house.setStyle(&style);
+    house.addAction(QStringLiteral("Elsewhere"));
+    EXPECT_EQ(house.actionGeometry(house.actions()[0]).height(), 36);
+    QMenu *rowMenu = openMenuOf(id);
+    ASSERT_TRUE(rowMenu);
+    for (QMenu *menu : {view->sortMenu(), rowMenu}) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        menu->setStyle(&style);
+        for (QAction *action : menu->actions())
+            EXPECT_EQ(menu->actionGeometry(action).height(), 48) << action->objectName().toStdString();
+        EXPECT_EQ(style.pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 18);
+        menu->setStyle(nullptr);
+    }
+    EXPECT_LT(style.pixelMetric(QStyle::PM_SmallIconSize, nullptr, &house), 18);
+    house.setStyle(nullptr);
+    rowMenu->close();
 }
 
 } // namespace lumaroq::test

@@ -5,6 +5,8 @@
 
 #include <QTimeZone>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace lumaroq::test {
@@ -298,6 +300,73 @@ TEST(ConversationSearchTest, AFoldedQueryIsFoundAnywhereInTheFoldedTitle)
         const ConversationSearch search(blank);
         EXPECT_FALSE(search.active()) << "a query of spaces filters nothing";
         EXPECT_TRUE(search.matches(QStringLiteral("anything")));
+    }
+}
+
+TEST(ConversationOrderTest, KeptBetweenChangesItShowsWhatAFreshSortOfTheMatchingRowsShows)
+{
+    ZoneGuard zone("Europe/Berlin");
+    struct State {
+        QList<ConversationSummary> rows;
+        ConversationSort sort = ConversationSort::lastActivity;
+        QDateTime now;
+        QString query;
+    };
+    struct Step {
+        const char *why;
+        std::function<void(State &)> change;
+        bool shownChanges;
+    };
+    const Step steps[] = {
+        {"the first rows", [](State &) {}, true},
+        {"nothing changed", [](State &) {}, false},
+        {"a row renamed in place", [](State &s) { s.rows[1].title = QStringLiteral("Zucchini"); }, true},
+        {"a row pinned", [](State &s) { s.rows[2].pinned = true; }, true},
+        {"a row gone and one new at the head",
+         [](State &s) {
+             s.rows.removeAt(2);
+             s.rows.prepend(row("9", local(2026, 6, 10, 11, 0), false, "Budget"));
+         },
+         true},
+        {"the same rows in a new list", [](State &s) { s.rows = QList<ConversationSummary>(s.rows.begin(), s.rows.end()); },
+         false},
+        {"two rows swap places", [](State &s) { s.rows.swapItemsAt(0, 4); }, true},
+        {"a query", [](State &s) { s.query = QStringLiteral("e"); }, true},
+        {"the query narrowed", [](State &s) { s.query = QStringLiteral("ec"); }, true},
+        {"the query narrowed, matching the same rows", [](State &s) { s.query = QStringLiteral("ecl"); }, false},
+        {"the query narrowed to nothing", [](State &s) { s.query = QStringLiteral("eclx"); }, true},
+        {"the query widened again", [](State &s) { s.query = QStringLiteral("u"); }, true},
+        {"a row renamed out of the results", [](State &s) { s.rows[0].title = QStringLiteral("Plan"); }, true},
+        {"the sort by title", [](State &s) { s.sort = ConversationSort::title; }, true},
+        {"the query cleared", [](State &s) { s.query.clear(); }, true},
+        {"the sort by creation", [](State &s) { s.sort = ConversationSort::created; }, true},
+        {"the day moves on under the creation sort", [](State &s) { s.now = s.now.addDays(1); }, false},
+        {"back to activity, a day later", [](State &s) { s.sort = ConversationSort::lastActivity; }, true},
+        {"the day moves on again", [](State &s) { s.now = s.now.addDays(1); }, true},
+        {"every row gone", [](State &s) { s.rows.clear(); }, true},
+    };
+    State state;
+    state.now = local(2026, 6, 10, 12, 0);
+    state.rows = {row("1", local(2026, 6, 10, 9, 0), false, "Garden plan"),
+                  row("2", local(2026, 6, 9, 9, 0), false, "Bus times"),
+                  row("3", std::nullopt, false, ""),
+                  row("4", local(2026, 6, 4, 9, 0), true, "Taxes"),
+                  row("5", local(2026, 5, 1, 9, 0), false, "Éclair recipe"),
+                  row("6", local(2026, 6, 8, 9, 0), false, "Budget")};
+    ConversationOrder order(displayTitle);
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.why);
+        step.change(state);
+        const ConversationSearch search(state.query);
+        EXPECT_EQ(order.update(state.rows, state.sort, state.now, search), step.shownChanges);
+        QList<ConversationSummary> matching;
+        for (const ConversationSummary &r : state.rows) {
+            if (search.matches(displayTitle(r)))
+                matching.append(r);
+        }
+        const QList<ConversationSection> fresh = sortConversations(matching, state.sort, state.now, displayTitle);
+        EXPECT_EQ(layoutOf(order.sections()), layoutOf(fresh));
+        EXPECT_EQ(order.sections(), fresh) << "the shown rows carry their latest data";
     }
 }
 

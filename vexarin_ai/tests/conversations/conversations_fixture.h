@@ -3,7 +3,7 @@
 // The conversation library over the in-process stand-in: conversations laid into its store (which
 // lists the newest first), answers scripted per route, and the requests that reached it.
 
-#include "vexarin_ai/tests/app/app_fixture.h"
+#include "vexarin_ai/tests/app/scripted_app_fixture.h"
 
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_kit/session/vexarin_key_value_store.h"
@@ -94,7 +94,7 @@ struct LibraryWindow {
     }
 };
 
-struct ConversationsFixture : AppFixture {
+struct ConversationsFixture : ScriptedAppFixture {
     std::shared_ptr<ScriptedStore> store = std::make_shared<ScriptedStore>();
 
     void SetUp() override
@@ -116,15 +116,6 @@ struct ConversationsFixture : AppFixture {
             {{"id", id}, {"title", title}, {"project_id", projectId ? Json(projectId->toLongLong()) : Json(nullptr)},
              {"model", "auto"}, {"pinned", pinned}, {"archived", archived},
              {"last_message_at", lastMessageAt ? Json(lastMessageAt) : Json(nullptr)}, {"messages", Json::array()}});
-        return QString::number(id);
-    }
-
-    QString seedProject(const std::string &name)
-    {
-        std::lock_guard guard(service.stateMutex());
-        const long long id = assistant->nextId++;
-        assistant->projects.push_back({{"id", id}, {"name", name}, {"instructions", nullptr},
-                                       {"updated_at", "2026-01-02T03:04:05.000Z"}, {"files", Json::array()}});
         return QString::number(id);
     }
 
@@ -154,19 +145,6 @@ struct ConversationsFixture : AppFixture {
         assistant->conversationPageSize = rows;
     }
 
-    void script(const std::string &method, const std::string &path, int status, std::string body,
-                std::chrono::milliseconds delay = {})
-    {
-        auto response = devservice::ScriptedResponse::json(status, std::move(body));
-        response.delay = delay;
-        service.queue(method, path, std::move(response));
-    }
-
-    void scriptOffline(const std::string &method, const std::string &path, std::chrono::milliseconds delay = {})
-    {
-        script(method, path, 503, R"({"error":{"code":"unavailable","message":"Down for a moment."}})", delay);
-    }
-
     // A listing of the given rows, as the service would answer it.
     void scriptPage(const std::string &path, Json items, Json nextCursor = nullptr,
                     std::chrono::milliseconds delay = {})
@@ -180,16 +158,6 @@ struct ConversationsFixture : AppFixture {
     {
         return {{"id", id}, {"title", title}, {"project_id", nullptr}, {"last_message_at", lastMessageAt},
                 {"pinned", pinned}, {"archived", false}};
-    }
-
-    std::vector<devservice::RecordedRequest> requestsTo(const std::string &method, const std::string &path) const
-    {
-        std::vector<devservice::RecordedRequest> out;
-        for (const auto &r : service.requests()) {
-            if (r.method == method && r.path == path)
-                out.push_back(r);
-        }
-        return out;
     }
 
     size_t writesTo(const QString &id) const

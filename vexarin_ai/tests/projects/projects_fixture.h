@@ -3,7 +3,7 @@
 // The account's projects over the in-process stand-in: projects and conversations laid into its
 // store, answers scripted per route, and the requests that reached it counted.
 
-#include "vexarin_ai/tests/app/app_fixture.h"
+#include "vexarin_ai/tests/app/scripted_app_fixture.h"
 
 #include "vexarin_ai/features/projects/projects_controller.h"
 
@@ -16,21 +16,11 @@ namespace lumaroq::test {
 
 using namespace std::chrono_literals;
 
-struct ProjectsFixture : AppFixture {
+struct ProjectsFixture : ScriptedAppFixture {
     void SetUp() override
     {
         AppFixture::SetUp();
         signIn("u1");
-    }
-
-    // A project in the stand-in's store; its id.
-    QString seedProject(const std::string &name, Json files = Json::array(), Json instructions = nullptr)
-    {
-        std::lock_guard guard(service.stateMutex());
-        const long long id = assistant->nextId++;
-        assistant->projects.push_back({{"id", id}, {"name", name}, {"instructions", instructions},
-                                       {"updated_at", "2026-01-02T03:04:05.000Z"}, {"files", files}});
-        return QString::number(id);
     }
 
     static Json file(const std::string &id, const std::string &name, long long size, bool truncated = false)
@@ -58,29 +48,6 @@ struct ProjectsFixture : AppFixture {
                 return p;
         }
         return nullptr;
-    }
-
-    void script(const std::string &method, const std::string &path, int status, std::string body,
-                std::chrono::milliseconds delay = {})
-    {
-        auto response = devservice::ScriptedResponse::json(status, std::move(body));
-        response.delay = delay;
-        service.queue(method, path, std::move(response));
-    }
-
-    void scriptOffline(const std::string &method, const std::string &path, std::chrono::milliseconds delay = {})
-    {
-        script(method, path, 503, R"({"error":{"code":"unavailable","message":"Down for a moment."}})", delay);
-    }
-
-    std::vector<devservice::RecordedRequest> requestsTo(const std::string &method, const std::string &path) const
-    {
-        std::vector<devservice::RecordedRequest> out;
-        for (const auto &r : service.requests()) {
-            if (r.method == method && r.path == path)
-                out.push_back(r);
-        }
-        return out;
     }
 
     static std::string projectPath(const QString &id) { return "/api/assistant/projects/" + id.toStdString(); }
