@@ -110,11 +110,10 @@ QPushButton *textButton(const QString &key, QWidget *parent)
 // block; with wrap on, as tall as the wrapped text.
 class CodeBlock::Body : public QWidget, public SelectableText {
 public:
-    Body(const MarkdownStyleSheet &style, QWidget *parent) : QWidget(parent), m_bar(new QScrollBar(Qt::Horizontal, this))
+    Body(const MarkdownStyleSheet &style, QWidget *parent)
+        : QWidget(parent), m_bar(new QScrollBar(Qt::Horizontal, this)), m_lineFormat(codeLineFormat(style))
     {
-        m_doc.setDocumentMargin(0);
-        m_doc.setUndoRedoEnabled(false);
-        m_doc.setDefaultFont(style.code);
+        setUpCodeDocument(m_doc, style);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -122,11 +121,9 @@ public:
         connect(m_bar, &QScrollBar::valueChanged, this, [this] { update(); });
     }
 
-    void setRuns(const QList<CodeRun> &runs, qreal lineHeight)
+    void setRuns(const QList<CodeRun> &runs)
     {
-        QTextBlockFormat bf;
-        bf.setLineHeight(lineHeight, QTextBlockFormat::FixedHeight);
-        writeCodeRuns(m_doc, runs, bf);
+        writeCodeRuns(m_doc, runs, m_lineFormat);
         relayout();
     }
     void setWrap(bool wrap)
@@ -215,6 +212,7 @@ private:
 
     mutable QTextDocument m_doc;
     QScrollBar *m_bar;
+    QTextBlockFormat m_lineFormat;
     bool m_wrap = false;
 };
 
@@ -329,12 +327,11 @@ void CodeBlock::showBody()
 {
     const QString shown = shownText();
     const CodeColours &map = codeColoursFor(m_style.dark);
-    const qreal lineHeight = 13.5 * 1.5;
     if (auto cached = cachedHighlightSpans(shown, m_language, map)) {
         m_runs = codeRuns(*cached, map);
         m_runsText = shown;
         m_highlighted = true;
-        m_body->setRuns(m_runs, lineHeight);
+        m_body->setRuns(m_runs);
         emit highlightedChanged();
         return;
     }
@@ -348,7 +345,7 @@ void CodeBlock::showBody()
     if (!rest.isEmpty())
         runs.append(CodeRun{rest, map.value(QStringLiteral("_base"))});
     m_highlighted = false;
-    m_body->setRuns(runs, lineHeight);
+    m_body->setRuns(runs);
     requestHighlight();
 }
 
