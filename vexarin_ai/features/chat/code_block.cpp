@@ -1,8 +1,8 @@
 #include "vexarin_ai/features/chat/code_block.h"
-#include "vexarin_ai/features/chat/script_worker.h"
 
 #include "vexarin_ai/features/chat/markdown/preview_page.h"
 #include "vexarin_ai/features/chat/open_preview.h"
+#include "vexarin_ai/features/chat/script_worker.h"
 #include "vexarin_ai/features/chat/selectable_text.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
@@ -222,13 +222,7 @@ CodeBlock::CodeBlock(const QString &code, const std::optional<QString> &language
 {
     setObjectName(QStringLiteral("code-block"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    m_copyTimer.setSingleShot(true);
-    m_copyTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may end the state a tenth of a second early
-    m_copyTimer.setInterval(2000);
-    connect(&m_copyTimer, &QTimer::timeout, this, [this] {
-        m_copied = false;
-        rebuild();
-    });
+    connect(&m_copied, &CopiedState::changed, this, &CodeBlock::rebuild);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
@@ -313,8 +307,8 @@ void CodeBlock::rebuild()
     m_label->setText(m_language.value_or(QString()));
     m_preview->setVisible(previewPage(m_code, m_language).has_value());
     m_wrapButton->setChecked(m_wrap);
-    m_copy->setText(m_copied ? s.copied() : s.copy());
-    m_copy->setIcon(iconOf(m_copied ? Icon::Check : Icon::Copy, m_style.muted));
+    m_copy->setText(m_copied.on() ? s.copied() : s.copy());
+    m_copy->setIcon(iconOf(m_copied.on() ? Icon::Check : Icon::Copy, m_style.muted));
     const int lines = lineCount();
     m_fold->setVisible(lines > kFoldedLines);
     m_fold->setText(m_expanded ? s.showFewerLines() : s.showAllLines(lines));
@@ -367,9 +361,7 @@ void CodeBlock::copy()
 {
     if (!writeCodeToClipboard(m_code))
         return;
-    m_copied = true;
-    m_copyTimer.start(); // restarts a running timer
-    rebuild();
+    m_copied.start();
 }
 
 void CodeBlock::openInPanel(bool preview)
