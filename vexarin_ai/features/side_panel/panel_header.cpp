@@ -2,12 +2,13 @@
 
 #include "vexarin_ai/features/chat/code_block.h"
 #include "vexarin_ai/features/chat/open_preview.h"
-#include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_ai/features/side_panel/file_extension_for.h"
 #include "vexarin_ai/features/side_panel/save_code_file.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
+#include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
+#include "vexarin_kit/visuals/vexarin_cut_border.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 
 #include <QHBoxLayout>
