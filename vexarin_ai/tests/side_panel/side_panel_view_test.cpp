@@ -190,7 +190,11 @@ TEST(SidePanelViewTest, CodeIsSetAsTheAnswersCodeBlocksSetIt)
 
     // Each sign keeps its own glyph: shaped, the face draws "->" as an arrow.
     const QRawFont face = QRawFont::fromFont(doc->defaultFont());
-    const QList<QGlyphRun> runs = first.layout()->glyphRuns();
+    QTextLayout line(first.text(), doc->defaultFont());
+    line.beginLayout();
+    line.createLine();
+    line.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns();
     ASSERT_FALSE(runs.isEmpty());
     QList<quint32> drawn;
     for (const QGlyphRun &run : runs)
