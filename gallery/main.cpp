@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
 using lumaroq::AppTheme;
@@ -204,6 +206,10 @@ int runMode(const GalleryMode &mode, const GalleryContext &context)
 // pages, --screenshot FILE saves the window once it is shown and exits.
 int main(int argc, char **argv)
 {
+    // As root the web engine refuses to start its sandbox and ends the whole process with 1 before a preview
+    // draws, so this viewer of fixed pages does what the web-view tests do; the program itself never does.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     lumaroq::registerPreviewScheme();
     QApplication app(argc, argv);
     QCommandLineParser parser;

@@ -1,8 +1,8 @@
 #include "vexarin_ai/features/chat/code_block.h"
-#include "vexarin_ai/features/chat/script_worker.h"
 
 #include "vexarin_ai/features/chat/markdown/preview_page.h"
 #include "vexarin_ai/features/chat/open_preview.h"
+#include "vexarin_ai/features/chat/script_worker.h"
 #include "vexarin_ai/features/chat/selectable_text.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
@@ -110,11 +110,10 @@ QPushButton *textButton(const QString &key, QWidget *parent)
 // block; with wrap on, as tall as the wrapped text.
 class CodeBlock::Body : public QWidget, public SelectableText {
 public:
-    Body(const MarkdownStyleSheet &style, QWidget *parent) : QWidget(parent), m_bar(new QScrollBar(Qt::Horizontal, this))
+    Body(const MarkdownStyleSheet &style, QWidget *parent)
+        : QWidget(parent), m_bar(new QScrollBar(Qt::Horizontal, this)), m_lineFormat(codeLineFormat(style))
     {
-        m_doc.setDocumentMargin(0);
-        m_doc.setUndoRedoEnabled(false);
-        m_doc.setDefaultFont(style.code);
+        setUpCodeDocument(m_doc, style);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -122,11 +121,9 @@ public:
         connect(m_bar, &QScrollBar::valueChanged, this, [this] { update(); });
     }
 
-    void setRuns(const QList<CodeRun> &runs, qreal lineHeight)
+    void setRuns(const QList<CodeRun> &runs)
     {
-        QTextBlockFormat bf;
-        bf.setLineHeight(lineHeight, QTextBlockFormat::FixedHeight);
-        writeCodeRuns(m_doc, runs, bf);
+        writeCodeRuns(m_doc, runs, m_lineFormat);
         relayout();
     }
     void setWrap(bool wrap)
@@ -215,6 +212,7 @@ private:
 
     mutable QTextDocument m_doc;
     QScrollBar *m_bar;
+    QTextBlockFormat m_lineFormat;
     bool m_wrap = false;
 };
 
@@ -224,13 +222,7 @@ CodeBlock::CodeBlock(const QString &code, const std::optional<QString> &language
 {
     setObjectName(QStringLiteral("code-block"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    m_copyTimer.setSingleShot(true);
-    m_copyTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may end the state a tenth of a second early
-    m_copyTimer.setInterval(2000);
-    connect(&m_copyTimer, &QTimer::timeout, this, [this] {
-        m_copied = false;
-        rebuild();
-    });
+    connect(&m_copied, &CopiedState::changed, this, &CodeBlock::rebuild);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
@@ -315,8 +307,8 @@ void CodeBlock::rebuild()
     m_label->setText(m_language.value_or(QString()));
     m_preview->setVisible(previewPage(m_code, m_language).has_value());
     m_wrapButton->setChecked(m_wrap);
-    m_copy->setText(m_copied ? s.copied() : s.copy());
-    m_copy->setIcon(iconOf(m_copied ? Icon::Check : Icon::Copy, m_style.muted));
+    m_copy->setText(m_copied.on() ? s.copied() : s.copy());
+    m_copy->setIcon(iconOf(m_copied.on() ? Icon::Check : Icon::Copy, m_style.muted));
     const int lines = lineCount();
     m_fold->setVisible(lines > kFoldedLines);
     m_fold->setText(m_expanded ? s.showFewerLines() : s.showAllLines(lines));
@@ -329,12 +321,11 @@ void CodeBlock::showBody()
 {
     const QString shown = shownText();
     const CodeColours &map = codeColoursFor(m_style.dark);
-    const qreal lineHeight = 13.5 * 1.5;
     if (auto cached = cachedHighlightSpans(shown, m_language, map)) {
         m_runs = codeRuns(*cached, map);
         m_runsText = shown;
         m_highlighted = true;
-        m_body->setRuns(m_runs, lineHeight);
+        m_body->setRuns(m_runs);
         emit highlightedChanged();
         return;
     }
@@ -348,7 +339,7 @@ void CodeBlock::showBody()
     if (!rest.isEmpty())
         runs.append(CodeRun{rest, map.value(QStringLiteral("_base"))});
     m_highlighted = false;
-    m_body->setRuns(runs, lineHeight);
+    m_body->setRuns(runs);
     requestHighlight();
 }
 
@@ -370,9 +361,7 @@ void CodeBlock::copy()
 {
     if (!writeCodeToClipboard(m_code))
         return;
-    m_copied = true;
-    m_copyTimer.start(); // restarts a running timer
-    rebuild();
+    m_copied.start();
 }
 
 void CodeBlock::openInPanel(bool preview)

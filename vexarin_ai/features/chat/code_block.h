@@ -1,12 +1,12 @@
 #pragma once
 
 #include "vexarin_ai/features/chat/answer_context.h"
+#include "vexarin_ai/features/chat/copied_state.h"
 #include "vexarin_ai/features/chat/highlight_spans.h"
 #include "vexarin_ai/features/chat/markdown_style_sheet.h"
 
 #include <QFrame>
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -38,7 +38,7 @@ public:
     // A streamed block grows: keeps the state and highlights again.
     void setCode(const QString &code);
 
-    bool copied() const { return m_copied; }
+    bool copied() const { return m_copied.on(); }
     bool wrap() const { return m_wrap; }
     bool expanded() const { return m_expanded; }
     // The code the body shows now.
@@ -66,12 +66,11 @@ private:
     std::optional<QString> m_language;
     MarkdownStyleSheet m_style;
     AnswerContext m_context;
-    bool m_copied = false;
     bool m_wrap = false;
     bool m_expanded = false;
     bool m_highlighted = false;
     bool m_highlighting = false; // a request is out
-    QTimer m_copyTimer;
+    CopiedState m_copied;
     QList<CodeRun> m_runs;       // the last highlighted shown text
     QString m_runsText;
 

@@ -3,6 +3,9 @@
 #include "vexarin_ai/ui/app_theme.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 
+#include <QTextBlockFormat>
+#include <QTextDocument>
+
 namespace lumaroq {
 
 QFont fontAtPixels(QFont font, qreal pixels, int weight)
@@ -24,7 +27,8 @@ MarkdownStyleSheet MarkdownStyleSheet::of(const AppTheme &theme, const VexarinTe
     s.link = c.primary;
     s.muted = c.onSurfaceVariant;
     QFont mono(VexarinFonts::mono());
-    mono.setStyleHint(QFont::Monospace);
+    // Code reads as typed: shaped, the mono face joins "->", "<=" or "==" into one sign.
+    mono.setStyleHint(QFont::Monospace, QFont::PreferNoShaping);
     s.inlineCode = fontAtPixels(mono, 14, 400);
     s.inlineCodeBackground = c.surfaceContainerHighest;
     const qreal sizes[6] = {22, 19, 17, 15.5, 15.5, 15.5};
@@ -38,6 +42,7 @@ MarkdownStyleSheet MarkdownStyleSheet::of(const AppTheme &theme, const VexarinTe
     s.tableBorder = c.outlineVariant;
     s.primary = c.primary;
     s.code = fontAtPixels(mono, 13.5, 400);
+    s.codeLineHeight = 13.5 * 1.5;
     s.codeLabel = fontAtPixels(mono, 12, 400);
     s.codeFrame = c.outlineVariant;
     s.codeHeader = theme.isDark ? QColor(0xFF1E2127) : QColor(0xFFEEF1F4);
@@ -48,6 +53,20 @@ MarkdownStyleSheet MarkdownStyleSheet::of(const AppTheme &theme, const VexarinTe
     s.chipBackground = c.surfaceContainerHigh;
     s.chipText = c.onSurfaceVariant;
     return s;
+}
+
+void setUpCodeDocument(QTextDocument &document, const MarkdownStyleSheet &style)
+{
+    document.setDocumentMargin(0);
+    document.setUndoRedoEnabled(false);
+    document.setDefaultFont(style.code);
+}
+
+QTextBlockFormat codeLineFormat(const MarkdownStyleSheet &style)
+{
+    QTextBlockFormat format;
+    format.setLineHeight(style.codeLineHeight, QTextBlockFormat::FixedHeight);
+    return format;
 }
 
 } // namespace lumaroq

@@ -7,6 +7,9 @@
 
 #include <array>
 
+class QTextBlockFormat;
+class QTextDocument;
+
 namespace lumaroq {
 
 struct AppTheme;
@@ -36,6 +39,7 @@ struct MarkdownStyleSheet {
     QColor primary;
     // Code blocks.
     QFont code;
+    qreal codeLineHeight = 0; // the distance between baselines
     QFont codeLabel;
     QColor codeFrame;
     QColor codeHeader;
@@ -52,5 +56,10 @@ struct MarkdownStyleSheet {
 
 // The font at a size in logical pixels, rounded to a whole pixel.
 QFont fontAtPixels(QFont font, qreal pixels, int weight = -1);
+
+// Code set in a text document, the same wherever code is shown whole (an answer's code blocks, the side panel):
+// the style's code font, no document margin, no undo history; every line as high as the style's code lines.
+void setUpCodeDocument(QTextDocument &document, const MarkdownStyleSheet &style);
+QTextBlockFormat codeLineFormat(const MarkdownStyleSheet &style);
 
 } // namespace lumaroq

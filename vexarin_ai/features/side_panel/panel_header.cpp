@@ -2,12 +2,13 @@
 
 #include "vexarin_ai/features/chat/code_block.h"
 #include "vexarin_ai/features/chat/open_preview.h"
-#include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_ai/features/side_panel/file_extension_for.h"
 #include "vexarin_ai/features/side_panel/save_code_file.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
+#include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
+#include "vexarin_kit/visuals/vexarin_cut_border.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 
 #include <QHBoxLayout>
@@ -115,13 +116,7 @@ PanelHeader::PanelHeader(SidePanelController &panel, std::function<void()> close
     const AppStrings &s = m_context.strings;
     const QColor muted = theme.colors.onSurfaceVariant;
 
-    m_copiedTimer.setSingleShot(true);
-    m_copiedTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may end the state a tenth of a second early
-    m_copiedTimer.setInterval(2000);
-    connect(&m_copiedTimer, &QTimer::timeout, this, [this] {
-        m_copied = false;
-        updateCopy();
-    });
+    connect(&m_copied, &CopiedState::changed, this, &PanelHeader::updateCopy);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 8, 8);
@@ -199,8 +194,8 @@ void PanelHeader::refresh()
 void PanelHeader::updateCopy()
 {
     const QColor muted = HouseStyle::themeOf(this).colors.onSurfaceVariant;
-    m_copy->setToolTip(m_copied ? m_context.strings.copied() : m_context.strings.copy());
-    m_copy->setIcon(lineIcon(m_copied ? LineIcon::Check : LineIcon::Copy, muted, kIcon));
+    m_copy->setToolTip(m_copied.on() ? m_context.strings.copied() : m_context.strings.copy());
+    m_copy->setIcon(lineIcon(m_copied.on() ? LineIcon::Check : LineIcon::Copy, muted, kIcon));
 }
 
 void PanelHeader::copy()
@@ -208,9 +203,7 @@ void PanelHeader::copy()
     const auto &content = m_panel.content();
     if (!content || !writeCodeToClipboard(content->code))
         return;
-    m_copied = true;
-    m_copiedTimer.start(); // restarts a running one
-    updateCopy();
+    m_copied.start();
 }
 
 QCoro::Task<> PanelHeader::save()

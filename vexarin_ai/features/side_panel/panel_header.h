@@ -1,10 +1,10 @@
 #pragma once
 
 #include "vexarin_ai/features/chat/answer_context.h"
+#include "vexarin_ai/features/chat/copied_state.h"
 #include "vexarin_ai/features/side_panel/side_panel_controller.h"
 
 #include <QAbstractButton>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -53,7 +53,7 @@ public:
 
     // Shows the controller's content and tab; call on every change of the controller.
     void refresh();
-    bool copied() const { return m_copied; }
+    bool copied() const { return m_copied.on(); }
 
 private:
     void copy();
@@ -63,8 +63,7 @@ private:
     SidePanelController &m_panel;
     std::function<void()> m_close;
     AnswerContext m_context;
-    bool m_copied = false;
-    QTimer m_copiedTimer;
+    CopiedState m_copied;
 
     OneLineLabel *m_title;
     QToolButton *m_copy;

@@ -5,7 +5,7 @@
 
 namespace lumaroq {
 
-SidePanelController::SidePanelController(QObject *parent) : QObject(parent) { }
+SidePanelController::SidePanelController(QObject *parent) : ChangeNotifier(parent) { }
 
 void SidePanelController::open(const QString &code, const std::optional<QString> &language, bool preview,
                                const QString &title)
@@ -54,11 +54,6 @@ AnswerContext withSidePanel(AnswerContext context, SidePanelController *panel)
             target->open(request.code, request.language, request.preview, request.title);
     };
     return context;
-}
-
-void SidePanelController::dispose()
-{
-    m_disposed = true;
 }
 
 } // namespace lumaroq

@@ -2,8 +2,7 @@
 
 #include "vexarin_ai/features/chat/answer_context.h"
 #include "vexarin_ai/features/side_panel/side_panel_content.h"
-
-#include <QObject>
+#include "vexarin_ai/ui/change_notifier.h"
 
 #include <optional>
 
@@ -14,7 +13,7 @@ enum class SidePanelTab { code, preview };
 // What the side panel shows: one piece of code or nothing (closed), the tab, and the panel's share of the
 // split's width. One per home shell, which disposes it; nothing of it outlives the process. The tab and the
 // fraction survive closing and opening.
-class SidePanelController : public QObject {
+class SidePanelController : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr double kInitialFraction = 0.45;
@@ -41,23 +40,11 @@ public:
     // Clamped to 0.1 … 0.9; notifies only when the stored value changes.
     void setFraction(double fraction);
 
-    void dispose();
-
-signals:
-    void changed();
-
 private:
-    void notify()
-    {
-        if (!m_disposed)
-            emit changed();
-    }
-
     std::optional<SidePanelContent> m_content;
     std::optional<QString> m_page;
     SidePanelTab m_tab = SidePanelTab::code;
     double m_fraction = kInitialFraction;
-    bool m_disposed = false;
 };
 
 // The answers' context with their code blocks' open-in-panel and Preview going to the panel; unchanged without one.

@@ -1,11 +1,11 @@
 #include "vexarin_ai/features/side_panel/side_panel_view.h"
 
 #include "vexarin_ai/features/chat/highlight_spans.h"
+#include "vexarin_ai/features/chat/markdown_style_sheet.h"
 #include "vexarin_ai/features/chat/script_worker.h"
 #include "vexarin_ai/features/side_panel/panel_header.h"
 #include "vexarin_ai/features/side_panel/preview_view_factory.h"
 #include "vexarin_ai/ui/house_style.h"
-#include "vexarin_kit/visuals/vexarin_fonts.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -21,9 +21,6 @@ namespace lumaroq {
 
 namespace {
 
-constexpr qreal kCodePixels = 13.5;
-constexpr qreal kLineHeightPercent = 150;
-
 // A hairline in the outline-variant colour.
 class Hairline : public QWidget {
 public:
@@ -35,6 +32,13 @@ protected:
         QPainter(this).fillRect(rect(), HouseStyle::themeOf(this).colors.outlineVariant);
     }
 };
+
+// The code as the answers' code blocks set it.
+MarkdownStyleSheet codeStyleOf(const QWidget *widget)
+{
+    const AppTheme theme = HouseStyle::themeOf(widget);
+    return MarkdownStyleSheet::of(theme, theme.text[VexarinTextTheme::BodyMedium]);
+}
 
 QTextEdit *makeCodeView(QWidget *parent)
 {
@@ -48,13 +52,10 @@ QTextEdit *makeCodeView(QWidget *parent)
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->viewport()->setAutoFillBackground(false);
     view->setAutoFillBackground(false);
-    view->document()->setUndoRedoEnabled(false);
-    view->document()->setDocumentMargin(0);
-    QFont mono(VexarinFonts::mono());
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(qRound(kCodePixels));
-    mono.setWeight(QFont::Normal);
-    view->document()->setDefaultFont(mono);
+    const MarkdownStyleSheet style = codeStyleOf(parent);
+    // The editor hands its own font to the document on every font change.
+    view->setFont(style.code);
+    setUpCodeDocument(*view->document(), style);
     return view;
 }
 
@@ -151,7 +152,8 @@ void SidePanelView::restyleCode()
 {
     if (!m_shownCode)
         return;
-    const CodeColours &map = codeColoursFor(HouseStyle::themeOf(this).isDark);
+    const MarkdownStyleSheet style = codeStyleOf(this);
+    const CodeColours &map = codeColoursFor(style.dark);
     QList<CodeRun> runs;
     const auto cached = cachedHighlightSpans(m_shownCode->code, m_shownCode->language, map);
     if (cached)
@@ -160,15 +162,22 @@ void SidePanelView::restyleCode()
         runs.append(CodeRun{m_shownCode->code, map.value(QStringLiteral("_base"))});
 
     QTextDocument *doc = m_code->document();
-    QTextBlockFormat block;
-    block.setLineHeight(kLineHeightPercent, QTextBlockFormat::ProportionalHeight);
-    writeCodeRuns(*doc, runs, block);
+    QScrollBar *across = m_code->horizontalScrollBar();
+    QScrollBar *down = m_code->verticalScrollBar();
+    const int x = across->value();
+    const int y = down->value();
+    writeCodeRuns(*doc, runs, codeLineFormat(style));
+    // The editor's cursor rode along to the end of the text as it was written; left there, the editor's first
+    // showing (or a key) scrolls to the end of the last line. The highlighter's answer keeps the reader's place.
+    m_code->setTextCursor(QTextCursor(doc));
     QTextFrameFormat frame = doc->rootFrame()->frameFormat();
     frame.setLeftMargin(16);
     frame.setRightMargin(16);
     frame.setTopMargin(12);
     frame.setBottomMargin(16);
     doc->rootFrame()->setFrameFormat(frame);
+    across->setValue(x);
+    down->setValue(y);
 
     const bool was = m_highlighted;
     m_highlighted = cached.has_value();

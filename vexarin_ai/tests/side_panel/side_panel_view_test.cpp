@@ -1,4 +1,5 @@
 #include "vexarin_ai/features/chat/code_block.h"
+#include "vexarin_ai/features/chat/markdown_style_sheet.h"
 #include "vexarin_ai/features/chat/open_preview.h"
 #include "vexarin_ai/features/side_panel/panel_header.h"
 #include "vexarin_ai/features/side_panel/preview_unavailable.h"
@@ -9,7 +10,13 @@
 #include "vexarin_ai/tests/answer_test_support.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -161,6 +168,65 @@ TEST(SidePanelViewTest, CodeIsHighlightedUnwrappedAndReadOnly)
     EXPECT_NE(keyword, c.charFormat().foreground().color());
     EXPECT_TRUE(waitUntil([&] { return code->horizontalScrollBar()->maximum() > 0; }))
         << "the long line runs on and scrolls sideways";
+}
+
+TEST(SidePanelViewTest, CodeIsSetAsTheAnswersCodeBlocksSetIt)
+{
+    PanelWindow w;
+    w.panel.open(QStringLiteral("if a -> b:\n    c <= d\n    e == f"), QStringLiteral("python"), false,
+                 QStringLiteral("python"));
+    QTextDocument *doc = w.view->codeView()->document();
+    const MarkdownStyleSheet style = MarkdownStyleSheet::of(AppTheme::light(), {});
+    EXPECT_EQ(doc->defaultFont(), style.code);
+    EXPECT_TRUE(doc->defaultFont().styleStrategy() & QFont::PreferNoShaping);
+
+    // Baselines 1.5 times the code's size apart, not 1.5 times the face's own (taller) line spacing.
+    const QTextBlock first = doc->firstBlock();
+    const QTextBlock second = first.next();
+    ASSERT_TRUE(first.layout() && second.layout() && first.layout()->lineCount() == 1);
+    const qreal pitch = doc->documentLayout()->blockBoundingRect(second).top()
+        - doc->documentLayout()->blockBoundingRect(first).top();
+    EXPECT_NEAR(pitch, style.codeLineHeight, 1.0);
+
+    // Each sign keeps its own glyph: shaped, the face draws "->" as an arrow.
+    const QRawFont face = QRawFont::fromFont(doc->defaultFont());
+    QTextLayout line(first.text(), doc->defaultFont());
+    line.beginLayout();
+    line.createLine();
+    line.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    ASSERT_FALSE(runs.isEmpty());
+    QList<quint32> drawn;
+    for (const QGlyphRun &run : runs)
+        drawn += run.glyphIndexes();
+    const QList<quint32> typed = face.glyphIndexesForString(first.text());
+    EXPECT_EQ(drawn, typed);
+}
+
+TEST(SidePanelViewTest, CodeShowsFromItsStartWhateverItsLastLine)
+{
+    Restore<PreviewViewFactory> restore{previewViewFactory};
+    previewViewFactory = [](const QString &, const AnswerContext &, QWidget *parent) { return new QWidget(parent); };
+    PanelWindow w;
+    QString page = QStringLiteral("<p>a</p>\n");
+    for (int i = 0; i < 80; ++i)
+        page += QStringLiteral("<p>line %1</p>\n").arg(i);
+    page += QStringLiteral("<p>") + QString(400, QLatin1Char('z')) + QStringLiteral("</p>"); // no newline after it
+    w.panel.open(page, QStringLiteral("html"), true, QStringLiteral("html"));
+    ASSERT_TRUE(w.view->preview());
+    w.find<PanelTabChip>("panel-tab-code")->click();
+    QTextEdit *code = w.view->codeView();
+    ASSERT_TRUE(code->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return w.view->highlighted(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(code->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(code->verticalScrollBar()->value(), 0);
+    EXPECT_GT(code->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(code->verticalScrollBar()->maximum(), 0);
+    code->setFocus();
+    QTest::keyClick(code, Qt::Key_Right);
+    EXPECT_EQ(code->horizontalScrollBar()->value(), 0) << "a key starts at the top left, not at the end";
+    EXPECT_EQ(code->verticalScrollBar()->value(), 0);
 }
 
 TEST(SidePanelViewTest, CopyKeepsItsCopiedStateTwoSecondsAfterTheLastCopy)
