@@ -7,6 +7,7 @@
 #include "gallery/desktop_gallery.h"
 #include "gallery/gallery_window.h"
 #include "gallery/library_gallery.h"
+#include "gallery/memories_gallery.h"
 #include "gallery/pre_login_page.h"
 #include "gallery/projects_gallery.h"
 #include "gallery/sidepanel_gallery.h"
@@ -151,6 +152,12 @@ QList<GalleryMode> galleryModes()
          libraryGalleryStates,
          [](const GalleryContext &c) {
              return GalleryShow{makeLibraryGalleryPage(c.state), libraryGallerySize(c.state), 1800, true};
+         }},
+        {QStringLiteral("memories"), QStringLiteral("Show the assistant settings and the memory card in one state."),
+         QStringLiteral("STATE"), memoriesGalleryStates,
+         [](const GalleryContext &c) {
+             return GalleryShow{makeMemoriesGalleryPage(c.state), QSize(760, c.state == QLatin1String("card") ? 1180 : 900),
+                                2000};
          }},
         {QStringLiteral("sidepanel"), QStringLiteral("Show the side panel in one state."), QStringLiteral("STATE"),
          sidePanelGalleryStates,

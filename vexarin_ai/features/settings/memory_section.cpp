@@ -9,6 +9,7 @@
 #include "vexarin_ai/ui/limited_text_edit.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/progress_ring.h"
+#include "vexarin_kit/api/vexarin_error_text.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
 #include <QHBoxLayout>
@@ -17,11 +18,14 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 
 namespace lumaroq {
 

@@ -154,19 +154,6 @@ struct ConversationsFixture : AppFixture {
         assistant->conversationPageSize = rows;
     }
 
-    void script(const std::string &method, const std::string &path, int status, std::string body,
-                std::chrono::milliseconds delay = {})
-    {
-        auto response = devservice::ScriptedResponse::json(status, std::move(body));
-        response.delay = delay;
-        service.queue(method, path, std::move(response));
-    }
-
-    void scriptOffline(const std::string &method, const std::string &path, std::chrono::milliseconds delay = {})
-    {
-        script(method, path, 503, R"({"error":{"code":"unavailable","message":"Down for a moment."}})", delay);
-    }
-
     // A listing of the given rows, as the service would answer it.
     void scriptPage(const std::string &path, Json items, Json nextCursor = nullptr,
                     std::chrono::milliseconds delay = {})
@@ -180,16 +167,6 @@ struct ConversationsFixture : AppFixture {
     {
         return {{"id", id}, {"title", title}, {"project_id", nullptr}, {"last_message_at", lastMessageAt},
                 {"pinned", pinned}, {"archived", false}};
-    }
-
-    std::vector<devservice::RecordedRequest> requestsTo(const std::string &method, const std::string &path) const
-    {
-        std::vector<devservice::RecordedRequest> out;
-        for (const auto &r : service.requests()) {
-            if (r.method == method && r.path == path)
-                out.push_back(r);
-        }
-        return out;
     }
 
     size_t writesTo(const QString &id) const

@@ -60,29 +60,6 @@ struct ProjectsFixture : AppFixture {
         return nullptr;
     }
 
-    void script(const std::string &method, const std::string &path, int status, std::string body,
-                std::chrono::milliseconds delay = {})
-    {
-        auto response = devservice::ScriptedResponse::json(status, std::move(body));
-        response.delay = delay;
-        service.queue(method, path, std::move(response));
-    }
-
-    void scriptOffline(const std::string &method, const std::string &path, std::chrono::milliseconds delay = {})
-    {
-        script(method, path, 503, R"({"error":{"code":"unavailable","message":"Down for a moment."}})", delay);
-    }
-
-    std::vector<devservice::RecordedRequest> requestsTo(const std::string &method, const std::string &path) const
-    {
-        std::vector<devservice::RecordedRequest> out;
-        for (const auto &r : service.requests()) {
-            if (r.method == method && r.path == path)
-                out.push_back(r);
-        }
-        return out;
-    }
-
     static std::string projectPath(const QString &id) { return "/api/assistant/projects/" + id.toStdString(); }
 
     static QStringList idsOf(const QList<Project> &projects)
