@@ -10,6 +10,7 @@
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/limited_text_edit.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/one_line_label.h"
@@ -55,18 +56,6 @@ void clear(QVBoxLayout *layout)
         }
         delete item;
     }
-}
-
-QToolButton *iconButton(LineIcon icon, const QColor &colour, const QString &tip, const QString &key, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(key);
-    button->setIcon(lineIcon(icon, colour));
-    button->setIconSize(QSize(18, 18));
-    button->setAutoRaise(true);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
 }
 
 // A card with a title, an optional control at the end of the title's line, and a column below.

@@ -6,6 +6,7 @@
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/house_switch.h"
+#include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/limited_text_edit.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/progress_ring.h"
@@ -53,24 +54,13 @@ QLabel *smallLabel(const QString &key, const QString &text, const AppTheme &them
     return label;
 }
 
-QToolButton *iconButton(LineIcon icon, const QColor &colour, const QString &tip, const QString &key)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(key);
-    button->setIcon(lineIcon(icon, colour));
-    button->setIconSize(QSize(18, 18));
-    button->setAutoRaise(true);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
-}
-
 // A note's row: a click on it (outside its buttons) starts editing.
 class NoteRow : public QWidget {
 public:
     explicit NoteRow(std::function<void()> onClick) : m_onClick(std::move(onClick)) {}
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -86,8 +76,10 @@ void clear(QVBoxLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            // Out of the card at once, so that nothing finds the old rows; deleted later, since the
+            // pressed button may be among them.
             w->hide();
-            // Later: the pressed button may be among them.
+            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;

@@ -58,7 +58,10 @@ TEST_F(AssistantSettingsControllerTest, EuOnlyReloadsTheCatalogueOnceOnlyWhenThe
         EXPECT_EQ(settings->settings()->euOnly, c.stored);
         EXPECT_EQ(settings->error() != nullptr, c.status >= 400);
         EXPECT_FALSE(settings->saving());
-        // The reload runs on its own; give it time to reach the service.
+        // The reload runs on its own: wait for it when one is due, and then for any second one.
+        if (c.reloads) {
+            EXPECT_TRUE(spinUntil([&] { return catalogueLoads() > before; }));
+        }
         spin(150ms);
         EXPECT_EQ(catalogueLoads() - before, c.reloads);
         EXPECT_EQ(Json::parse(requestsTo("PATCH", settingsPath).back().body), Json({{"eu_only", true}}))

@@ -139,12 +139,13 @@ TEST_F(MemoryControllerTest, CommittingEveryPendingDeleteWaitsOnlySoLongAndSends
     await(memory->load());
     const PendingMemoryDeletePtr quick = memory->softDelete(QStringLiteral("mem-1"));
     const PendingMemoryDeletePtr slow = memory->softDelete(QStringLiteral("mem-2"));
-    script("DELETE", notePath("mem-2"), 204, "", 1500ms);
+    script("DELETE", notePath("mem-2"), 204, "", 3000ms);
 
     await(memory->commitPendingDeletes(200ms));
+    EXPECT_TRUE(slow->sending) << "the slow one is still on its way when the wait ends";
+    ASSERT_TRUE(spinUntil([&] { return memory->pending() == QList<PendingMemoryDeletePtr> {slow}; }));
     EXPECT_FALSE(storedNoteIds().contains(QStringLiteral("mem-1")));
-    ASSERT_EQ(memory->pending().size(), 1) << "the slow one is still on its way when the wait ends";
-    EXPECT_TRUE(slow->sending);
+    EXPECT_FALSE(quick->sending);
 
     // While it is on its way neither Undo nor a second commit touches it.
     memory->undoDelete(slow);

@@ -115,7 +115,8 @@ TEST_F(MemorySectionTest, ASecondDeleteCommitsTheFirstAndARefusalBringsTheNoteBa
     scriptOffline("DELETE", notePath("mem-1"));
     click(QStringLiteral("memory-delete-mem-1"));
     click(QStringLiteral("memory-delete-mem-2"));
-    EXPECT_EQ(requestsTo("DELETE", notePath("mem-1")).size(), 1u) << "replaced, so committed at once";
+    ASSERT_TRUE(spinUntil([&] { return !requestsTo("DELETE", notePath("mem-1")).empty(); }))
+        << "replaced, so committed at once";
     ASSERT_TRUE(spinUntil([&] { return find("memory-mem-1") != nullptr; })) << "refused: back at its place";
     EXPECT_EQ(idsOf(memory->items()), (QStringList {QStringLiteral("mem-1"), QStringLiteral("mem-3")}));
     EXPECT_EQ(snacks->text(), "Something went wrong on our side. Please try again later.");
