@@ -3,6 +3,7 @@
 #include "devservice/assistant_script.h"
 #include "devservice/dev_service.h"
 #include "devservice/device_routes.h"
+#include "devservice/model_catalogue.h"
 
 #include <httplib.h>
 
@@ -199,7 +200,7 @@ public:
         if (m == "POST" && (is(seg, {"messages", "*", "regenerate"}) || is(seg, {"messages", "*", "stronger"})))
             return answerRerun(service, s, seg[1], seg[2] == "stronger", res);
         if (m == "GET" && is(seg, {"models"}))
-            return answer(res, 200, s.models);
+            return answer(res, 200, catalogueFor(s));
         if (m == "POST" && is(seg, {"transcriptions"}))
             return transcribe();
         if (!seg.empty() && seg[0] == "connections")
@@ -699,9 +700,9 @@ void seed(AssistantStore &s)
     s.models = {{"picker_enabled", true},
                 {"items", Json::array({
                               {{"key", "vx-fast"}, {"maker", "Vexarin"}, {"model", "Vexarin Fast"}, {"vision", true},
-                               {"tools", true}, {"input_eur_per_1m", 0.2}, {"output_eur_per_1m", 0.8}},
+                               {"tools", true}, {"input_eur_per_1m", 0.2}, {"output_eur_per_1m", 0.8}, {"_eu", true}},
                               {{"key", "nord-text"}, {"maker", "Nordlicht"}, {"model", "Nordlicht Text"}, {"vision", false},
-                               {"tools", false}, {"input_eur_per_1m", 0.1}, {"output_eur_per_1m", 0.3}},
+                               {"tools", false}, {"input_eur_per_1m", 0.1}, {"output_eur_per_1m", 0.3}, {"_eu", true}},
                               {{"key", "vx-strong"}, {"maker", "Vexarin"}, {"model", "Vexarin Strong"}, {"vision", true},
                                {"tools", true}, {"input_eur_per_1m", 2.5}, {"output_eur_per_1m", 10.0}},
                               {{"key", "nord-lens"}, {"maker", "Nordlicht"}, {"model", ""}, {"vision", true},

@@ -8,6 +8,7 @@
 #include "gallery/gallery_window.h"
 #include "gallery/home_gallery.h"
 #include "gallery/library_gallery.h"
+#include "gallery/memories_gallery.h"
 #include "gallery/pre_login_page.h"
 #include "gallery/projects_gallery.h"
 #include "gallery/sidepanel_gallery.h"
@@ -160,6 +161,12 @@ QList<GalleryMode> galleryModes()
          [](const GalleryContext &c) {
              // Long enough for the library to load and the answer to stream for a while.
              return GalleryShow{makeHomeGalleryPage(c.state), homeGallerySize(c.state), 3500};
+         }},
+        {QStringLiteral("memories"), QStringLiteral("Show the assistant settings and the memory card in one state."),
+         QStringLiteral("STATE"), memoriesGalleryStates,
+         [](const GalleryContext &c) {
+             return GalleryShow{makeMemoriesGalleryPage(c.state), QSize(760, c.state == QLatin1String("card") ? 1180 : 900),
+                                2000};
          }},
         {QStringLiteral("sidepanel"), QStringLiteral("Show the side panel in one state."), QStringLiteral("STATE"),
          sidePanelGalleryStates,

@@ -7,6 +7,8 @@
 #include "vexarin_ai/features/connections/connection_directory.h"
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
+#include "vexarin_ai/features/settings/memory_controller.h"
+#include "vexarin_ai/ui/run_all_within.h"
 
 namespace lumaroq {
 
@@ -59,6 +61,14 @@ SignedInScope::~SignedInScope()
     }
     if (m_exitHandler)
         m_services.lifecycle().removeExitRequestHandler(m_exitHandler);
+    for (const QPointer<MemoryController> &memory : m_memories) {
+        if (!memory)
+            continue;
+        // Sends what is still pending, though by now perhaps without a credential.
+        (void)memory->commitPendingDeletes(std::chrono::milliseconds(0));
+        memory->dispose();
+        memory->deleteLater();
+    }
     if (m_conversations) {
         // Sends what is still pending, though by now perhaps without a credential.
         m_conversations->dispose();
@@ -71,28 +81,51 @@ ConversationListController &SignedInScope::conversations()
     if (!m_conversations) {
         m_conversations = new ConversationListController(m_services.api(), m_services.store());
         detach(m_conversations->refresh());
-        QPointer<SignedInScope> self(this);
-        m_exitHandler = m_services.lifecycle().addExitRequestHandler([self]() -> QCoro::Task<bool> {
-            if (self) {
-                auto committing = self->commitPendingDeletes();
-                co_await std::move(committing);
-            }
-            co_return true;
-        });
+        watchExit();
     }
     return *m_conversations;
 }
 
-QCoro::Task<> SignedInScope::commitPendingDeletes()
+MemoryController *SignedInScope::newMemoryController()
 {
-    QPointer<ConversationListController> list(m_conversations);
-    if (!list || list->pendingDeletes().isEmpty())
+    auto *memory = new MemoryController(m_services.api(), this);
+    std::erase_if(m_memories, [](const QPointer<MemoryController> &m) { return m.isNull(); });
+    m_memories.emplace_back(memory);
+    connect(memory, &MemoryController::released, memory, &QObject::deleteLater);
+    watchExit();
+    return memory;
+}
+
+void SignedInScope::watchExit()
+{
+    if (m_exitHandler)
+        return;
+    QPointer<SignedInScope> self(this);
+    m_exitHandler = m_services.lifecycle().addExitRequestHandler([self]() -> QCoro::Task<bool> {
+        if (self) {
+            auto committing = self->commitPendingDeletes(pendingDeleteLimit);
+            co_await std::move(committing);
+        }
+        co_return true;
+    });
+}
+
+QCoro::Task<> SignedInScope::commitPendingDeletes(std::chrono::milliseconds limit)
+{
+    std::vector<QCoro::Task<>> commits;
+    if (m_conversations && !m_conversations->pendingDeletes().isEmpty())
+        commits.push_back(m_conversations->commitPendingDeletes(limit));
+    for (const QPointer<MemoryController> &memory : m_memories) {
+        if (memory && !memory->pending().isEmpty())
+            commits.push_back(memory->commitPendingDeletes(limit));
+    }
+    if (commits.empty())
         co_return;
     QPointer<SignedInScope> self(this);
     if (m_finishing++ == 0)
         emit finishingChanged(true);
-    auto committing = list->commitPendingDeletes(pendingDeleteLimit);
-    co_await std::move(committing);
+    auto all = runAllWithin(std::move(commits), limit);
+    co_await std::move(all);
     if (self && --m_finishing == 0)
         emit finishingChanged(false);
 }
@@ -100,7 +133,7 @@ QCoro::Task<> SignedInScope::commitPendingDeletes()
 QCoro::Task<> SignedInScope::signOut()
 {
     QPointer<SignedInScope> self(this);
-    auto committing = commitPendingDeletes();
+    auto committing = commitPendingDeletes(pendingDeleteLimit);
     co_await std::move(committing);
     if (!self)
         co_return;

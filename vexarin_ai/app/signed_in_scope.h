@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lumaroq {
 
@@ -17,6 +18,7 @@ class AppServices;
 class ConnectionDirectory;
 class ConversationListController;
 class DeviceService;
+class MemoryController;
 class MeController;
 class ModelsController;
 class ProjectsController;
@@ -58,12 +60,19 @@ public:
     ConversationListController &conversations();
     bool hasConversations() const { return m_conversations != nullptr; }
 
-    // How long a sign-out or the program's end waits for the library's pending deletes.
+    // The saved notes of one showing of the assistant settings; the caller starts its load. The
+    // caller disposes it when the showing ends and never deletes it: the scope keeps it until its
+    // pending deletions are settled (their snack bars commit through it after the showing), sends
+    // them before a sign-out and the program's end as it does the library's, and deletes it then.
+    MemoryController *newMemoryController();
+
+    // How long a sign-out or the program's end waits for the pending deletes.
     static constexpr std::chrono::milliseconds pendingDeleteLimit {3000};
-    // The sign-out the user asks for: the library's pending deletes are sent first, while the
-    // credential still holds, waiting at most pendingDeleteLimit; then the session signs out.
+    // The sign-out the user asks for: the pending deletes of the library and of the saved notes are
+    // sent first, while the credential still holds, waiting at most pendingDeleteLimit; then the
+    // session signs out.
     QCoro::Task<> signOut();
-    // True while a sign-out or the program's end waits for the library's pending deletes, so that
+    // True while a sign-out or the program's end waits for pending deletes, so that
     // the window can say it is finishing.
     bool finishing() const { return m_finishing > 0; }
 
@@ -71,9 +80,11 @@ signals:
     void finishingChanged(bool finishing);
 
 private:
-    // Sends the library's pending deletes and waits for them, at most pendingDeleteLimit, finishing
-    // meanwhile when there are any.
-    QCoro::Task<> commitPendingDeletes();
+    // Sends every pending delete now and waits for them, at most the limit, finishing meanwhile
+    // when there are any.
+    QCoro::Task<> commitPendingDeletes(std::chrono::milliseconds limit);
+    // The one exit handler that sends them before the program ends, added when first needed.
+    void watchExit();
 
     AppServices &m_services;
     int m_generation;
@@ -83,6 +94,7 @@ private:
     ConnectionDirectory *m_connections = nullptr;
     ProjectsController *m_projects = nullptr;
     ConversationListController *m_conversations = nullptr;
+    std::vector<QPointer<MemoryController>> m_memories;
     quint64 m_exitHandler = 0;
     int m_finishing = 0;
 };

@@ -1,6 +1,7 @@
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 
 #include "vexarin_ai/api/assistant_api.h"
+#include "vexarin_ai/ui/run_all_within.h"
 #include "vexarin_ai/ui/track_load.h"
 #include "vexarin_kit/api/vexarin_shared_future.h"
 #include "vexarin_kit/session/vexarin_key_value_store.h"
@@ -11,25 +12,6 @@
 #include <algorithm>
 
 namespace lumaroq {
-
-namespace {
-
-// Runs the task to its end and drops its failure: commits that nobody waits for.
-QCoro::Task<> quietly(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-
-QCoro::Task<> allOf(std::vector<QCoro::Task<>> tasks)
-{
-    for (auto &task : tasks)
-        co_await quietly(std::move(task));
-}
-
-} // namespace
 
 ConversationListController::ConversationListController(AssistantApi &api, std::shared_ptr<VexarinKeyValueStore> store,
                                                        Options options, QObject *parent)
@@ -449,10 +431,8 @@ QCoro::Task<> ConversationListController::commitPendingDeletes(std::chrono::mill
         if (!pending->done)
             commits.push_back(commitDelete(pending));
     }
-    if (commits.empty())
-        co_return;
-    const auto all = VexarinSharedFuture<void>::start(allOf(std::move(commits)));
-    co_await all.waitFor(limit);
+    auto committing = runAllWithin(std::move(commits), limit);
+    co_await std::move(committing);
 }
 
 void ConversationListController::dispose()

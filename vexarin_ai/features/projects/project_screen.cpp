@@ -10,6 +10,8 @@
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/icon_button.h"
+#include "vexarin_ai/ui/limited_text_edit.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_ai/ui/progress_ring.h"
@@ -54,18 +56,6 @@ void clear(QVBoxLayout *layout)
         }
         delete item;
     }
-}
-
-QToolButton *iconButton(LineIcon icon, const QColor &colour, const QString &tip, const QString &key, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(key);
-    button->setIcon(lineIcon(icon, colour));
-    button->setIconSize(QSize(18, 18));
-    button->setAutoRaise(true);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
 }
 
 // A card with a title, an optional control at the end of the title's line, and a column below.
@@ -152,18 +142,12 @@ QWidget *ProjectScreen::buildContent()
     // Instructions.
     QVBoxLayout *instructions = nullptr;
     list->addWidget(section(strings.projectInstructions(), nullptr, instructions, column));
-    m_instructions = new QPlainTextEdit;
+    m_instructions = new LimitedTextEdit(maxInstructions, 4, 6);
     m_instructions->setObjectName(QStringLiteral("project-instructions"));
     m_instructions->setPlaceholderText(strings.projectInstructionsHint());
-    m_instructions->setTabChangesFocus(true);
     m_instructions->setEnabled(false);
     instructions->addWidget(m_instructions);
-    connect(m_instructions->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { limitInstructions(position, added); });
     connect(m_instructions, &QPlainTextEdit::textChanged, this, &ProjectScreen::updateSave);
-    connect(m_instructions->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            &ProjectScreen::fitInstructions);
-    fitInstructions();
     auto *saveRow = new QHBoxLayout;
     m_instructionsCount = new QLabel;
     m_instructionsCount->setObjectName(QStringLiteral("project-instructions-count"));
@@ -349,41 +333,8 @@ void ProjectScreen::syncInstructions()
 void ProjectScreen::updateSave()
 {
     const QString text = m_instructions->toPlainText();
-    m_instructionsCount->setText(QStringLiteral("%1/%2").arg(text.size()).arg(maxInstructions));
+    m_instructionsCount->setText(m_instructions->counterText());
     m_save->setEnabled(m_savedInstructions && text != *m_savedInstructions && !m_project->savingInstructions());
-}
-
-// QPlainTextEdit has no length limit of its own: what goes beyond the limit is cut from the end of
-// the text just inserted, so a paste keeps its beginning and the cursor stays where the user typed.
-void ProjectScreen::limitInstructions(int position, int added)
-{
-    if (m_limiting || added <= 0)
-        return;
-    const int length = m_instructions->toPlainText().size();
-    const int over = length - maxInstructions;
-    if (over <= 0)
-        return;
-    m_limiting = true;
-    QTextCursor cursor(m_instructions->document());
-    // Replacing the whole text may report one character more than there is (the last paragraph's
-    // end), so the end is kept inside the document.
-    const int end = std::min(position + added, m_instructions->document()->characterCount() - 1);
-    cursor.setPosition(std::max(position, end - over));
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.joinPreviousEditBlock();
-    cursor.removeSelectedText();
-    cursor.endEditBlock();
-    m_limiting = false;
-}
-
-void ProjectScreen::fitInstructions()
-{
-    // Grows with its text from 4 to 6 lines; longer text scrolls inside.
-    const int lines = std::clamp(int(m_instructions->document()->documentLayout()->documentSize().height()), 4, 6);
-    const int frame = m_instructions->frameWidth() * 2;
-    const int margins = int(m_instructions->document()->documentMargin() * 2) + m_instructions->contentsMargins().top()
-        + m_instructions->contentsMargins().bottom();
-    m_instructions->setFixedHeight(lines * m_instructions->fontMetrics().lineSpacing() + frame + margins + 4);
 }
 
 void ProjectScreen::say(const QString &text)

@@ -15,7 +15,6 @@
 #include <optional>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -23,6 +22,7 @@ class QVBoxLayout;
 namespace lumaroq {
 
 class AppServices;
+class LimitedTextEdit;
 class ProgressRing;
 class ProjectController;
 class ProjectsController;
@@ -85,8 +85,6 @@ private:
     void updateSave();
     void rebuildFiles();
     void rebuildConversations();
-    void limitInstructions(int position, int added);
-    void fitInstructions();
 
     void say(const QString &text);
     // Awaits the action; a failure, while the page is still there, becomes a snack bar.
@@ -103,7 +101,6 @@ private:
     OpenConversation m_onOpenConversation;
     NewChat m_onNewChat;
     std::optional<QString> m_savedInstructions;
-    bool m_limiting = false;
 
     // What the file and conversation rows were last built from. A change of the controller that
     // leaves them as they are keeps the rows: rows built again while the page is shown appear only
@@ -120,7 +117,7 @@ private:
 
     QToolButton *m_rename = nullptr;
     QToolButton *m_delete = nullptr;
-    QPlainTextEdit *m_instructions = nullptr;
+    LimitedTextEdit *m_instructions = nullptr;
     QLabel *m_instructionsCount = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_upload = nullptr;

@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace lumaroq::test {
 
@@ -74,11 +76,35 @@ struct AppFixture : ::testing::Test {
         return credential;
     }
 
-    void scriptMe(int status, std::string body, std::chrono::milliseconds delay = {})
+    // Answers the next request for the method and path with this, before any route.
+    void script(const std::string &method, const std::string &path, int status, std::string body,
+                std::chrono::milliseconds delay = {})
     {
         auto response = devservice::ScriptedResponse::json(status, std::move(body));
         response.delay = delay;
-        service.queue("GET", "/api/assistant/me", std::move(response));
+        service.queue(method, path, std::move(response));
+    }
+
+    // A refusal of the service's, as when it is down for a moment.
+    void scriptOffline(const std::string &method, const std::string &path, std::chrono::milliseconds delay = {})
+    {
+        script(method, path, 503, R"({"error":{"code":"unavailable","message":"Down for a moment."}})", delay);
+    }
+
+    void scriptMe(int status, std::string body, std::chrono::milliseconds delay = {})
+    {
+        script("GET", "/api/assistant/me", status, std::move(body), delay);
+    }
+
+    // The requests that reached the service for the method and path, in arrival order.
+    std::vector<devservice::RecordedRequest> requestsTo(const std::string &method, const std::string &path) const
+    {
+        std::vector<devservice::RecordedRequest> out;
+        for (const auto &r : service.requests()) {
+            if (r.method == method && r.path == path)
+                out.push_back(r);
+        }
+        return out;
     }
 };
 

@@ -1,0 +1,19 @@
+#include "vexarin_ai/ui/icon_button.h"
+
+#include <QToolButton>
+
+namespace lumaroq {
+
+QToolButton *iconButton(LineIcon icon, const QColor &colour, const QString &tip, const QString &key, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(key);
+    button->setIcon(lineIcon(icon, colour));
+    button->setIconSize(QSize(18, 18));
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+} // namespace lumaroq
