@@ -9,6 +9,7 @@
 #include "gallery/library_gallery.h"
 #include "gallery/pre_login_page.h"
 #include "gallery/projects_gallery.h"
+#include "gallery/settings_gallery.h"
 #include "gallery/sidepanel_gallery.h"
 #include "gallery/thinking_page.h"
 #include "gallery/update_gallery.h"
@@ -151,6 +152,11 @@ QList<GalleryMode> galleryModes()
          libraryGalleryStates,
          [](const GalleryContext &c) {
              return GalleryShow{makeLibraryGalleryPage(c.state), libraryGallerySize(c.state), 1800, true};
+         }},
+        {QStringLiteral("settings"), QStringLiteral("Show the settings page in one state."), QStringLiteral("STATE"),
+         settingsGalleryStates,
+         [](const GalleryContext &c) {
+             return GalleryShow{makeSettingsGalleryPage(c.state), settingsGallerySize(c.state), 2500};
          }},
         {QStringLiteral("sidepanel"), QStringLiteral("Show the side panel in one state."), QStringLiteral("STATE"),
          sidePanelGalleryStates,
