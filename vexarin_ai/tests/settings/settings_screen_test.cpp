@@ -13,6 +13,7 @@
 #include "vexarin_ai/features/update/update_tile.h"
 #include "vexarin_ai/tests/app/app_fixture.h"
 #include "vexarin_ai/tests/desktop/fake_desktop_host.h"
+#include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_ai/ui/segmented_button.h"
 #include "vexarin_auth/ui/vexarin_delete_account_screen.h"
 #include "vexarin_auth/ui/vexarin_set_password_sheet.h"
@@ -168,10 +169,10 @@ TEST_F(SettingsScreenTest, ALayoutFollowsTheWidthWhileOpenAndASectionPageStays)
 
     navigator->resize(900, 800);
     settle();
-    EXPECT_TRUE(screen->wide());
     EXPECT_EQ(navigator->current(), page) << "the section page stays open";
     navigator->pop();
     settle();
+    EXPECT_TRUE(screen->wide()) << "the page below switches once it is shown again";
     EXPECT_TRUE(shownChild<QWidget>(screen, "settings-page-account")) << "the wide page starts at the account";
 }
 
@@ -254,7 +255,7 @@ TEST_F(SettingsScreenTest, TheAccountSectionShowsTheProfileAndBalanceOnceTheSumm
     makeMe();
     (void)me->refresh();
     SettingsScreen *screen = open(context(), 1000);
-    EXPECT_FALSE(screen->findChild<QWidget>("settings-profile")) << "no summary yet";
+    EXPECT_FALSE(screen->findChild<QWidget *>("settings-profile")) << "no summary yet";
     EXPECT_FALSE(screen->findChild<BalanceCard *>());
     EXPECT_TRUE(shownChild<QWidget>(screen, "settings-set-password"));
     EXPECT_TRUE(shownChild<QWidget>(screen, "settings-sign-out"));
@@ -349,7 +350,10 @@ TEST_F(SettingsScreenTest, SigningOutFromANarrowSectionPageClosesBothPagesFirst)
     EXPECT_EQ(depthsAtSignOut, QList<int> {1}) << "both pages were closed before the sign-out ran";
     ASSERT_TRUE(spinUntil([&] { return !services->session().credential(); }));
     EXPECT_EQ(navigator->current(), first);
-    ASSERT_TRUE(spinUntil([&] { return !settingsPage && !sectionPage; }));
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !settingsPage && !sectionPage;
+    }));
 }
 
 TEST_F(SettingsScreenTest, TheThemeSegmentsFollowTheModeAndTheSelectedOneChangesNothing)
