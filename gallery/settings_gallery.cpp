@@ -25,10 +25,12 @@ namespace {
 
 std::optional<SettingsSection> wideSection(const QString &state)
 {
-    const QString name = state.mid(5);
+    if (!state.startsWith(QLatin1String("wide-")))
+        return std::nullopt;
+    const QString name = state.mid(5).remove(u'-');
     for (SettingsSection s : {SettingsSection::account, SettingsSection::assistant, SettingsSection::appearance,
                               SettingsSection::desktop, SettingsSection::desktopBridge})
-        if (state.startsWith(QLatin1String("wide-")) && settingsSectionName(s).toLower() == name.remove(u'-'))
+        if (settingsSectionName(s).toLower() == name)
             return s;
     return std::nullopt;
 }
