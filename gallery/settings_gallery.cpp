@@ -49,7 +49,10 @@ QCoro::Task<> fill(QPointer<QWidget> window, ChannelMessenger *messenger, QStrin
     static const auto updates = devservice::installUpdateRoutes(stand);
     if (stand.port() == 0 && !stand.start())
         co_return;
-    devservice::setUpdateManifest(stand, *updates, R"({"version":"1.4.0","build":37,"windows":{"url":"","sha256":""}})");
+    devservice::setUpdateManifest(stand, *updates,
+                                  R"({"version":"1.4.0","build":37,"windows":{"url":")" + stand.baseUrl()
+                                      + devservice::installerFolderPath + R"(Lumaroq-Setup-1.4.0+37.exe","sha256":")"
+                                      + std::string(64, '0') + R"("}})");
     auto *updater = new AppUpdater(
         UpdaterSettings {
             .currentBuild = 37,

@@ -39,7 +39,8 @@ public:
 
     int naturalWidth() const
     {
-        return kPadX + kIconSize + kGap + QFontMetrics(labelFont(this)).horizontalAdvance(text()) + kPadX;
+        // A few pixels to spare, so that rounding never elides a label that fits.
+        return kPadX + kIconSize + kGap + QFontMetrics(labelFont(this)).horizontalAdvance(text()) + 4 + kPadX;
     }
 
 protected:
