@@ -169,6 +169,7 @@ void DesktopBridgeView::rebuild()
     if (m_list) {
         m_page->removeWidget(m_list);
         m_list->hide();
+        m_list->setParent(nullptr);
         m_list->deleteLater();
     }
     m_list = column;
