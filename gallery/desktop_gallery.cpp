@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace lumaroq {
@@ -104,7 +105,17 @@ QWidget *bridgePage(const QString &state)
     DeviceService &service = backend->device({}, std::move(options));
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new DesktopBridgeView(service, {.openExternal = [](const QUrl &) {}}, page));
+    // The view is as tall as its content; the settings page scrolls it, and so does this page.
+    auto *scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *padded = new QWidget;
+    auto *inside = new QVBoxLayout(padded);
+    inside->setContentsMargins(24, 20, 24, 24);
+    inside->addWidget(new DesktopBridgeView(service, {.openExternal = [](const QUrl &) {}}, padded));
+    inside->addStretch(1);
+    scroll->setWidget(padded);
+    column->addWidget(scroll);
     [](QPointer<GalleryBackend> backend, DeviceService *service, QString state, QString folder) -> QCoro::Task<> {
         co_await service->restore();
         if (state == QLatin1String("bridge-unpaired") || !backend)

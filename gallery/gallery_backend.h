@@ -19,14 +19,16 @@ namespace lumaroq {
 // account's objects.
 class GalleryBackend : public QObject {
 public:
-    explicit GalleryBackend(QObject *parent) : QObject(parent)
+    // The desktop integration and the updater, when given, must outlive it.
+    explicit GalleryBackend(QObject *parent, DesktopController *desktop = nullptr, AppUpdater *updater = nullptr)
+        : QObject(parent)
     {
         m_assistant = devservice::installAssistantRoutes(m_service);
         devservice::installAssistantControlRoute(m_service, m_assistant);
         m_service.start();
         m_service.issueAccessToken("gallery", std::chrono::hours(1), "gallery-token");
         m_services = std::make_unique<AppServices>(
-            nullptr, [] { return std::optional<QString>(QStringLiteral("en")); }, nullptr,
+            desktop, [] { return std::optional<QString>(QStringLiteral("en")); }, updater,
             AppServices::Options {.site = QString::fromStdString(m_service.baseUrl()),
                                   .storage = std::make_shared<InMemorySecureStorage>(),
                                   .launchUrl = [](const QUrl &) { return true; }});

@@ -11,6 +11,7 @@
 #include "gallery/memories_gallery.h"
 #include "gallery/pre_login_page.h"
 #include "gallery/projects_gallery.h"
+#include "gallery/settings_gallery.h"
 #include "gallery/sidepanel_gallery.h"
 #include "gallery/thinking_page.h"
 #include "gallery/update_gallery.h"
@@ -167,6 +168,11 @@ QList<GalleryMode> galleryModes()
          [](const GalleryContext &c) {
              return GalleryShow{makeMemoriesGalleryPage(c.state), QSize(760, c.state == QLatin1String("card") ? 1180 : 900),
                                 2000};
+         }},
+        {QStringLiteral("settings"), QStringLiteral("Show the settings page in one state."), QStringLiteral("STATE"),
+         settingsGalleryStates,
+         [](const GalleryContext &c) {
+             return GalleryShow{makeSettingsGalleryPage(c.state), settingsGallerySize(c.state), 2500};
          }},
         {QStringLiteral("sidepanel"), QStringLiteral("Show the side panel in one state."), QStringLiteral("STATE"),
          sidePanelGalleryStates,

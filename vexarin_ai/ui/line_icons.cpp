@@ -221,6 +221,63 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
         p.setPen(Qt::NoPen);
         p.drawEllipse(QPointF(9, 5.9), 0.9, 0.9);
         break;
+    case LineIcon::Person:
+        p.drawEllipse(QPointF(9, 6), 3, 3);
+        {
+            QPainterPath shoulders;
+            shoulders.moveTo(3.5, 15.5);
+            shoulders.cubicTo(3.5, 10.5, 14.5, 10.5, 14.5, 15.5);
+            p.drawPath(shoulders);
+        }
+        break;
+    case LineIcon::Palette:
+        // A painter's palette: a disc with its thumb hole and three dabs of paint.
+        p.drawArc(QRectF(2.5, 2.5, 13, 13), -20 * 16, 290 * 16);
+        p.drawArc(QRectF(10, 10, 5, 5), 90 * 16, 200 * 16);
+        p.setBrush(colour);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(6, 8), 1.1, 1.1);
+        p.drawEllipse(QPointF(9, 5.5), 1.1, 1.1);
+        p.drawEllipse(QPointF(12, 7.5), 1.1, 1.1);
+        break;
+    case LineIcon::Key:
+        p.drawEllipse(QPointF(5.5, 9), 3, 3);
+        p.drawLine(QPointF(8.5, 9), QPointF(15.5, 9));
+        p.drawLine(QPointF(13, 9), QPointF(13, 11.5));
+        p.drawLine(QPointF(15.5, 9), QPointF(15.5, 12));
+        break;
+    case LineIcon::Logout:
+        // A door frame left behind by an arrow.
+        p.drawPolyline(QPolygonF({QPointF(8, 3), QPointF(3.5, 3), QPointF(3.5, 15), QPointF(8, 15)}));
+        p.drawLine(QPointF(7, 9), QPointF(15.5, 9));
+        p.drawPolyline(QPolygonF({QPointF(12.5, 6), QPointF(15.5, 9), QPointF(12.5, 12)}));
+        break;
+    case LineIcon::ChevronRight:
+        p.drawPolyline(QPolygonF({QPointF(7, 5), QPointF(11, 9), QPointF(7, 13)}));
+        break;
+    case LineIcon::ChevronLeft:
+        p.drawPolyline(QPolygonF({QPointF(11, 5), QPointF(7, 9), QPointF(11, 13)}));
+        break;
+    case LineIcon::BrightnessAuto:
+        p.drawEllipse(QPointF(9, 9), 6.5, 6.5);
+        p.drawPolyline(QPolygonF({QPointF(6.6, 12.3), QPointF(9, 5.7), QPointF(11.4, 12.3)}));
+        p.drawLine(QPointF(7.5, 10.1), QPointF(10.5, 10.1));
+        break;
+    case LineIcon::LightMode:
+        p.drawEllipse(QPointF(9, 9), 3, 3);
+        for (int ray = 0; ray < 8; ++ray) {
+            const QLineF line = QLineF::fromPolar(7, ray * 45).translated(9, 9);
+            p.drawLine(QLineF::fromPolar(5.2, ray * 45).translated(9, 9).p2(), line.p2());
+        }
+        break;
+    case LineIcon::DarkMode: {
+        QPainterPath disc;
+        disc.addEllipse(QRectF(2.5, 3, 12.5, 12.5));
+        QPainterPath bite;
+        bite.addEllipse(QRectF(7, 0.5, 11, 11));
+        p.drawPath(disc.subtracted(bite));
+        break;
+    }
     case LineIcon::ChevronDown:
         p.drawPolyline(QPolygonF({QPointF(5, 7), QPointF(9, 11), QPointF(13, 7)}));
         break;

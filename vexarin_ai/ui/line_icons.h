@@ -16,6 +16,8 @@ enum class LineIcon {
     OpenInNew, Warning, Error,
     // The updater's.
     Update,
+    // The settings'.
+    Person, Palette, Key, Logout, ChevronRight, ChevronLeft, BrightnessAuto, LightMode, DarkMode,
     // Task steps and the working line.
     Wrench, Shield, Computer, Info, ChevronDown, ChevronUp,
     // Generated images.

@@ -14,8 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -143,13 +141,8 @@ DesktopBridgeView::DesktopBridgeView(DeviceService &service, Options options, QW
             return folder;
         };
     }
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    page->addWidget(m_scroll);
+    m_page = new QVBoxLayout(this);
+    m_page->setContentsMargins(0, 0, 0, 0);
     connect(&m_service, &DeviceService::changed, this, &DesktopBridgeView::rebuild);
     rebuild();
 }
@@ -157,11 +150,10 @@ DesktopBridgeView::DesktopBridgeView(DeviceService &service, Options options, QW
 void DesktopBridgeView::rebuild()
 {
     const AppTheme theme = HouseStyle::themeOf(this);
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    auto *column = new QWidget;
+    auto *column = new QWidget(this);
     column->setObjectName(QStringLiteral("bridge-list"));
     auto *list = new QVBoxLayout(column);
-    list->setContentsMargins(24, 20, 24, 24);
+    list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(16);
     list->addWidget(textLine(m_l10n.strings.bridgeIntro(), QStringLiteral("bridge-intro"),
                              theme.text[VexarinTextTheme::BodyLarge].font, column));
@@ -173,14 +165,15 @@ void DesktopBridgeView::rebuild()
     }
     for (const BridgeServerSpec &spec : ServerRegistry::all())
         list->addWidget(setupCard(spec, column));
-    list->addStretch(1);
     // A control of the old list may have asked for this build: it goes once its handler is done.
-    if (QWidget *old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
+    if (m_list) {
+        m_page->removeWidget(m_list);
+        m_list->hide();
+        m_list->setParent(nullptr);
+        m_list->deleteLater();
     }
-    m_scroll->setWidget(column);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+    m_list = column;
+    m_page->addWidget(column);
 }
 
 QWidget *DesktopBridgeView::pairingCard(QWidget *parent)

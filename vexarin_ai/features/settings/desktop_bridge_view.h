@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace lumaroq {
@@ -24,7 +23,8 @@ struct DesktopBridgeViewOptions {
     std::function<void(const QUrl &)> openExternal;
 };
 
-// The settings page of the desktop bridge: pairing this PC, the application servers and the local
+// The settings view of the desktop bridge, laid out to the height of its content (its host
+// scrolls it): pairing this PC, the application servers and the local
 // files server with their switches and state, the code-running tools behind a warning, the
 // workspace folders, and how to install each application's add-on. It holds no state of its own:
 // it shows the device service as it is at each change, and its controls call the service without
@@ -48,7 +48,8 @@ private:
     DeviceService &m_service;
     Options m_options;
     AppLocalizations m_l10n;
-    QScrollArea *m_scroll;
+    QVBoxLayout *m_page;
+    QPointer<QWidget> m_list;
 };
 
 } // namespace lumaroq

@@ -31,8 +31,15 @@ struct AppFixture : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(service.start());
+        makeServices();
+    }
+
+    // (Again) the composition root, with the desktop integration and the updater given or none.
+    void makeServices(DesktopController *desktop = nullptr, AppUpdater *updater = nullptr)
+    {
+        services.reset();
         services = std::make_unique<AppServices>(
-            nullptr, [] { return std::optional<QString>(QStringLiteral("en")); }, nullptr,
+            desktop, [] { return std::optional<QString>(QStringLiteral("en")); }, updater,
             AppServices::Options {
                 .site = QString::fromStdString(service.baseUrl()),
                 .storage = storage,
