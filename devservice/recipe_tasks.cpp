@@ -47,7 +47,7 @@ void askApproval(AssistantStore &store, Json &task, int n, const std::string &to
 
 std::string finalMessage(const Json &task)
 {
-    return "**" + task["_recipe_name"].get<std::string>() + "** is done.\n\nIt ran with " + inputText(task) + ".";
+    return task["_recipe_name"].get<std::string>() + " is done. It ran with " + inputText(task) + ".";
 }
 
 } // namespace

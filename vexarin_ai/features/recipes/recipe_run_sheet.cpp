@@ -96,7 +96,10 @@ public:
         const QWidget *content = widget();
         if (!content)
             return 0;
-        return content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        // The scroll bar shows below the content's least height, which can exceed its height for
+        // the width (a code box of an approval): never ask for less.
+        const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        return std::max(wanted, content->minimumSizeHint().height());
     }
     QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), heightForWidth(viewport()->width())}; }
 
