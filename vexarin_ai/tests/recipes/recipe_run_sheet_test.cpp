@@ -90,7 +90,7 @@ TEST_F(RecipeRunSheetTest, ARecipeWithoutParametersRunsItsTextAsTypedAndAFinishe
         EXPECT_EQ(lastBody("POST", "/api/assistant/recipes/rcp-plan/run").dump(), Json::parse(c.body).dump());
         EXPECT_FALSE(shown("recipe-text"));
         EXPECT_FALSE(shown("recipe-run")) << "no second run";
-        EXPECT_TRUE(shown("recipe-task"));
+        EXPECT_TRUE(spinUntil([&] { return shown("recipe-task"); })) << "a new view is shown after the event";
         EXPECT_EQ(find<TaskStepsView>("recipe-task")->statusText(), "Done");
         EXPECT_TRUE(textOf("recipe-answer").contains("is done"));
         EXPECT_TRUE(find<QLabel>("recipe-answer")->textInteractionFlags() & Qt::TextSelectableByMouse);
