@@ -4,6 +4,7 @@
 #include "devservice/dev_service.h"
 #include "devservice/device_routes.h"
 #include "devservice/model_catalogue.h"
+#include "devservice/recipe_tasks.h"
 
 #include <httplib.h>
 
@@ -467,7 +468,7 @@ private:
     void task()
     {
         if (Json *t = find(s.tasks, seg[1]))
-            return answer(res, 200, pollTask(s, *t));
+            return answer(res, 200, isRecipeTask(*t) ? pollRecipeTask(s, *t) : pollTask(s, *t));
         notFound(res, "Task");
     }
 
@@ -492,7 +493,10 @@ private:
                     break;
                 }
             }
-            settleDecidedTask(s, t, approved);
+            if (isRecipeTask(t))
+                settleRecipeDecision(s, t, approved);
+            else
+                settleDecidedTask(s, t, approved);
             return answer(res, 200, wireTask(t));
         }
         notFound(res, "Approval");
@@ -560,7 +564,7 @@ private:
     {
         const std::string &m = req.method;
         if (m == "GET" && is(seg, {"recipes"}))
-            return answer(res, 200, s.recipes);
+            return answer(res, 200, wireRecipes(s.recipes));
         if (!(m == "POST" && is(seg, {"recipes", "*", "run"})))
             return notFound(res, "Route");
         Json *recipe = find(s.recipes, seg[1]);
@@ -572,20 +576,17 @@ private:
         const Json params = body->value("params", Json::object());
         if (!params.is_object())
             return invalid(res, "params", "The parameters must be an object.");
-        for (const auto &[name, param] : (*recipe)["params"].items()) {
-            if (param.value("required", false) && !params.contains(name))
-                return invalid(res, "params." + name, "This parameter is required.");
+        const Json text = body->value("text", Json());
+        if (!text.is_null() && !text.is_string())
+            return invalid(res, "text", "The text must be a text.");
+        const Json declared = recipe->value("params", Json::object());
+        if (declared.is_object()) {
+            for (const auto &[name, param] : declared.items()) {
+                if (param.is_object() && param.value("required", false) && !params.contains(name))
+                    return invalid(res, "params." + name, "This parameter is required.");
+            }
         }
-        (*recipe)["runs"] = (*recipe)["runs"].get<long long>() + 1;
-        (*recipe)["last_run_at"] = now();
-        Json t = {{"id", s.newId("task-")}, {"status", "awaiting_approval"},
-                  {"steps", Json::array({{{"n", 1}, {"type", "tool"}, {"tool", "fetch_page"}, {"server", "web"},
-                                          {"status", "pending"}, {"ms", 0}}})},
-                  {"approval", {{"id", s.newId("apr-")}, {"tool", "fetch_page"}, {"server", "web"},
-                                {"arguments", params}, {"risk", "write"}, {"expires_at", nullptr}}},
-                  {"files", Json::array()}, {"sources", Json::array()}};
-        s.tasks.push_back(t);
-        answer(res, 201, t);
+        answer(res, 201, startRecipeTask(s, *recipe, params, text));
     }
 
     void memories()
@@ -715,7 +716,9 @@ void seed(AssistantStore &s)
          {"runs", 0}, {"last_run_at", nullptr}},
         {{"id", "rcp-digest"}, {"name", "Morning digest"}, {"description", "Collects today's mail and calendar."},
          {"params", {{"include_calendar", {{"type", "boolean"}, {"description", "Also the calendar"}, {"required", false}}}}},
-         {"runs", 3}, {"last_run_at", "2026-12-14T07:30:00.000Z"}},
+         {"runs", 3}, {"last_run_at", "2026-12-14T07:30:00.000Z"}, {"_run", "steps"}},
+        // No parameters: the run sheet offers its free-text field.
+        {{"id", "rcp-plan"}, {"name", "Plan my week"}, {"runs", 0}, {"last_run_at", nullptr}, {"_run", "instant"}},
     };
     // Every status, with and without a place to authorise it.
     s.connections = {

@@ -11,6 +11,7 @@
 #include "gallery/memories_gallery.h"
 #include "gallery/pre_login_page.h"
 #include "gallery/projects_gallery.h"
+#include "gallery/recipes_gallery.h"
 #include "gallery/settings_gallery.h"
 #include "gallery/sidepanel_gallery.h"
 #include "gallery/thinking_page.h"
@@ -151,6 +152,13 @@ QList<GalleryMode> galleryModes()
              const QSize size(c.state.startsWith(QLatin1String("label")) ? 640 : 820,
                               c.state == QLatin1String("label") ? 240 : c.state == QLatin1String("project") ? 1080 : 900);
              return GalleryShow{makeProjectsGalleryPage(c.state), size, 1800, true};
+         }},
+        {QStringLiteral("recipes"), QStringLiteral("Show the recipes page or its run sheet in one state."), QStringLiteral("STATE"),
+         recipesGalleryStates,
+         [](const GalleryContext &c) {
+             // The sheet is a window of its own over the page; a followed task needs its polls.
+             const int delay = c.state == QLatin1String("following") ? 2300 : c.state == QLatin1String("ended") ? 2600 : 1800;
+             return GalleryShow{makeRecipesGalleryPage(c.state), QSize(900, 820), delay, true};
          }},
         {QStringLiteral("library"), QStringLiteral("Show the conversation library in one state."), QStringLiteral("STATE"),
          libraryGalleryStates,

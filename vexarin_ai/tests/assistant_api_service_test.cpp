@@ -129,7 +129,7 @@ TEST_F(AssistantApiServiceTest, ForksUndoesAndRunsTasks)
     EXPECT_TRUE(AssistantErrors::isNothingToUndo(nothing));
 
     const QList<Recipe> recipes = await(api->recipes());
-    ASSERT_EQ(recipes.size(), 2);
+    ASSERT_EQ(recipes.size(), 3);
     EXPECT_EQ(recipes[0].params.size(), 2);
     const Task started = await(api->runRecipe(recipes[0].id, Json::object({{"url", "https://example.org"}})));
     EXPECT_EQ(started.status, TaskStatus::awaitingApproval);
