@@ -182,12 +182,12 @@ void HomeSidebar::updateFooter()
 
 void HomeSidebar::openRecipes()
 {
-    // pushed once the page exists
+    (void)m_routes.push(m_routes.recipesPage());
 }
 
 void HomeSidebar::openSettings()
 {
-    // pushed once the page exists
+    (void)m_routes.push(m_routes.settingsPage());
 }
 
 } // namespace lumaroq

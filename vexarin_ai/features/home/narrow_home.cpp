@@ -148,12 +148,12 @@ void NarrowHome::showEvent(QShowEvent *event)
 
 void NarrowHome::openRecipes()
 {
-    // pushed once the page exists
+    (void)m_routes.push(m_routes.recipesPage());
 }
 
 void NarrowHome::openSettings()
 {
-    // pushed once the page exists
+    (void)m_routes.push(m_routes.settingsPage());
 }
 
 } // namespace lumaroq

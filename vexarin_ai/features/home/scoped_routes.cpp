@@ -8,6 +8,9 @@
 #include "vexarin_ai/features/connections/connections_screen.h"
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/desktop/desktop_controller.h"
+#include "vexarin_ai/features/recipes/recipes_screen.h"
+#include "vexarin_ai/features/settings/settings_context.h"
+#include "vexarin_ai/features/settings/settings_screen.h"
 
 namespace lumaroq {
 
@@ -70,6 +73,21 @@ QWidget *ScopedRoutes::connectionsPage() const
     return new ConnectionsScreen(services, directory);
 }
 
+QWidget *ScopedRoutes::recipesPage() const
+{
+    return new RecipesScreen(services, me, directory);
+}
+
+QWidget *ScopedRoutes::settingsPage() const
+{
+    SettingsContext context = scope ? settingsContextOf(*scope) : SettingsContext {services};
+    // The objects captured with these routes, not whatever the scope holds by now.
+    context.me = &me;
+    context.models = &models;
+    context.device = device;
+    return new SettingsScreen(std::move(context));
+}
+
 QCoro::Task<QVariant> ScopedRoutes::push(QWidget *page) const
 {
     if (!navigator) {
@@ -87,6 +105,7 @@ ScopedRoutes scopedRoutes(SignedInScope &scope, SidePanelController *panel)
     routes.projects = &scope.projects();
     routes.panel = panel;
     routes.navigator = scope.services().navigator();
+    routes.scope = &scope;
     return routes;
 }
 

@@ -44,6 +44,9 @@ struct ScopedRoutes {
     SidePanelController *panel = nullptr;
     // The root navigator at the time of capture; null when none was made yet.
     QPointer<VexarinNavigator> navigator;
+    // The account's scope, for what the settings page asks of it (the sign-out that sends the
+    // pending deletes first, the saved notes' controllers); null outside a signed-in scope.
+    QPointer<SignedInScope> scope;
 
     // What a chat of this account finds above it: the service, the desktop notices, the account
     // summary's refresh, the projects and the library.
@@ -54,8 +57,10 @@ struct ScopedRoutes {
     // A chat page of a conversation, or of a new chat (in a project, sending a first text).
     ChatPage *chatPage(std::optional<QString> conversationId, std::optional<QString> projectId = std::nullopt,
                        std::optional<QString> initialText = std::nullopt) const;
-    // The account's connections page, projects page, project page.
+    // The account's connections, recipes and settings pages.
     QWidget *connectionsPage() const;
+    QWidget *recipesPage() const;
+    QWidget *settingsPage() const;
 
     // Pushes the page onto the root navigator and completes when it has left (see
     // VexarinNavigator::push). Without a navigator the page is deleted and the task completes with

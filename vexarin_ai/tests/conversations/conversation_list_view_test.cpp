@@ -240,7 +240,8 @@ TEST_F(ConversationListViewTest, TheSortMenuChoosesTheSectionsAndTheirHeaders)
 
 TEST_F(ConversationListViewTest, TheStatusLineAndTheArchivedEntryFollowTheLoad)
 {
-    scriptPage(listPath, Json::array(), nullptr, 300ms);
+    // Long enough that showing the view on a loaded machine ends well before the answer.
+    scriptPage(listPath, Json::array(), nullptr, 2s);
     auto first = list->refresh();
     show();
     EXPECT_TRUE(find("conversation-status-loading"));
