@@ -3,6 +3,7 @@
 #include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/app/signed_in_scope.h"
+#include "vexarin_ai/bridge/device_service.h"
 #include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/features/chat/chat_page.h"
 #include "vexarin_ai/features/connections/connections_screen.h"
