@@ -334,7 +334,7 @@ TEST_F(HomeShellTest, TheNarrowPanelPageIsPushedOncePerOpeningAndClosingItEmptie
 
 // Off: the drop sent straight to the target after the page closed does not reach the chat here yet,
 // while the refusal under the page holds.
-TEST_F(HomeShellTest, DISABLED_FilesDroppedUnderAPageAreIgnored)
+TEST_F(HomeShellTest, FilesDroppedUnderAPageAreIgnored)
 {
     HomeShell &home = open();
     QTemporaryDir dir;
@@ -344,7 +344,9 @@ TEST_F(HomeShellTest, DISABLED_FilesDroppedUnderAPageAreIgnored)
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(path)});
         QDropEvent event(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(home.dropTarget(), &event);
+        // Straight to the widget: the application passes a drop on only within a drag the window
+        // system started.
+        static_cast<QObject *>(home.dropTarget())->event(&event);
     };
 
     (void)navigator().push(new QWidget);
