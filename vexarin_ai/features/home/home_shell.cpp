@@ -20,6 +20,7 @@
 #include "vexarin_ai/features/side_panel/side_panel_view.h"
 #include "vexarin_ai/l10n/app_strings.h"
 #include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/progress_ring.h"
 
@@ -75,16 +76,10 @@ QCoro::Task<> newFromProject(QPointer<HomeShell> shell, ScopedRoutes routes, boo
     co_await pushThenRefresh(routes.navigator, page, &routes.conversations);
 }
 
-QToolButton *toolButton(const QString &key, LineIcon icon, const QString &tip, QWidget *parent)
+// The house's flat icon button in the muted foreground colour.
+QToolButton *mutedIconButton(const QString &key, LineIcon icon, const QString &tip, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(key);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(18, 18));
-    button->setIcon(lineIcon(icon, HouseStyle::themeOf(parent).colors.onSurfaceVariant));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
+    return iconButton(icon, HouseStyle::themeOf(parent).colors.onSurfaceVariant, tip, key, parent);
 }
 
 } // namespace
@@ -321,10 +316,10 @@ void HomeShell::showPane()
     auto *row = new QHBoxLayout(tools);
     row->setContentsMargins(0, 0, 4, 0);
     row->setSpacing(0);
-    auto *expand = toolButton(QStringLiteral("sidebar-expand"), LineIcon::Sidebar, toggleSidebarTip(), tools);
+    auto *expand = mutedIconButton(QStringLiteral("sidebar-expand"), LineIcon::Sidebar, toggleSidebarTip(), tools);
     connect(expand, &QToolButton::clicked, this, &HomeShell::toggleSidebar);
     row->addWidget(expand);
-    auto *fresh = toolButton(QStringLiteral("collapsed-new"), LineIcon::NewChat, strings.newConversation(), tools);
+    auto *fresh = mutedIconButton(QStringLiteral("collapsed-new"), LineIcon::NewChat, strings.newConversation(), tools);
     connect(fresh, &QToolButton::clicked, this, [this] { newChat(); });
     row->addWidget(fresh);
     m_collapsedTools = tools;

@@ -8,6 +8,7 @@
 #include "vexarin_ai/features/projects/projects_section.h"
 #include "vexarin_ai/l10n/app_strings.h"
 #include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_ai/ui/product_mark.h"
@@ -23,16 +24,10 @@ namespace lumaroq {
 
 namespace {
 
-QToolButton *iconButton(const QString &key, LineIcon icon, const QString &tip, QWidget *parent)
+// The house's flat icon button in the muted foreground colour.
+QToolButton *mutedIconButton(const QString &key, LineIcon icon, const QString &tip, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(key);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(18, 18));
-    button->setIcon(lineIcon(icon, HouseStyle::themeOf(parent).colors.onSurfaceVariant));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
+    return iconButton(icon, HouseStyle::themeOf(parent).colors.onSurfaceVariant, tip, key, parent);
 }
 
 } // namespace
@@ -144,7 +139,7 @@ QWidget *HomeSidebar::buildHeader()
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     row->addWidget(title, 1);
-    auto *collapse = iconButton(QStringLiteral("sidebar-collapse"), LineIcon::Sidebar, toggleSidebarTip(), header);
+    auto *collapse = mutedIconButton(QStringLiteral("sidebar-collapse"), LineIcon::Sidebar, toggleSidebarTip(), header);
     connect(collapse, &QToolButton::clicked, this, [this] {
         if (m_actions.onCollapse)
             m_actions.onCollapse();
@@ -161,13 +156,13 @@ QWidget *HomeSidebar::buildFooter()
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(8, 4, 8, 8);
     row->setSpacing(4);
-    auto *connections = iconButton(QStringLiteral("sidebar-connections"), LineIcon::Link, strings.connections(), footer);
+    auto *connections = mutedIconButton(QStringLiteral("sidebar-connections"), LineIcon::Link, strings.connections(), footer);
     connect(connections, &QToolButton::clicked, this, [this] { (void)m_routes.push(m_routes.connectionsPage()); });
     row->addWidget(connections);
-    m_recipes = iconButton(QStringLiteral("sidebar-recipes"), LineIcon::Sparkle, strings.recipes(), footer);
+    m_recipes = mutedIconButton(QStringLiteral("sidebar-recipes"), LineIcon::Sparkle, strings.recipes(), footer);
     connect(m_recipes, &QToolButton::clicked, this, &HomeSidebar::openRecipes);
     row->addWidget(m_recipes);
-    auto *settings = iconButton(QStringLiteral("sidebar-settings"), LineIcon::Settings, strings.settings(), footer);
+    auto *settings = mutedIconButton(QStringLiteral("sidebar-settings"), LineIcon::Settings, strings.settings(), footer);
     connect(settings, &QToolButton::clicked, this, &HomeSidebar::openSettings);
     row->addWidget(settings);
     row->addStretch(1);
