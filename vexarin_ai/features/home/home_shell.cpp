@@ -34,20 +34,6 @@ namespace lumaroq {
 
 namespace {
 
-// Pushes the page and reloads the library once it has been closed, which brings in what the page
-// changed (a new conversation, a new title).
-QCoro::Task<> pushThenRefresh(QPointer<VexarinNavigator> navigator, QWidget *page,
-                              QPointer<ConversationListController> library)
-{
-    if (!navigator) {
-        delete page;
-        co_return;
-    }
-    co_await navigator->push(page);
-    if (library)
-        (void)library->refresh();
-}
-
 // A project page's actions; the routes are the ones captured when the page was opened.
 QCoro::Task<> openFromProject(QPointer<HomeShell> shell, ScopedRoutes routes, bool wide, QString conversationId)
 {
@@ -289,15 +275,21 @@ void HomeShell::chatFor(const std::optional<QString> &selectedId)
 void HomeShell::replaceChat(ChatController *next)
 {
     QPointer<ChatController> old = m_chat;
+    QPointer<ChatPane> oldPane = m_pane;
     m_chat = next;
     showPane();
     if (!old)
         return;
-    // After the frame: the old pane goes with the same deferral, and a view or a handler of the old
-    // controller may still be running now.
-    QTimer::singleShot(0, old.data(), [old] {
+    // After the frame, since a view or a handler of the old controller may still be running now;
+    // and not before the old pane is gone, whose views read the controller to their end (a late
+    // catalogue answer refreshes its composer). The pane's deferred deletion can come later than
+    // this timer when it was asked for outside the event loop or within a deeper one.
+    QTimer::singleShot(0, old.data(), [old, oldPane] {
         old->dispose();
-        old->deleteLater();
+        if (oldPane)
+            connect(oldPane, &QObject::destroyed, old, &QObject::deleteLater);
+        else
+            old->deleteLater();
     });
 }
 

@@ -92,11 +92,14 @@ protected:
         return app->findChild<T *>(key);
     }
 
-    // Objects handed to deleteLater outside any event loop go only when asked for.
+    // Objects handed to deleteLater outside any event loop go only when asked for; twice, since a
+    // replaced chat pane's deletion hands its controller to deleteLater.
     void settle()
     {
-        spin(std::chrono::milliseconds(30));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int round = 0; round < 2; ++round) {
+            spin(std::chrono::milliseconds(30));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     // A conversation of the stand-in with `count` finished messages; gives its id.

@@ -8,6 +8,7 @@
 #include "vexarin_ai/features/home/home_sidebar.h"
 #include "vexarin_ai/features/home/narrow_home.h"
 #include "vexarin_ai/features/home/sidebar_controller.h"
+#include "vexarin_ai/features/models/models_controller.h"
 #include "vexarin_ai/features/side_panel/side_panel_controller.h"
 #include "vexarin_ai/features/side_panel/side_panel_page.h"
 #include "vexarin_ai/tests/home/home_shell_fixture.h"
@@ -74,6 +75,23 @@ TEST_F(HomeShellTest, TheWidePaneKeepsAndReplacesItsChatByTheSelection)
     settle();
     EXPECT_FALSE(fresh) << "disposed after the frame";
 
+    // The old pane's deletion, asked for outside the event loop here, comes later than the frame:
+    // its controller stays until the pane is gone, even when the catalogue answers meanwhile.
+    QPointer<ChatController> replaced(home.chat());
+    QPointer<QWidget> replacedPane(home.pane());
+    home.openConversation(second);
+    EXPECT_TRUE(spinUntil([&] { return replaced && replaced->disposed(); }));
+    spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(replacedPane) << "the pane waits for the deferred deletions";
+    EXPECT_TRUE(replaced) << "so does its controller";
+    const VexarinSharedFuture<void> loaded = home.routes().models.refresh();
+    EXPECT_TRUE(spinUntil([&] { return loaded.isDone(); }));
+    settle();
+    EXPECT_FALSE(replacedPane);
+    EXPECT_FALSE(replaced);
+    home.openConversation(first);
+    shown = home.chat();
+
     // The shown conversation opened again keeps its controller.
     home.openConversation(first);
     EXPECT_EQ(home.chat(), shown.data());
@@ -131,10 +149,12 @@ TEST_F(HomeShellTest, ShortcutsActOnTheLayoutAndPassOnWhatTheyDoNotTake)
         const bool collapsed = home.sidebar().collapsed();
         const int depth = navigator().depth();
         EXPECT_EQ(consumed(target, c.key, c.modifiers), c.handled);
-        if (c.key == Qt::Key_B && c.handled)
+        if (c.key == Qt::Key_B && c.handled) {
             EXPECT_NE(home.sidebar().collapsed(), collapsed);
-        if (c.key == Qt::Key_N && c.handled && !c.wide)
+        }
+        if (c.key == Qt::Key_N && c.handled && !c.wide) {
             EXPECT_EQ(navigator().depth(), depth + 1) << "a new chat page";
+        }
         navigator().popToFirst();
         home.sidebar().expand();
         settle();
