@@ -25,16 +25,8 @@ constexpr int kFrameMs = 16;
 
 QCoro::Task<> askInNewPage(ScopedRoutes routes, QString text)
 {
-    QPointer<ConversationListController> library(&routes.conversations);
-    QPointer<VexarinNavigator> navigator = routes.navigator;
     QWidget *page = routes.chatPage(std::nullopt, std::nullopt, std::move(text));
-    if (!navigator) {
-        delete page;
-        co_return;
-    }
-    co_await navigator->push(page);
-    if (library)
-        (void)library->refresh();
+    co_await pushThenRefresh(routes.navigator, page, &routes.conversations);
 }
 
 // Closes every page and dialog over the first page, except a changed-terms page: closing that one

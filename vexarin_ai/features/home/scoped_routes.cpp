@@ -115,6 +115,18 @@ QCoro::Task<QVariant> scopedRoute(SignedInScope &scope, QWidget *page, SidePanel
     return scopedRoutes(scope, panel).push(page);
 }
 
+QCoro::Task<> pushThenRefresh(QPointer<VexarinNavigator> navigator, QWidget *page,
+                              QPointer<ConversationListController> library)
+{
+    if (!navigator) {
+        delete page;
+        co_return;
+    }
+    co_await navigator->push(page);
+    if (library)
+        (void)library->refresh();
+}
+
 ChatViewContext chatViewContextOf(SignedInScope &scope)
 {
     return scopedRoutes(scope).chatViewContext();

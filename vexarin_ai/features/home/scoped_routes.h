@@ -73,6 +73,11 @@ ScopedRoutes scopedRoutes(SignedInScope &scope, SidePanelController *panel = nul
 // scopedRoutes of the scope, applied to one page.
 QCoro::Task<QVariant> scopedRoute(SignedInScope &scope, QWidget *page, SidePanelController *panel = nullptr);
 
+// Pushes the page and reloads the library once the page has left, which brings in what the page
+// changed (a new conversation, a new title). Without a navigator the page is deleted.
+QCoro::Task<> pushThenRefresh(QPointer<VexarinNavigator> navigator, QWidget *page,
+                              QPointer<ConversationListController> library);
+
 // What a chat of the signed-in account finds above it without a shell: scopedRoutes(scope) without
 // a side panel.
 ChatViewContext chatViewContextOf(SignedInScope &scope);
