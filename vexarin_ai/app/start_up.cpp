@@ -91,7 +91,15 @@ QCoro::Task<std::unique_ptr<StartedApp>> startApp(StartUpSteps steps)
             co_return co_await target->lifecycle().requestExit();
         });
     }
-    co_await app->services->restore();
+    // A store that cannot be read (no keyring on the machine) leaves the user signed out; the start
+    // goes on, since a program that never shows its window tells nobody why.
+    try {
+        co_await app->services->restore();
+    } catch (const std::exception &e) {
+        qCWarning(lcStartUp).noquote() << "The saved session could not be read: " + QString::fromUtf8(e.what());
+    } catch (...) {
+        qCWarning(lcStartUp) << "The saved session could not be read";
+    }
     // 6., 7. The links are handled once they come; a failure of either is dropped.
     if (steps.links) {
         QPointer<AppServices> target(services);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace lumaroq::test {
@@ -148,6 +149,26 @@ TEST_F(StartAppTest, StartsWithoutTheUpdaterOrTheDesktopWhenTheyFail)
     EXPECT_TRUE(lines.contains(QStringLiteral("Desktop integration unavailable: tray refused"))) << lines.join('|').toStdString();
     for (const QString &line : lines)
         EXPECT_FALSE(line.contains(QStringLiteral("no version"))) << "the updater fails silently";
+}
+
+TEST_F(StartAppTest, AStoreThatCannotBeReadStartsSignedOutAndStillShowsTheRoot)
+{
+    storage->put(QString::fromLatin1(VexarinSession::storageKey),
+                 QString::fromStdString(credentialOf("u1")->toJson().dump()));
+    storage->setFailing(InMemorySecureStorage::Operation::read, true);
+    QStringList lines;
+    messages = &lines;
+    const auto previous = qInstallMessageHandler(collect);
+    app = await(startApp(steps()));
+    qInstallMessageHandler(previous);
+    messages = nullptr;
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(rootShown);
+    EXPECT_FALSE(app->services->session().credential());
+    EXPECT_EQ(app->services->themeMode(), ThemeMode::system);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+        return line.startsWith(QStringLiteral("The saved session could not be read"));
+    })) << lines.join('|').toStdString();
 }
 
 TEST_F(StartAppTest, NoNativeWindowMeansNoDesktopAndNoLine)
