@@ -210,9 +210,9 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
         break;
     }
     case LineIcon::Computer:
-        p.drawRect(QRectF(2.5, 3.5, 13, 8.5));
-        p.drawLine(QPointF(9, 12), QPointF(9, 14.5));
-        p.drawLine(QPointF(6, 14.5), QPointF(12, 14.5));
+        // A laptop: the screen over a base wider than it, so that it differs from the monitor.
+        p.drawRoundedRect(QRectF(3.5, 4, 11, 8), 1, 1);
+        p.drawLine(QPointF(1.5, 14.5), QPointF(16.5, 14.5));
         break;
     case LineIcon::Info:
         p.drawEllipse(QRectF(2.5, 2.5, 13, 13));
@@ -303,6 +303,7 @@ void paintLineIcon(QPainter &p, LineIcon kind, const QRectF &rect, const QColor 
         p.drawLine(QPointF(9, 3), QPointF(9, 11.5));
         p.drawPolyline(QPolygonF({QPointF(5.5, 8), QPointF(9, 11.5), QPointF(12.5, 8)}));
         p.drawPolyline(QPolygonF({QPointF(3.5, 12.5), QPointF(3.5, 15), QPointF(14.5, 15), QPointF(14.5, 12.5)}));
+        break;
     case LineIcon::Speaker: {
         p.drawPolygon(QPolygonF({QPointF(2.5, 7), QPointF(5.5, 7), QPointF(9.5, 3.5), QPointF(9.5, 14.5),
                                  QPointF(5.5, 11), QPointF(2.5, 11)}));
