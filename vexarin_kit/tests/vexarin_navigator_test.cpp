@@ -151,6 +151,73 @@ TEST_F(VexarinNavigatorTest, PopToFirstCompletesEveryPageAboveWithNoneTopFirst)
         EXPECT_FALSE(page);
 }
 
+TEST_F(VexarinNavigatorTest, PopToFirstKeepingLeavesThatPageAloneOverTheFirst)
+{
+    auto *first = new QWidget;
+    push(*navigator, first);
+    QPointer<QWidget> below(new QWidget);
+    auto *kept = new QWidget;
+    auto *field = new QLineEdit(kept);
+    QPointer<QWidget> above(new QWidget);
+    const Pushed belowPush = push(*navigator, below);
+    const Pushed keptPush = push(*navigator, kept);
+    const Pushed abovePush = push(*navigator, above);
+    QSignalSpy changed(navigator, &VexarinNavigator::currentChanged);
+
+    navigator->popToFirstKeeping(kept);
+    EXPECT_TRUE(belowPush.done());
+    EXPECT_TRUE(abovePush.done());
+    EXPECT_FALSE(keptPush.done());
+    EXPECT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(navigator->current(), kept);
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_EQ(changed.count(), 1);
+    flushDeletes();
+    EXPECT_FALSE(below);
+    EXPECT_FALSE(above);
+
+    // On top already, with nothing else to close: its focus stays and nothing changes.
+    field->setFocus();
+    navigator->popToFirstKeeping(kept);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(changed.count(), 1);
+
+    // A page that is not on the stack keeps nothing.
+    QWidget stranger;
+    navigator->popToFirstKeeping(&stranger);
+    EXPECT_TRUE(keptPush.done());
+    EXPECT_EQ(navigator->depth(), 1);
+}
+
+TEST_F(VexarinNavigatorTest, PushBelowSlidesThePageUnderTheTopWhichStaysShown)
+{
+    auto *first = new QWidget;
+    push(*navigator, first);
+    auto *top = new QWidget;
+    push(*navigator, top);
+    QSignalSpy changed(navigator, &VexarinNavigator::currentChanged);
+
+    auto *beneath = new QWidget;
+    Pushed beneathPush;
+    record(navigator->pushBelow(beneath, top), beneathPush.result);
+    EXPECT_EQ(navigator->depth(), 3);
+    EXPECT_EQ(navigator->current(), top);
+    EXPECT_FALSE(beneath->isVisible());
+    EXPECT_EQ(changed.count(), 0);
+
+    EXPECT_TRUE(navigator->pop());
+    EXPECT_EQ(navigator->current(), beneath);
+    EXPECT_TRUE(beneath->isVisible());
+    EXPECT_TRUE(navigator->pop(7));
+    ASSERT_TRUE(beneathPush.done());
+    EXPECT_EQ(beneathPush.value(), QVariant(7));
+
+    // Below the first page, or below a page not on the stack, it goes on top.
+    auto *onTop = new QWidget;
+    record(navigator->pushBelow(onTop, first), std::make_shared<std::optional<QVariant>>());
+    EXPECT_EQ(navigator->current(), onTop);
+}
+
 TEST_F(VexarinNavigatorTest, ADeletedPageLeavesWithNone)
 {
     auto *first = new QWidget;

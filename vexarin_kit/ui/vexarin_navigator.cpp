@@ -69,13 +69,36 @@ QCoro::Task<QVariant> VexarinNavigator::push(QWidget *page)
     co_return co_await done;
 }
 
-VexarinSharedFuture<QVariant> VexarinNavigator::add(QWidget *page)
+QCoro::Task<QVariant> VexarinNavigator::pushBelow(QWidget *page, const QWidget *above)
+{
+    const qsizetype at = indexOf(above);
+    auto done = add(page, at >= 1 ? at : -1);
+    co_return co_await done;
+}
+
+qsizetype VexarinNavigator::indexOf(const QWidget *page) const
+{
+    if (!page)
+        return -1;
+    const auto it = std::find_if(m_pages.cbegin(), m_pages.cend(), [page](const Page &p) { return p.widget == page; });
+    return it == m_pages.cend() ? -1 : it - m_pages.cbegin();
+}
+
+VexarinSharedFuture<QVariant> VexarinNavigator::add(QWidget *page, qsizetype at)
 {
     auto done = VexarinSharedFuture<QVariant>::pending();
-    const bool onStack = std::any_of(m_pages.cbegin(), m_pages.cend(),
-                                     [page](const Page &p) { return p.widget == page; });
-    if (!page || onStack) {
+    if (!page || indexOf(page) >= 0) {
         done.complete(QVariant());
+        return done;
+    }
+    if (at >= 1 && at < m_pages.size()) {
+        // Beneath the top, which stays shown and keeps the focus.
+        Page entry;
+        entry.widget = page;
+        entry.done = done;
+        entry.destroyed = connect(page, &QObject::destroyed, this, &VexarinNavigator::pageDestroyed);
+        m_pages.insert(at, entry);
+        m_stack->addWidget(page);
         return done;
     }
     QWidget *focus = QApplication::focusWidget();
@@ -135,6 +158,38 @@ void VexarinNavigator::popToFirst()
         it->done.complete(QVariant());
 }
 
+void VexarinNavigator::popToFirstKeeping(const QWidget *kept)
+{
+    const qsizetype at = indexOf(kept);
+    if (at < 1) {
+        popToFirst();
+        return;
+    }
+    const QList<QPointer<VexarinDialog>> open = m_dialogs;
+    for (const auto &dialog : open) {
+        if (dialog && !holds(kept, dialog))
+            dialog->dismiss();
+    }
+    // A dialog's awaiting code runs as it closes and may have changed the stack.
+    const qsizetype still = indexOf(kept);
+    if (still < 1)
+        return;
+    const bool wasTop = still == m_pages.size() - 1;
+    const bool moveFocus = focusIsHere();
+    QList<Page> taken = m_pages.mid(1);
+    const Page keep = taken.takeAt(still - 1);
+    m_pages = {m_pages.first(), keep};
+    release(taken);
+    if (taken.isEmpty())
+        return;
+    // The kept page keeps the focus it has when nothing lay over it.
+    if (!wasTop)
+        revealTop(moveFocus);
+    emit currentChanged();
+    for (auto it = taken.crbegin(); it != taken.crend(); ++it)
+        it->done.complete(QVariant());
+}
+
 bool VexarinNavigator::isCurrent(const QWidget *w) const
 {
     const bool dialogShown = std::any_of(m_dialogs.cbegin(), m_dialogs.cend(), [](const auto &dialog) {
@@ -155,7 +210,13 @@ QList<VexarinNavigator::Page> VexarinNavigator::takeFrom(qsizetype index)
 {
     QList<Page> taken = m_pages.mid(index);
     m_pages.remove(index, m_pages.size() - index);
-    for (const Page &page : std::as_const(taken)) {
+    release(taken);
+    return taken;
+}
+
+void VexarinNavigator::release(const QList<Page> &taken)
+{
+    for (const Page &page : taken) {
         disconnect(page.destroyed);
         if (page.widget) {
             m_stack->removeWidget(page.widget);
@@ -163,7 +224,6 @@ QList<VexarinNavigator::Page> VexarinNavigator::takeFrom(qsizetype index)
             page.widget->deleteLater();
         }
     }
-    return taken;
 }
 
 bool VexarinNavigator::focusIsHere() const

@@ -41,6 +41,12 @@ public:
     // Closes every dialog over the pages and every page above the first (their pushes complete with
     // none).
     void popToFirst();
+    // As popToFirst, but the page `kept` and its dialogs stay, now right above the first page; as
+    // popToFirst when `kept` is not a page above the first.
+    void popToFirstKeeping(const QWidget *kept);
+    // As push, but the page goes just below the page `above`, which stays on top; as push when
+    // `above` is not a page above the first.
+    QCoro::Task<QVariant> pushBelow(QWidget *page, const QWidget *above);
 
     // True when w is the top page or lies on it and no dialog is shown over the navigator.
     bool isCurrent(const QWidget *w) const;
@@ -62,10 +68,14 @@ private:
         QMetaObject::Connection destroyed;
     };
 
-    VexarinSharedFuture<QVariant> add(QWidget *page);
+    // Adds the page on top, or at the index below the top when one is given.
+    VexarinSharedFuture<QVariant> add(QWidget *page, qsizetype at = -1);
+    qsizetype indexOf(const QWidget *page) const;
     // Takes the pages from index on off the stack; the caller completes their futures once the
     // navigator is consistent again, since a completion resumes caller code at once.
     QList<Page> takeFrom(qsizetype index);
+    // Removes pages already taken off the list from the stack and deletes them.
+    void release(const QList<Page> &taken);
     // Shows the top page; moveFocus puts the keyboard focus back where it was on that page.
     void revealTop(bool moveFocus);
     bool focusIsHere() const;

@@ -30,18 +30,16 @@ QCoro::Task<> askInNewPage(ScopedRoutes routes, QString text)
 }
 
 // Closes every page and dialog over the first page, except a changed-terms page: closing that one
-// signs the user out, so it stays open with what lies under it.
+// signs the user out, so it stays open on top and the request acts beneath it.
 void popForRequest(VexarinNavigator *navigator)
 {
     if (!navigator)
         return;
     const QList<TermsRenewalPage *> terms = navigator->findChildren<TermsRenewalPage *>();
-    if (terms.isEmpty()) {
+    if (terms.isEmpty())
         navigator->popToFirst();
-        return;
-    }
-    while (navigator->canPop() && !terms.contains(qobject_cast<TermsRenewalPage *>(navigator->current())))
-        navigator->pop();
+    else
+        navigator->popToFirstKeeping(terms.last());
 }
 
 } // namespace

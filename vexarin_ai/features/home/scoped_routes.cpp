@@ -3,6 +3,7 @@
 #include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/app/signed_in_scope.h"
+#include "vexarin_ai/app/terms_renewal.h"
 #include "vexarin_ai/bridge/device_service.h"
 #include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/features/chat/chat_page.h"
@@ -122,7 +123,11 @@ QCoro::Task<> pushThenRefresh(QPointer<VexarinNavigator> navigator, QWidget *pag
         delete page;
         co_return;
     }
-    co_await navigator->push(page);
+    // A changed-terms page stays on top: closing it is how the user declines, which signs them out.
+    if (auto *terms = qobject_cast<TermsRenewalPage *>(navigator->current()))
+        co_await navigator->pushBelow(page, terms);
+    else
+        co_await navigator->push(page);
     if (library)
         (void)library->refresh();
 }

@@ -74,7 +74,8 @@ ScopedRoutes scopedRoutes(SignedInScope &scope, SidePanelController *panel = nul
 QCoro::Task<QVariant> scopedRoute(SignedInScope &scope, QWidget *page, SidePanelController *panel = nullptr);
 
 // Pushes the page and reloads the library once the page has left, which brings in what the page
-// changed (a new conversation, a new title). Without a navigator the page is deleted.
+// changed (a new conversation, a new title). Under a changed-terms page on top, the page goes
+// beneath it. Without a navigator the page is deleted.
 QCoro::Task<> pushThenRefresh(QPointer<VexarinNavigator> navigator, QWidget *page,
                               QPointer<ConversationListController> library);
 

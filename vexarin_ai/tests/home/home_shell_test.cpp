@@ -1,3 +1,4 @@
+#include "vexarin_ai/app/terms_renewal.h"
 #include "vexarin_ai/features/chat/chat_body.h"
 #include "vexarin_ai/features/chat/chat_drop_target.h"
 #include "vexarin_ai/features/chat/chat_page.h"
@@ -16,6 +17,7 @@
 #include "vexarin_kit/ui/vexarin_dialog.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -314,6 +316,47 @@ TEST_F(HomeShellTest, DesktopRequestsCloseThePagesAndActOnEitherLayout)
     ASSERT_TRUE(spinUntil([&] { return page->controller() && !page->controller()->messages().isEmpty(); }));
     EXPECT_EQ(page->controller()->messages().first().content, QStringLiteral("Narrow question"));
     ASSERT_TRUE(spinUntil([&] { return !page->controller()->busy(); }));
+}
+
+TEST_F(HomeShellTest, ARequestUnderAChangedTermsPageClosesTheOtherPagesAndActsBeneathIt)
+{
+    await(desktop->start(TrayLabels {}, NoticeLabels {}));
+    HomeShell &home = open();
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        app->resize(wide ? 1100 : 700, 700);
+        ASSERT_TRUE(spinUntil([&] { return home.isWide() == wide; }));
+        QPointer<QWidget> under(home.routes().connectionsPage());
+        (void)home.routes().push(under);
+        auto *terms = new TermsRenewalPage(
+            services->auth(), services->authConfig(),
+            AssistantTermsRequired {QStringLiteral("ct-1"), std::nullopt, std::nullopt},
+            [](TermsScreenArgs, QWidget *parent) { return new QLabel(QStringLiteral("terms"), parent); });
+        (void)navigator().push(terms);
+        QPointer<QWidget> over(home.routes().connectionsPage());
+        (void)home.routes().push(over);
+        settle();
+        ASSERT_EQ(navigator().depth(), 4);
+        QPointer<ChatController> before(home.chat());
+
+        desktop->newChat();
+        settle();
+        EXPECT_FALSE(under);
+        EXPECT_FALSE(over);
+        EXPECT_EQ(navigator().current(), terms) << "the terms page stays on top";
+        ASSERT_EQ(navigator().depth(), wide ? 2 : 3);
+        if (wide) {
+            EXPECT_NE(home.chat(), before.data()) << "a new chat in the pane beneath";
+        }
+        navigator().pop();
+        if (!wide) {
+            auto *page = qobject_cast<ChatPage *>(navigator().current());
+            ASSERT_TRUE(page) << "a new chat page beneath";
+            EXPECT_FALSE(page->id());
+        }
+        navigator().popToFirst();
+        settle();
+    }
 }
 
 TEST_F(HomeShellTest, ARequestPendingAtStartIsHandledAfterTheFirstFrame)
