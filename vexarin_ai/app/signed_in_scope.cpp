@@ -8,19 +8,10 @@
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/features/settings/memory_controller.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/run_all_within.h"
 
 namespace lumaroq {
-
-namespace {
-
-// A dropped task runs on to its end; the loads report their failures through their controllers.
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
-
-} // namespace
 
 SignedInScope::SignedInScope(AppServices &services, Options options, QObject *parent)
     : QObject(parent), m_services(services), m_generation(services.session().generation())

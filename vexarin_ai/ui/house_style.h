@@ -67,4 +67,7 @@ private:
     AppTheme m_theme;
 };
 
+// Draws a label's text in the colour, where the house's roles give no colour of their own.
+void setTextColour(QWidget *label, const QColor &colour);
+
 } // namespace lumaroq

@@ -27,13 +27,6 @@ bool hasDetails(const Approval &approval)
     return approval.server == kLocalFiles && tools.contains(approval.tool);
 }
 
-void setColour(QWidget *w, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    w->setPalette(p);
-}
-
 QLabel *valueLabel(QWidget *parent, const char *key)
 {
     auto *l = new QLabel(parent);
@@ -89,7 +82,7 @@ ApprovalCard::ApprovalCard(Approval approval, std::function<void()> onApprove, s
         auto *label = new QLabel(name, this);
         label->setFont(theme.text[VexarinTextTheme::LabelMedium].font);
         label->setFixedWidth(72);
-        setColour(label, theme.colors.onSurfaceVariant);
+        setTextColour(label, theme.colors.onSurfaceVariant);
         value->setFont(theme.text[VexarinTextTheme::BodyMedium].font);
         rows->addWidget(label, row, 0, Qt::AlignTop);
         rows->addWidget(value, row, 1, Qt::AlignTop);
@@ -191,17 +184,17 @@ void ApprovalCard::build(bool newlyReceived)
     QFont riskFont = theme.text[VexarinTextTheme::BodyMedium].font;
     riskFont.setWeight(QFont::DemiBold);
     m_risk->setFont(riskFont);
-    setColour(m_risk, destructive ? theme.colors.error : theme.colors.primary);
+    setTextColour(m_risk, destructive ? theme.colors.error : theme.colors.primary);
 
     if (m_expired) {
         m_expiry->setObjectName(QStringLiteral("approval-expired"));
         m_expiry->setText(strings.approvalExpired());
-        setColour(m_expiry, theme.colors.error);
+        setTextColour(m_expiry, theme.colors.error);
         m_expiry->show();
     } else if (m_approval.expiresAt) {
         m_expiry->setObjectName(QStringLiteral("approval-expires"));
         m_expiry->setText(strings.approvalExpires(formatDateTime(l10n, *m_approval.expiresAt)));
-        setColour(m_expiry, theme.colors.onSurfaceVariant);
+        setTextColour(m_expiry, theme.colors.onSurfaceVariant);
         m_expiry->show();
     } else {
         m_expiry->setObjectName(QString());

@@ -1,6 +1,7 @@
 #include "vexarin_ai/features/chat/task_step_text.h"
 
 #include "vexarin_ai/features/connections/connection_directory.h"
+#include "vexarin_ai/ui/house_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,13 +24,6 @@ QString taskStepLabel(const TaskStep &step, ConnectionDirectory *directory, cons
 LineIcon taskStepIcon(const TaskStep &step)
 {
     return step.type == QLatin1String("tool") ? LineIcon::Wrench : LineIcon::Sparkle;
-}
-
-void setTextColour(QWidget *label, const QColor &colour)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
 }
 
 QWidget *makeTaskRow(LineIcon icon, const QString &text, const AppTheme &theme, QWidget *parent)

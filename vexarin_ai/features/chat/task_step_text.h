@@ -34,7 +34,4 @@ LineIcon taskStepIcon(const TaskStep &step);
 // One row of a task: a small icon and, beside it, the text in the small muted type, wrapping.
 QWidget *makeTaskRow(LineIcon icon, const QString &text, const AppTheme &theme, QWidget *parent);
 
-// Sets the colour a label's text is drawn in.
-void setTextColour(QWidget *label, const QColor &colour);
-
 } // namespace lumaroq

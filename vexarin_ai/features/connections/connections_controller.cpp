@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/track_load.h"
 
 #include <QPointer>
@@ -9,15 +10,6 @@
 #include <stdexcept>
 
 namespace lumaroq {
-
-namespace {
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
-
-} // namespace
 
 ConnectionsController::ConnectionsController(AssistantApi &api, ConnectionDirectory &directory, AppServices &returns,
                                              QObject *parent)

@@ -3,6 +3,7 @@
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
 #include "vexarin_ai/features/connections/connections_controller.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/one_line_label.h"
@@ -21,11 +22,6 @@
 namespace lumaroq {
 
 namespace {
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
 
 // A chain link of two rounded halves, at 45 degrees; broken, the halves stand apart with a gap.
 QPixmap linkIcon(const QColor &colour, bool broken, qreal dpr)
@@ -65,14 +61,6 @@ QString statusText(const AppStrings &strings, ConnectionStatus status)
         break;
     }
     return strings.connectionNotConnected();
-}
-
-void setColour(QWidget *w, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);
-    w->setPalette(p);
 }
 
 } // namespace
@@ -119,7 +107,7 @@ void ConnectionsScreen::rebuild()
         auto *failure = new QLabel(errorTextOf(m_l10n, m_controller->error()), column);
         failure->setObjectName(QStringLiteral("connections-error"));
         failure->setWordWrap(true);
-        setColour(failure, theme.colors.error);
+        setTextColour(failure, theme.colors.error);
         list->addWidget(failure);
     }
     if (items.isEmpty()) {
@@ -163,7 +151,7 @@ QWidget *ConnectionsScreen::card(const Connection &c, bool busy, QWidget *parent
     auto *status = new QLabel(statusText(strings, c.status), card);
     status->setObjectName(QStringLiteral("connection-status-") + c.server);
     status->setFont(theme.text[VexarinTextTheme::BodyMedium].font);
-    setColour(status, theme.colors.onSurfaceVariant);
+    setTextColour(status, theme.colors.onSurfaceVariant);
     texts->addWidget(title);
     texts->addWidget(status);
     row->addLayout(texts, 1);

@@ -4,6 +4,7 @@
 #include "vexarin_ai/features/conversations/archived_conversations_controller.h"
 #include "vexarin_ai/features/conversations/conversation_actions.h"
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/one_line_label.h"
@@ -26,11 +27,6 @@ namespace {
 
 constexpr int kRowHeight = 44;
 constexpr int kLoadAhead = 200;
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
 
 // One archived conversation: its shown title on one line, then Restore. The row itself is the
 // button that opens the conversation.

@@ -6,6 +6,7 @@
 #include "vexarin_ai/features/conversations/fold_for_search.h"
 #include "vexarin_ai/features/projects/project_row.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
@@ -60,12 +61,6 @@ void clearLayout(QWidget *box)
         child->hide();
         child->deleteLater();
     }
-}
-
-// A dropped task runs on; its failures have been shown or stored already.
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "vexarin_ai/features/desktop/desktop_controller.h"
 
+#include "vexarin_ai/ui/detach.h"
+
 #include "channels/channel_failure.h"
 
 #include <QLoggingCategory>
@@ -11,12 +13,6 @@ Q_LOGGING_CATEGORY(lcDesktop, "lumaroq.desktop")
 namespace lumaroq {
 
 namespace {
-
-void detach(QCoro::Task<> task)
-{
-    // A dropped task runs on to its end; every failure is handled inside it.
-    Q_UNUSED(task);
-}
 
 QString flagText(bool on)
 {

@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/features/desktop/desktop_controller.h"
 #include "vexarin_ai/l10n/app_strings.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/house_switch.h"
 #include "vexarin_ai/ui/line_icons.h"
@@ -14,11 +15,6 @@
 namespace lumaroq {
 
 namespace {
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
 
 QString labelOf(QuickAskShortcut shortcut)
 {

@@ -1,6 +1,7 @@
 #include "vexarin_ai/features/desktop/qt_desktop_host.h"
 
 #include "channels/channel_failure.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/product_mark.h"
 #include "vexarin_kit/api/vexarin_api_client.h"
 
@@ -17,11 +18,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcDesktop)
 namespace lumaroq {
 
 namespace {
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
 
 QIcon trayImage(const QString &file)
 {

@@ -7,6 +7,7 @@
 #include "vexarin_ai/features/projects/project_row.h"
 #include "vexarin_ai/features/projects/show_project_name_dialog.h"
 #include "vexarin_ai/ui/confirm_dialog.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
@@ -32,18 +33,6 @@
 namespace lumaroq {
 
 namespace {
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
-
-void setColour(QWidget *w, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    w->setPalette(p);
-}
 
 // Removes a layout's items and deletes their widgets later: a button among them may be the one
 // whose press asked for the new contents.
@@ -152,7 +141,7 @@ QWidget *ProjectScreen::buildContent()
     m_instructionsCount = new QLabel;
     m_instructionsCount->setObjectName(QStringLiteral("project-instructions-count"));
     m_instructionsCount->setFont(theme.text[VexarinTextTheme::BodySmall].font);
-    setColour(m_instructionsCount, theme.colors.onSurfaceVariant);
+    setTextColour(m_instructionsCount, theme.colors.onSurfaceVariant);
     m_save = new QPushButton(strings.save());
     m_save->setObjectName(QStringLiteral("project-instructions-save"));
     m_save->setEnabled(false);
@@ -182,7 +171,7 @@ QWidget *ProjectScreen::buildContent()
     hint->setObjectName(QStringLiteral("project-files-hint"));
     hint->setWordWrap(true);
     hint->setFont(theme.text[VexarinTextTheme::BodySmall].font);
-    setColour(hint, theme.colors.onSurfaceVariant);
+    setTextColour(hint, theme.colors.onSurfaceVariant);
     files->addWidget(hint);
     m_files = new QVBoxLayout;
     m_files->setSpacing(2);
@@ -250,14 +239,14 @@ void ProjectScreen::rebuildFiles()
         auto *size = new QLabel(formatFileSize(file.size), row);
         size->setObjectName(QStringLiteral("project-file-size-") + file.id);
         size->setFont(theme.text[VexarinTextTheme::BodySmall].font);
-        setColour(size, theme.colors.onSurfaceVariant);
+        setTextColour(size, theme.colors.onSurfaceVariant);
         texts->addWidget(size);
         if (file.truncated) {
             auto *note = new QLabel(strings.fileTruncated(), row);
             note->setObjectName(QStringLiteral("project-file-truncated-") + file.id);
             note->setWordWrap(true);
             note->setFont(theme.text[VexarinTextTheme::BodySmall].font);
-            setColour(note, noteColour);
+            setTextColour(note, noteColour);
             texts->addWidget(note);
         }
         line->addLayout(texts, 1);
@@ -296,7 +285,7 @@ void ProjectScreen::rebuildConversations()
             auto *empty = new QLabel(strings.noProjectConversations());
             empty->setObjectName(QStringLiteral("project-conversations-empty"));
             empty->setWordWrap(true);
-            setColour(empty, theme.colors.onSurfaceVariant);
+            setTextColour(empty, theme.colors.onSurfaceVariant);
             m_conversations->addWidget(empty);
         }
     }

@@ -3,6 +3,7 @@
 #include "vexarin_ai/features/projects/create_project_flow.h"
 #include "vexarin_ai/features/projects/project_row.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
@@ -14,15 +15,6 @@
 #include <QVBoxLayout>
 
 namespace lumaroq {
-
-namespace {
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
-
-} // namespace
 
 ProjectsScreen::ProjectsScreen(ProjectsController &projects, Open onOpen, QWidget *parent, AppLocalizations l10n)
     : PageFrame(QStringLiteral("projects"), l10n.strings.close(), parent), m_l10n(std::move(l10n)),

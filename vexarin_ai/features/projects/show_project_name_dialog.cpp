@@ -13,17 +13,6 @@
 
 namespace lumaroq {
 
-namespace {
-
-void setColour(QWidget *w, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    w->setPalette(p);
-}
-
-} // namespace
-
 QCoro::Task<std::optional<QString>> showProjectNameDialog(QWidget *context, AppLocalizations l10n, QString title,
                                                           QString initial)
 {
@@ -47,7 +36,7 @@ QCoro::Task<std::optional<QString>> showProjectNameDialog(QWidget *context, AppL
 
     auto *label = new QLabel(strings.projectName(), content);
     label->setFont(theme.text[VexarinTextTheme::LabelLarge].font);
-    setColour(label, theme.colors.onSurfaceVariant);
+    setTextColour(label, theme.colors.onSurfaceVariant);
     auto *field = new QLineEdit(content);
     field->setObjectName(QStringLiteral("project-name"));
     field->setMaxLength(projectNameMaxLength);
@@ -61,7 +50,7 @@ QCoro::Task<std::optional<QString>> showProjectNameDialog(QWidget *context, AppL
     count->setObjectName(QStringLiteral("project-name-count"));
     count->setFont(theme.text[VexarinTextTheme::BodySmall].font);
     count->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    setColour(count, theme.colors.onSurfaceVariant);
+    setTextColour(count, theme.colors.onSurfaceVariant);
     const auto showCount = [count](const QString &text) {
         count->setText(QStringLiteral("%1/%2").arg(text.size()).arg(projectNameMaxLength));
     };

@@ -7,6 +7,7 @@
 #include "vexarin_ai/features/connections/connection_directory.h"
 #include "vexarin_ai/features/recipes/recipe_form.h"
 #include "vexarin_ai/features/recipes/recipe_run_sheet_state.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/house_switch.h"
@@ -28,19 +29,6 @@ namespace {
 
 constexpr const char *mutedProperty = "recipeMuted";
 constexpr const char *errorLineProperty = "recipeErrorLine";
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
-
-void setColour(QWidget *w, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);
-    w->setPalette(p);
-}
 
 QLabel *line(const QString &text, VexarinTextTheme::Role role, QWidget *parent)
 {
@@ -355,9 +343,9 @@ void RecipeRunSheet::applyColours()
     const AppTheme theme = HouseStyle::themeOf(this);
     for (QLabel *label : findChildren<QLabel *>()) {
         if (label->property(mutedProperty).toBool())
-            setColour(label, theme.colors.onSurfaceVariant);
+            setTextColour(label, theme.colors.onSurfaceVariant);
         else if (label->property(errorLineProperty).toBool())
-            setColour(label, theme.colors.error);
+            setTextColour(label, theme.colors.error);
     }
 }
 

@@ -3,17 +3,9 @@
 #include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/api/assistant_errors.h"
 #include "vexarin_ai/features/balance/me_controller.h"
+#include "vexarin_ai/ui/detach.h"
 
 namespace lumaroq {
-
-namespace {
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
-
-} // namespace
 
 RecipeRunSheetState::RecipeRunSheetState(AssistantApi &api, Recipe recipe, MeController *me,
                                          TaskPollerOptions pollerOptions, QObject *parent)

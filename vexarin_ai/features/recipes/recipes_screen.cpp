@@ -5,6 +5,7 @@
 #include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
 #include "vexarin_ai/features/recipes/recipe_run_sheet.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/format_helpers.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/one_line_label.h"
@@ -17,15 +18,6 @@
 #include <QVBoxLayout>
 
 namespace lumaroq {
-
-namespace {
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
-
-} // namespace
 
 RecipesScreen::RecipesScreen(AppServices &services, MeController &me, ConnectionDirectory &directory, QWidget *parent,
                              AppLocalizations l10n)

@@ -6,19 +6,11 @@
 #include "vexarin_ai/features/settings/assistant_settings_section.h"
 #include "vexarin_ai/features/settings/memory_controller.h"
 #include "vexarin_ai/features/settings/memory_section.h"
+#include "vexarin_ai/ui/detach.h"
 
 #include <QVBoxLayout>
 
 namespace lumaroq {
-
-namespace {
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
-
-} // namespace
 
 AssistantSection::AssistantSection(const SettingsContext &context, QWidget *parent) : QWidget(parent)
 {

@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/features/settings/assistant_settings_controller.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
@@ -16,11 +17,6 @@
 namespace lumaroq {
 
 namespace {
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
 
 // The switch goes back to what the service stored; the answer moves it.
 void keepStored(HouseSwitchRow *row, bool stored)

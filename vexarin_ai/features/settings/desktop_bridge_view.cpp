@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/bridge/device_service.h"
 #include "vexarin_ai/bridge/server_registry.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/house_switch.h"
@@ -20,11 +21,6 @@
 namespace lumaroq {
 
 namespace {
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
 
 // One application's texts, links and keys on this page.
 struct ServerTexts {
@@ -70,13 +66,6 @@ struct ServerTexts {
             QStringLiteral("bridge-open-addon"), ServerRegistry::blenderAddonUrl()};
     }
 };
-
-void setColour(QWidget *w, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    w->setPalette(p);
-}
 
 QLabel *textLine(const QString &text, const QString &key, const QFont &font, QWidget *parent)
 {
@@ -199,19 +188,19 @@ QWidget *DesktopBridgeView::pairingCard(QWidget *parent)
         if (m_service.running())
             status = !online ? s.bridgeConnecting() : *online ? s.bridgeConnected() : s.bridgeDisconnected();
         auto *line = textLine(status, QStringLiteral("bridge-status"), theme.text[VexarinTextTheme::BodyMedium].font, card);
-        setColour(line, theme.colors.onSurfaceVariant);
+        setTextColour(line, theme.colors.onSurfaceVariant);
         texts->addWidget(line);
     }
     if (m_service.planRequired()) {
         auto *line = textLine(s.bridgePlanRequired(), QStringLiteral("bridge-plan-required"),
                               theme.text[VexarinTextTheme::BodyMedium].font, card);
-        setColour(line, theme.colors.error);
+        setTextColour(line, theme.colors.error);
         texts->addWidget(line);
     }
     if (const std::exception_ptr failure = m_service.lastError()) {
         auto *line = textLine(errorTextOf(m_l10n, failure), QStringLiteral("bridge-error"),
                               theme.text[VexarinTextTheme::BodyMedium].font, card);
-        setColour(line, theme.colors.error);
+        setTextColour(line, theme.colors.error);
         texts->addWidget(line);
     }
     row->addLayout(texts, 1);
@@ -268,7 +257,7 @@ QWidget *DesktopBridgeView::serverCard(const BridgeServerSpec &spec, QWidget *pa
         case BridgeServerState::failed:
             line = textLine(s.bridgeServerFailed(status.error.value_or(QString())), prefix + QStringLiteral("-server"),
                             body, card);
-            setColour(line, theme.colors.error);
+            setTextColour(line, theme.colors.error);
             break;
         }
         if (line)
@@ -374,7 +363,7 @@ QWidget *DesktopBridgeView::localFilesCard(QWidget *parent)
     if (folders.isEmpty()) {
         auto *none = textLine(s.bridgeNoWorkspaces(), QStringLiteral("bridge-no-workspaces"),
                               theme.text[VexarinTextTheme::BodyMedium].font, card);
-        setColour(none, theme.colors.error);
+        setTextColour(none, theme.colors.error);
         column->addWidget(none);
     }
     for (const QString &path : folders) {

@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/features/settings/assistant_settings_controller.h"
 #include "vexarin_ai/features/settings/memory_controller.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"
@@ -32,25 +33,13 @@ namespace lumaroq {
 
 namespace {
 
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
-
-void setColour(QWidget *w, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    w->setPalette(p);
-}
-
 QLabel *smallLabel(const QString &key, const QString &text, const AppTheme &theme, const QColor &colour)
 {
     auto *label = new QLabel(text);
     label->setObjectName(key);
     label->setWordWrap(true);
     label->setFont(theme.text[VexarinTextTheme::BodySmall].font);
-    setColour(label, colour);
+    setTextColour(label, colour);
     return label;
 }
 

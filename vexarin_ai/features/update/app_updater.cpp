@@ -3,6 +3,7 @@
 #include "platform/code_signing/signature_verifier.h"
 #include "platform/installer_launcher/installer_launcher.h"
 #include "vexarin_ai/app/app_lifecycle.h"
+#include "vexarin_ai/ui/detach.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -33,12 +34,6 @@ namespace {
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
-
-// A task nobody waits for runs on to its end.
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/features/update/app_updater.h"
 #include "vexarin_ai/l10n/app_strings.h"
+#include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 
@@ -15,11 +16,6 @@
 namespace lumaroq {
 
 namespace {
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
 
 // A plain fill in the theme's primary container colour, or the primary colour without one.
 class Strip : public QWidget {
