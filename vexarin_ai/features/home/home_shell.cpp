@@ -207,7 +207,11 @@ void HomeShell::buildWide()
             if (self)
                 self->toggleSidebar();
         };
-        return new HomeSidebar(self->routes(), std::move(actions), self->m_searchFocus, parent);
+        auto *sidebar = new HomeSidebar(self->routes(), std::move(actions), self->m_searchFocus, parent);
+        // One still sliding in after a switch to the narrow layout leaves the search focus there.
+        if (!self->m_isWide && self->m_narrow)
+            self->m_searchFocus.attach(self->m_narrow->library()->searchField());
+        return sidebar;
     }, row);
     line->addWidget(m_animatedSidebar);
 

@@ -68,7 +68,7 @@ QWidget *NarrowHome::buildAppBar()
     colours.setColor(QPalette::WindowText, theme.topBarForeground);
     bar->setPalette(colours);
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 0, 8, 0);
+    row->setContentsMargins(16, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(new ProductMark(24, std::nullopt, bar));
     row->addSpacing(10);

@@ -236,6 +236,19 @@ TEST_F(HomeShellTest, CtrlKOnACollapsedSidebarExpandsItAndFocusesTheSearchOnceBu
         return search && search->hasFocus();
     }));
     EXPECT_FALSE(find(QStringLiteral("sidebar-expand"))->isVisible());
+
+    // A sidebar still sliding in after a switch to the narrow layout leaves the search to the
+    // narrow list.
+    home.toggleSidebar();
+    ASSERT_TRUE(spinUntil([&] { return home.animatedSidebar()->value() == 0.0; }));
+    settle();
+    app->resize(700, 700);
+    ASSERT_TRUE(spinUntil([&] { return !home.isWide(); }));
+    home.toggleSidebar();
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("home-sidebar")) != nullptr; }));
+    QLineEdit *narrowSearch = home.narrowHome()->library()->searchField();
+    EXPECT_TRUE(consumed(narrowSearch, Qt::Key_K, Qt::ControlModifier));
+    EXPECT_TRUE(spinUntil([&] { return narrowSearch->hasFocus(); }));
 }
 
 TEST_F(HomeShellTest, CopyTheLastAnswerTakesTheLastCompleteOneAndAlwaysConsumesTheKeys)
@@ -395,8 +408,6 @@ TEST_F(HomeShellTest, TheNarrowPanelPageIsPushedOncePerOpeningAndClosingItEmptie
     EXPECT_EQ(navigator().depth(), 2) << "pushed again";
 }
 
-// Off: the drop sent straight to the target after the page closed does not reach the chat here yet,
-// while the refusal under the page holds.
 TEST_F(HomeShellTest, FilesDroppedUnderAPageAreIgnored)
 {
     HomeShell &home = open();
