@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/projects/project_label.h"
+#include "vexarin_ai/ui/back_button.h"
 #include "vexarin_ai/ui/house_style.h"
 
 #include "vexarin_kit/ui/vexarin_navigator.h"
@@ -34,7 +35,7 @@ std::optional<QString> projectShown(const ConversationListController *library, c
 ChatPage::ChatPage(ChatContext chat, ChatViewContext view, std::optional<QString> conversationId,
                    std::optional<QString> projectId, std::optional<QString> initialText, QWidget *parent)
     : QWidget(parent), m_chat(std::move(chat)), m_view(std::move(view)), m_id(std::move(conversationId)),
-      m_projectId(std::move(projectId)), m_initialText(std::move(initialText)), m_back(new QToolButton(this)),
+      m_projectId(std::move(projectId)), m_initialText(std::move(initialText)),
       m_project(new ProjectLabel(m_view.projects, std::nullopt, this)),
       m_column(new QVBoxLayout(this))
 {
@@ -55,15 +56,8 @@ ChatPage::ChatPage(ChatContext chat, ChatViewContext view, std::optional<QString
     bar->setFixedHeight(48);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
-    m_back->setObjectName(QStringLiteral("chat-back"));
-    m_back->setAutoRaise(true);
-    m_back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    m_back->setToolTip(QCoreApplication::translate("QPlatformTheme", "Back"));
+    m_back = backButton(this, QStringLiteral("chat-back"), QCoreApplication::translate("QPlatformTheme", "Back"), bar);
     m_back->hide();
-    connect(m_back, &QToolButton::clicked, this, [this] {
-        if (auto *navigator = VexarinNavigator::of(this))
-            navigator->pop();
-    });
     row->addWidget(m_back);
     row->addWidget(m_project, 0, Qt::AlignVCenter);
     row->addStretch(1);

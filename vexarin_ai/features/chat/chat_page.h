@@ -56,7 +56,7 @@ private:
     ConversationOpener m_opener;
     QPointer<ChatController> m_controller;
     QPointer<ChatBody> m_body;
-    QToolButton *m_back;
+    QToolButton *m_back = nullptr;
     ProjectLabel *m_project;
     QVBoxLayout *m_column;
 };
