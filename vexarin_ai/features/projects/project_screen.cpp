@@ -6,6 +6,7 @@
 #include "vexarin_ai/features/projects/project_controller.h"
 #include "vexarin_ai/features/projects/project_row.h"
 #include "vexarin_ai/features/projects/show_project_name_dialog.h"
+#include "vexarin_ai/ui/clear_layout.h"
 #include "vexarin_ai/ui/confirm_dialog.h"
 #include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_retry.h"
@@ -33,19 +34,6 @@
 namespace lumaroq {
 
 namespace {
-
-// Removes a layout's items and deletes their widgets later: a button among them may be the one
-// whose press asked for the new contents.
-void clear(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 // A card with a title, an optional control at the end of the title's line, and a column below.
 QFrame *section(const QString &title, QWidget *action, QVBoxLayout *&body, QWidget *parent)
@@ -216,7 +204,7 @@ void ProjectScreen::rebuildFiles()
     if (m_shownFiles == files)
         return;
     m_shownFiles = files;
-    clear(m_files);
+    clearLayout(m_files);
     const AppTheme theme = HouseStyle::themeOf(this);
     const AppStrings &strings = m_l10n.strings;
     // The theme's tertiary colour always exists in this scheme; a theme without one would fall
@@ -269,7 +257,7 @@ void ProjectScreen::rebuildConversations()
     if (m_shownConversations == shown)
         return;
     m_shownConversations = std::move(shown);
-    clear(m_conversations);
+    clearLayout(m_conversations);
     const AppTheme theme = HouseStyle::themeOf(this);
     const AppStrings &strings = m_l10n.strings;
     if (held.isEmpty()) {

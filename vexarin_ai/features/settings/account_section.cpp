@@ -4,6 +4,7 @@
 #include "vexarin_ai/features/balance/balance_card.h"
 #include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/features/settings/settings_row.h"
+#include "vexarin_ai/ui/clear_layout.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_auth/ui/vexarin_delete_account_screen.h"
 #include "vexarin_auth/ui/vexarin_set_password_sheet.h"
@@ -24,17 +25,6 @@ QFrame *card(QWidget *parent)
     rows->setContentsMargins(4, 4, 4, 4);
     rows->setSpacing(0);
     return frame;
-}
-
-void clear(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -79,7 +69,7 @@ AccountSection::AccountSection(SettingsContext context, QWidget *parent)
 
 void AccountSection::rebuildSummary()
 {
-    clear(m_summary);
+    clearLayout(m_summary);
     const std::optional<Me> me = m_context.me ? m_context.me->me() : std::nullopt;
     if (!me)
         return;

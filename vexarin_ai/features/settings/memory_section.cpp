@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/features/settings/assistant_settings_controller.h"
 #include "vexarin_ai/features/settings/memory_controller.h"
+#include "vexarin_ai/ui/clear_layout.h"
 #include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
@@ -60,20 +61,6 @@ protected:
 private:
     std::function<void()> m_onClick;
 };
-
-void clear(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the card at once, so that nothing finds the old rows; deleted later, since the
-            // pressed button may be among them.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 } // namespace
 
@@ -193,7 +180,7 @@ void MemorySection::rebuildRows()
     if (m_shownRows == shown)
         return;
     m_shownRows = shown;
-    clear(m_rows);
+    clearLayout(m_rows);
     m_editor = nullptr;
     m_editorCount = nullptr;
     m_saveButton = nullptr;
