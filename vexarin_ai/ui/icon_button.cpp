@@ -1,5 +1,7 @@
 #include "vexarin_ai/ui/icon_button.h"
 
+#include "vexarin_ai/ui/house_style.h"
+
 #include <QToolButton>
 
 namespace lumaroq {
@@ -14,6 +16,11 @@ QToolButton *iconButton(LineIcon icon, const QColor &colour, const QString &tip,
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     return button;
+}
+
+QToolButton *mutedIconButton(LineIcon icon, const QString &tip, const QString &key, QWidget *parent)
+{
+    return iconButton(icon, HouseStyle::themeOf(parent).colors.onSurfaceVariant, tip, key, parent);
 }
 
 } // namespace lumaroq

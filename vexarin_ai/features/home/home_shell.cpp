@@ -62,12 +62,6 @@ QCoro::Task<> newFromProject(QPointer<HomeShell> shell, ScopedRoutes routes, boo
     co_await pushThenRefresh(routes.navigator, page, &routes.conversations);
 }
 
-// The house's flat icon button in the muted foreground colour.
-QToolButton *mutedIconButton(const QString &key, LineIcon icon, const QString &tip, QWidget *parent)
-{
-    return iconButton(icon, HouseStyle::themeOf(parent).colors.onSurfaceVariant, tip, key, parent);
-}
-
 } // namespace
 
 HomeShell::HomeShell(SignedInScope &scope, QWidget *parent)
@@ -312,10 +306,10 @@ void HomeShell::showPane()
     auto *row = new QHBoxLayout(tools);
     row->setContentsMargins(0, 0, 4, 0);
     row->setSpacing(0);
-    auto *expand = mutedIconButton(QStringLiteral("sidebar-expand"), LineIcon::Sidebar, toggleSidebarTip(), tools);
+    auto *expand = mutedIconButton(LineIcon::Sidebar, toggleSidebarTip(), QStringLiteral("sidebar-expand"), tools);
     connect(expand, &QToolButton::clicked, this, &HomeShell::toggleSidebar);
     row->addWidget(expand);
-    auto *fresh = mutedIconButton(QStringLiteral("collapsed-new"), LineIcon::NewChat, strings.newConversation(), tools);
+    auto *fresh = mutedIconButton(LineIcon::NewChat, strings.newConversation(), QStringLiteral("collapsed-new"), tools);
     connect(fresh, &QToolButton::clicked, this, [this] { newChat(); });
     row->addWidget(fresh);
     m_collapsedTools = tools;

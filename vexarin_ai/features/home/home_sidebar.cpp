@@ -22,16 +22,6 @@
 
 namespace lumaroq {
 
-namespace {
-
-// The house's flat icon button in the muted foreground colour.
-QToolButton *mutedIconButton(const QString &key, LineIcon icon, const QString &tip, QWidget *parent)
-{
-    return iconButton(icon, HouseStyle::themeOf(parent).colors.onSurfaceVariant, tip, key, parent);
-}
-
-} // namespace
-
 QString toggleSidebarTip()
 {
     return AppStrings::forLocale(QLocale()).toggleSidebar() + QStringLiteral(" (") + QStringLiteral("Ctrl")
@@ -139,7 +129,7 @@ QWidget *HomeSidebar::buildHeader()
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     row->addWidget(title, 1);
-    auto *collapse = mutedIconButton(QStringLiteral("sidebar-collapse"), LineIcon::Sidebar, toggleSidebarTip(), header);
+    auto *collapse = mutedIconButton(LineIcon::Sidebar, toggleSidebarTip(), QStringLiteral("sidebar-collapse"), header);
     connect(collapse, &QToolButton::clicked, this, [this] {
         if (m_actions.onCollapse)
             m_actions.onCollapse();
@@ -156,13 +146,15 @@ QWidget *HomeSidebar::buildFooter()
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(8, 4, 8, 8);
     row->setSpacing(4);
-    auto *connections = mutedIconButton(QStringLiteral("sidebar-connections"), LineIcon::Link, strings.connections(), footer);
+    auto *connections =
+        mutedIconButton(LineIcon::Link, strings.connections(), QStringLiteral("sidebar-connections"), footer);
     connect(connections, &QToolButton::clicked, this, [this] { (void)m_routes.push(m_routes.connectionsPage()); });
     row->addWidget(connections);
-    m_recipes = mutedIconButton(QStringLiteral("sidebar-recipes"), LineIcon::Sparkle, strings.recipes(), footer);
+    m_recipes = mutedIconButton(LineIcon::Sparkle, strings.recipes(), QStringLiteral("sidebar-recipes"), footer);
     connect(m_recipes, &QToolButton::clicked, this, &HomeSidebar::openRecipes);
     row->addWidget(m_recipes);
-    auto *settings = mutedIconButton(QStringLiteral("sidebar-settings"), LineIcon::Settings, strings.settings(), footer);
+    auto *settings =
+        mutedIconButton(LineIcon::Settings, strings.settings(), QStringLiteral("sidebar-settings"), footer);
     connect(settings, &QToolButton::clicked, this, &HomeSidebar::openSettings);
     row->addWidget(settings);
     row->addStretch(1);
