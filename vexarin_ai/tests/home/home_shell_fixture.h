@@ -45,16 +45,7 @@ protected:
         AppFixture::SetUp();
         desktop = std::make_unique<DesktopController>(host, std::make_shared<VexarinSecureStore>(desktopStorage));
         // Made again with the desktop integration in it.
-        services = std::make_unique<AppServices>(
-            desktop.get(), [] { return std::optional<QString>(QStringLiteral("en")); }, nullptr,
-            AppServices::Options {
-                .site = QString::fromStdString(service.baseUrl()),
-                .storage = storage,
-                .launchUrl = [this](const QUrl &uri) {
-                    launched.append(uri);
-                    return true;
-                },
-            });
+        makeServices(desktop.get());
         storage->put(AppServices::welcomeKey(QStringLiteral("u1")), QStringLiteral("1"));
         std::lock_guard guard(service.stateMutex());
         assistant->deltaPauseMs = 2;
