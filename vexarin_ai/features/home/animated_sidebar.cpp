@@ -75,7 +75,7 @@ void AnimatedSidebar::setValue(qreal value)
         rule->setFixedWidth(1);
         rule->setAutoFillBackground(true);
         line->addWidget(rule);
-        changeEvent(nullptr);
+        applyColours();
         m_row->show();
     }
     place();
@@ -98,13 +98,16 @@ void AnimatedSidebar::resizeEvent(QResizeEvent *event)
 
 void AnimatedSidebar::changeEvent(QEvent *event)
 {
-    if (event)
-        QWidget::changeEvent(event);
-    if (event && event->type() != QEvent::PaletteChange && event->type() != QEvent::StyleChange
-        && event->type() != QEvent::LayoutDirectionChange)
-        return;
-    if (event && event->type() == QEvent::LayoutDirectionChange)
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
         place();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::LayoutDirectionChange)
+        applyColours();
+}
+
+void AnimatedSidebar::applyColours()
+{
     if (!m_row)
         return;
     const AppTheme theme = HouseStyle::themeOf(this);

@@ -45,6 +45,7 @@ private:
     void follow();
     void setValue(qreal value);
     void place();
+    void applyColours();
 
     QPointer<SidebarController> m_controller;
     Build m_build;
