@@ -9,9 +9,42 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 PORT="${LUMAROQ_DEVSERVICE_PORT:-8787}"
 BASE_URL="http://127.0.0.1:$PORT"
 
+# A Secret Service that answers on this session's bus (activating it when it is only activatable).
+has_secret_service() {
+    command -v dbus-send >/dev/null || return 1
+    # Without a bus of the session's own, dbus-send would start one of its own for the X display.
+    [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ] || return 1
+    timeout 10 dbus-send --session --print-reply --reply-timeout=5000 --dest=org.freedesktop.secrets \
+        /org/freedesktop/secrets org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1
+}
+
+launch() {
+    service_pid=
+    cleanup() {
+        if [ -n "$service_pid" ]; then
+            kill "$service_pid" 2>/dev/null || true
+            wait "$service_pid" 2>/dev/null || true
+        fi
+    }
+    trap cleanup EXIT INT TERM
+
+    "$ROOT/build-run/devservice/devservice" --port "$PORT" &
+    service_pid=$!
+
+    # The program's arguments (a vexarin-ai: link, for one) are passed on.
+    "$ROOT/build-run/runner/vexarin_ai" "$@"
+}
+
+if [ "${LUMAROQ_RUN_LAUNCH:-}" = 1 ]; then
+    launch "$@"
+    exit
+fi
+
 lumaroq_install
-# Only what this command runs: the program, its application library and the stand-in.
-lumaroq_build "$ROOT/build-run" -DVEXARIN_BASE_URL="$BASE_URL" -- vexarin_ai_runner app devservice_app
+# Only what this command runs: the program, its application library and the stand-in, optimised
+# with debug information (the test command keeps its sanitized build of its own).
+lumaroq_build "$ROOT/build-run" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXARIN_BASE_URL="$BASE_URL" \
+    -- vexarin_ai_runner app devservice_app
 
 # The program is the handler of its own links for this user: xdg-open (a browser returning from an
 # authorisation, a reset link in a mail) starts it or hands the link to the running instance.
@@ -25,17 +58,15 @@ if command -v update-desktop-database >/dev/null; then
     update-desktop-database "$applications" || true
 fi
 
-service_pid=
-cleanup() {
-    if [ -n "$service_pid" ]; then
-        kill "$service_pid" 2>/dev/null || true
-        wait "$service_pid" 2>/dev/null || true
+if has_secret_service; then
+    launch "$@"
+else
+    # The program keeps the sign-in only in a keyring, never in the clear: where this session has
+    # none, it runs inside a private session bus with a keyring of its own, gone when it ends.
+    echo "No keyring answers on this session's bus: running inside a private session with a keyring of its own."
+    # The private session has a home of its own; the X display's authority stays the user's.
+    if [ -z "${XAUTHORITY:-}" ] && [ -f "$HOME/.Xauthority" ]; then
+        export XAUTHORITY="$HOME/.Xauthority"
     fi
-}
-trap cleanup EXIT INT TERM
-
-"$ROOT/build-run/devservice/devservice" --port "$PORT" &
-service_pid=$!
-
-# The program's arguments (a vexarin-ai: link, for one) are passed on.
-"$ROOT/build-run/runner/vexarin_ai" "$@"
+    LUMAROQ_RUN_LAUNCH=1 exec "$ROOT/scripts/with-session.sh" "$ROOT/scripts/run.sh" "$@"
+fi
