@@ -1,11 +1,7 @@
 // The stand-in service as a program: serves on loopback until interrupted, logging every request
 // and whatever the service would mail or show.
-#include "devservice/account_routes.h"
-#include "devservice/assistant_routes.h"
-#include "devservice/assistant_script.h"
 #include "devservice/dev_service.h"
-#include "devservice/device_routes.h"
-#include "devservice/update_routes.h"
+#include "devservice/service_routes.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -49,14 +45,7 @@ int main(int argc, char **argv)
 
     devservice::DevService service;
     service.setLog([](const std::string &line) { std::cout << line << std::endl; });
-    // Routes of each area of the service are installed here.
-    const auto accounts = devservice::installAccountRoutes(service, devservice::AccountConfig {});
-    devservice::installAccountControlRoute(service, accounts);
-    const auto assistant = devservice::installAssistantRoutes(service);
-    devservice::installDeviceControlRoute(service, assistant);
-    devservice::installAssistantControlRoute(service, assistant);
-    const auto updates = devservice::installUpdateRoutes(service);
-    devservice::installUpdateControlRoutes(service, updates);
+    const auto routes = devservice::installServiceRoutes(service);
 
     if (!service.start(host, port)) {
         std::cerr << "devservice: cannot listen on " << host << ":" << port << "\n";

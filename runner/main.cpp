@@ -2,9 +2,9 @@
 // window, loads the application library from the folder "data" beside it and runs it.
 #include "runner/first_frame_probe.h"
 #include "runner/host_window.h"
+#include "runner/program_host.h"
 #include "runner/single_instance.h"
 #include "vexarin_ai/app/app_entry.h"
-#include "vexarin_ai/features/side_panel/preview_scheme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,10 +69,9 @@ int main(int argc, char **argv)
     if (const std::optional<int> ended = handOverToRunningInstance(instance, argc, argv))
         return *ended;
 
-    lumaroq::registerPreviewScheme();
+    prepareProgram();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Lumaroq"));
-    QApplication::setApplicationVersion(QStringLiteral(LUMAROQ_VERSION));
+    nameProgram();
 
     QStringList arguments = application.arguments().mid(1);
     FirstFrameProbe *probe = nullptr;
@@ -97,15 +96,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    LumaroqAppHost host {
-        .arguments = arguments,
-        .showRoot = [&window](QWidget *root) { window.setRoot(root); },
-        .window = &window,
-        .windowChannels = &window.channels(),
-        .receiveLinks = [&instance](std::function<void(const QString &)> receiver) {
-            instance.setLinkReceiver(std::move(receiver));
-        },
-    };
+    LumaroqAppHost host = programHost(window, arguments, &instance);
     if (!entry(&host)) {
         std::fprintf(stderr, "vexarin_ai: the application library %s did not start\n", qPrintable(path));
         return 1;

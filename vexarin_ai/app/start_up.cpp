@@ -9,6 +9,7 @@
 #include "vexarin_kit/session/vexarin_secure_store.h"
 #include "vexarin_ai/features/update/app_updater.h"
 #include "vexarin_kit/fold/vexarin_fold.h"
+#include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 #include "platform/private_temp_folder/private_temp_folder.h"
 
 #include <QLocale>
@@ -120,6 +121,11 @@ QCoro::Task<std::unique_ptr<StartedApp>> startApp(StartUpSteps steps)
     app->root = new VexarinFold(new VexarinAiApp(*services, std::move(steps.gate)), VexarinFoldBridge::none);
     if (steps.showRoot)
         steps.showRoot(app->root);
+    // The window's one snack-bar host, over whatever the root shows: undo offers, confirmations and
+    // failures of every page land there.
+    QWidget *window = app->root->window();
+    if (!VexarinSnackBarHost::of(window))
+        new VexarinSnackBarHost(window);
     co_return app;
 }
 
@@ -161,7 +167,7 @@ QCoro::Task<DesktopController *> createDesktopIntegration(DesktopWindow window)
 }
 
 StartUpSteps defaultStartUpSteps(DeepLinkSource *links, std::function<void(QWidget *)> showRoot,
-                                 DesktopWindow window)
+                                 DesktopWindow window, QString site)
 {
     return StartUpSteps {
         .createUpdater = []() -> QCoro::Task<AppUpdater *> {
@@ -174,8 +180,9 @@ StartUpSteps defaultStartUpSteps(DeepLinkSource *links, std::function<void(QWidg
         .createDesktop = [window]() -> QCoro::Task<DesktopController *> {
             co_return co_await createDesktopIntegration(window);
         },
-        .services = [](DesktopController *desktop, VexarinLanguageCallback language, AppUpdater *updater) {
-            return std::make_unique<AppServices>(desktop, std::move(language), updater);
+        .services = [site](DesktopController *desktop, VexarinLanguageCallback language, AppUpdater *updater) {
+            return std::make_unique<AppServices>(desktop, std::move(language), updater,
+                                                 AppServices::Options {.site = site});
         },
         .links = links,
         .showRoot = std::move(showRoot),

@@ -95,8 +95,9 @@ DesktopLabels desktopLabels(const QLocale &locale);
 QCoro::Task<DesktopController *> createDesktopIntegration(DesktopWindow window);
 
 // The program's own steps: no updater on this platform yet, the desktop integration over the
-// runner's window, the composition root with the platform's services.
+// runner's window, the composition root with the platform's services. An empty site is the base
+// URL of the build.
 StartUpSteps defaultStartUpSteps(DeepLinkSource *links, std::function<void(QWidget *)> showRoot,
-                                 DesktopWindow window = {});
+                                 DesktopWindow window = {}, QString site = {});
 
 } // namespace lumaroq

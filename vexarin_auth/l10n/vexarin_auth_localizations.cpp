@@ -1,6 +1,7 @@
 #include "vexarin_auth/l10n/vexarin_auth_localizations.h"
 
 #include "vexarin_auth/api/vexarin_auth_outcome.h"
+#include "vexarin_kit/session/vexarin_secure_storage_backend.h"
 
 namespace {
 
@@ -202,7 +203,15 @@ std::optional<QString> VexarinAuthLocalizations::failure(const VexarinAuthFailur
     case R::unknown:
         break;
     }
-    if (failure.cause)
+    if (failure.cause) {
+        // The sign-in is kept only in the keyring; where none answers, saying so is what helps.
+        try {
+            std::rethrow_exception(failure.cause);
+        } catch (const VexarinSecureStorageError &) {
+            return errSecureStore();
+        } catch (...) {
+        }
         return errorText().of(failure.cause);
+    }
     return errUnknown();
 }

@@ -119,4 +119,5 @@
     PLAIN(errConflict, "errConflict") \
     PLAIN(errUpgrade, "errUpgrade") \
     PLAIN(errServer, "errServer") \
-    PLAIN(errUnknown, "errUnknown")
+    PLAIN(errUnknown, "errUnknown") \
+    PLAIN(errSecureStore, "errSecureStore")

@@ -1,6 +1,7 @@
 #include "vexarin_auth/api/vexarin_auth_outcome.h"
 #include "vexarin_auth/l10n/vexarin_auth_localizations.h"
 #include "vexarin_kit/api/vexarin_api_exception.h"
+#include "vexarin_kit/session/vexarin_secure_storage_backend.h"
 
 #include <QFile>
 
@@ -166,6 +167,18 @@ TEST(VexarinAuthLocalizationsTest, UnknownFailureIsWordedByItsCause)
     VexarinAuthFailure failure = failureOf(VexarinAuthFailureReason::unknown);
     failure.cause = std::make_exception_ptr(offline);
     EXPECT_EQ(VexarinAuthLocalizations().failure(failure), QStringLiteral("Could not reach the server. Check your connection."));
+
+    // A sign-in that no keyring could keep says so, in every language.
+    failure.cause = std::make_exception_ptr(VexarinSecureStorageError("secure storage: writing failed (7)"));
+    const QString english = VexarinAuthLocalizations().failure(failure).value_or(QString());
+    EXPECT_TRUE(english.contains(QStringLiteral("keyring"))) << english.toStdString();
+    for (const char *language : {"ar", "de", "es", "et", "fi", "fr", "pl", "tr"}) {
+        SCOPED_TRACE(language);
+        const QString text = VexarinAuthLocalizations::forLocale(QLocale(QString::fromLatin1(language))).failure(failure).value_or(QString());
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_NE(text, english) << "translated";
+        EXPECT_TRUE(text.contains(QStringLiteral("Secret Service")));
+    }
 }
 
 TEST(VexarinTextTableTest, LookupAndFill)

@@ -123,12 +123,11 @@ QCoro::Task<> DesktopController::start(TrayLabels trayLabels, NoticeLabels notic
 {
     QPointer<DesktopController> self(this);
     m_noticeLabels = std::move(noticeLabels);
+    m_trayLabels = std::move(trayLabels);
     co_await restoreSettings();
     if (!self)
         co_return;
-    m_host.installTray(
-        trayLabels, [self] { if (self) self->newChat(); }, [self] { if (self) self->open(); },
-        [self] { if (self) detach(self->quit()); });
+    installTray();
     m_host.onCloseRequest([self] { return self ? self->onCloseRequest() : false; });
     co_await applyHotKey();
 }
@@ -342,9 +341,21 @@ void DesktopController::submitQuickAsk(const QString &text)
     publish(QuickAskRequest {question});
 }
 
+void DesktopController::installTray()
+{
+    QPointer<DesktopController> self(this);
+    m_host.installTray(
+        m_trayLabels, [self] { if (self) self->newChat(); }, [self] { if (self) self->open(); },
+        [self] { if (self) detach(self->quit()); });
+}
+
 bool DesktopController::onCloseRequest()
 {
-    if (m_closeToTray && !m_quitting) {
+    // A tray that appeared since the start is taken now. Without one a hidden window would leave
+    // nothing to open or quit the program from, so the close ends it as with the setting off.
+    if (m_closeToTray && !m_quitting && !m_host.hasTray())
+        installTray();
+    if (m_closeToTray && !m_quitting && m_host.hasTray()) {
         if (m_quickAskActive)
             leaveCompact();
         m_host.hide();

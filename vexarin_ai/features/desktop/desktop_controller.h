@@ -131,6 +131,8 @@ private:
     void setQuickAskActive(bool active);
     void leaveCompact();
     bool onCloseRequest();
+    // The tray through the host; nothing happens where the desktop has none (yet).
+    void installTray();
     QCoro::Task<> save(QString key, QString value);
     QCoro::Task<> showNotice(TurnNotice notice);
     QCoro::Task<> doApplyHotKey();
@@ -144,6 +146,7 @@ private:
     std::optional<QString> m_hotKeyError;
     bool m_quitting = false;
     std::optional<NoticeLabels> m_noticeLabels;
+    TrayLabels m_trayLabels;
     std::optional<WindowState> m_windowState;
     bool m_quickAskActive = false;
     DesktopRequest m_request;

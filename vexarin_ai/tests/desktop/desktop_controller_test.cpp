@@ -354,4 +354,21 @@ TEST_F(DesktopControllerTest, ClosingHidesToTheTrayAsTheSettingSays)
     EXPECT_FALSE(host.closeHandler()) << "after Quit a close ends the program";
 }
 
+TEST_F(DesktopControllerTest, ClosingWithoutATrayEndsTheProgramUntilOneAppears)
+{
+    host.trayAvailable = false;
+    start();
+    ASSERT_TRUE(controller->closeToTray());
+    EXPECT_FALSE(host.closeHandler()) << "a hidden window with no tray would leave nothing to quit from";
+    EXPECT_FALSE(host.log.contains(QStringLiteral("hide")));
+
+    host.trayAvailable = true;
+    EXPECT_TRUE(host.closeHandler()) << "once the desktop has a tray, the setting holds again";
+    EXPECT_TRUE(host.hasTray());
+    EXPECT_FALSE(host.visible);
+    const int attempts = host.trayAttempts;
+    EXPECT_TRUE(host.closeHandler());
+    EXPECT_EQ(host.trayAttempts, attempts) << "a tray that stands is not made again";
+}
+
 } // namespace lumaroq::test

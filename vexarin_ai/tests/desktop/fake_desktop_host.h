@@ -70,12 +70,18 @@ public:
     void installTray(const TrayLabels &labels, std::function<void()> onNewChat, std::function<void()> onOpen,
                      std::function<void()> onQuit) override
     {
+        ++trayAttempts;
+        if (!trayAvailable)
+            return;
         tray = labels;
         trayNewChat = std::move(onNewChat);
         trayOpen = std::move(onOpen);
         trayQuit = std::move(onQuit);
     }
     bool hasTray() const override { return tray.has_value(); }
+    // Whether the desktop offers a tray now; without one installTray makes none.
+    bool trayAvailable = true;
+    int trayAttempts = 0;
 
     QCoro::Task<> notify(QString title, QString body, std::function<void()> onClick) override
     {

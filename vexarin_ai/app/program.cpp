@@ -1,0 +1,61 @@
+#include "vexarin_ai/app/program.h"
+
+#include "vexarin_ai/app/start_up.h"
+#include "vexarin_ai/features/side_panel/sandboxed_preview.h"
+#include "channels/channel_messenger.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QUrl>
+
+namespace lumaroq {
+namespace {
+
+// The program's objects live until the process ends.
+std::unique_ptr<StartedApp> started;
+
+// A named function: g++ 12 gives a coroutine lambda inside an extern "C" function a clashing name.
+QCoro::Task<> start(StartUpSteps steps, QPointer<ArgumentDeepLinks> links,
+                    std::function<void(std::function<void(const QString &)>)> receiveLinks)
+{
+    started = co_await startApp(std::move(steps));
+    // Handed-over links are taken once the start-up listens for them; the runner keeps earlier ones.
+    if (receiveLinks)
+        receiveLinks([links](const QString &link) {
+            if (links)
+                emit links->link(QUrl(link));
+        });
+}
+
+} // namespace
+
+void startProgram(const LumaroqAppHost &host, ProgramOptions options)
+{
+    auto *links = new ArgumentDeepLinks(host.arguments, QCoreApplication::instance());
+    // Before the application object goes, while the objects can still be torn down cleanly.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, links, stopProgram);
+    // The application's end of the window channel, linked to the runner's; it lives as long as the
+    // process, like the channels' own ends.
+    ChannelMessenger *windowChannels = nullptr;
+    if (host.windowChannels) {
+        windowChannels = new ChannelMessenger;
+        ChannelMessenger::link(*windowChannels, *host.windowChannels);
+    }
+    installSandboxedPreview();
+    auto steps = defaultStartUpSteps(links, host.showRoot, {host.window, windowChannels}, options.site);
+    start(std::move(steps), links, host.receiveLinks);
+}
+
+StartedApp *startedProgram()
+{
+    return started.get();
+}
+
+void stopProgram()
+{
+    if (started)
+        delete started->root;
+    started.reset();
+}
+
+} // namespace lumaroq
