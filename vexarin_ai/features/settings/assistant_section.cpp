@@ -45,7 +45,8 @@ AssistantSection::~AssistantSection()
     // controller goes once its pending deletions are settled, through their snack bars.
     m_settings->dispose();
     m_settings->deleteLater();
-    m_memory->dispose();
+    if (m_memory)
+        m_memory->dispose();
 }
 
 } // namespace lumaroq

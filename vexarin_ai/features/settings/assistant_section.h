@@ -1,13 +1,14 @@
 #pragma once
 
+#include "vexarin_ai/features/settings/memory_controller.h"
 #include "vexarin_ai/features/settings/settings_context.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace lumaroq {
 
 class AssistantSettingsController;
-class MemoryController;
 
 // The assistant section: the assistant's switches, then the saved notes. Its two controllers are
 // made with the section and loaded at once, and disposed when it goes (another section chosen, the
@@ -24,7 +25,8 @@ public:
 
 private:
     AssistantSettingsController *m_settings;
-    MemoryController *m_memory;
+    // The signed-in scope's, which may go first when the whole window is torn down.
+    QPointer<MemoryController> m_memory;
 };
 
 } // namespace lumaroq

@@ -1,0 +1,124 @@
+// How the assembled program looks after a live change: the theme switched with an answer open.
+#include "vexarin_ai/tests/program/program_fixture.h"
+
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace lumaroq::test {
+namespace {
+
+double luminance(QRgb rgb)
+{
+    const auto channel = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a region's text with its background: the background is the region's most common
+// colour, the text the pixel that stands out from it most (a glyph's core, not its smoothed edge).
+double textContrast(const QImage &region)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < region.height(); ++y)
+        for (int x = 0; x < region.width(); ++x)
+            ++counts[region.pixel(x, y) | 0xff000000u];
+    if (counts.empty())
+        return 0;
+    const QRgb background = std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) {
+                                return a.second < b.second;
+                            })->first;
+    double best = 1;
+    for (const auto &[colour, n] : counts)
+        best = std::max(best, contrast(colour, background));
+    return best;
+}
+
+struct ProgramLookTest : ProgramFixture {
+    void chooseTheme(const QString &mode)
+    {
+        ASSERT_TRUE(click(QStringLiteral("sidebar-settings")));
+        ASSERT_TRUE(click(QStringLiteral("settings-nav-appearance")));
+        ASSERT_TRUE(click(QStringLiteral("setting-theme-") + mode));
+        ASSERT_TRUE(click(QStringLiteral("settings-back")));
+        ASSERT_TRUE(waitFor(QStringLiteral("composer-input")));
+        // The old look fades out over the new one first.
+        spin(800ms);
+    }
+
+    // What shows text on the chat page, the sidebar and the balance: labels with text, text views,
+    // and the painted rows and answers.
+    QList<QWidget *> textWidgets() const
+    {
+        QList<QWidget *> found;
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!w->isVisible() || w->width() < 4 || w->height() < 4)
+                continue;
+            if (auto *label = qobject_cast<QLabel *>(w)) {
+                if (!label->text().trimmed().isEmpty())
+                    found.append(w);
+            } else if (auto *edit = qobject_cast<QTextEdit *>(w)) {
+                if (!edit->document()->isEmpty())
+                    found.append(edit->viewport());
+            } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
+                if (!plain->document()->isEmpty())
+                    found.append(plain->viewport());
+            } else if (w->objectName() == QLatin1String("conversation-rows")
+                       || w->objectName().startsWith(QLatin1String("answer-"))) {
+                found.append(w);
+            }
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramLookTest, AThemeSwitchWithAnAnswerOpenLeavesEveryTextReadable)
+{
+    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("correct horse 1952")));
+    auto *input = waitFor<QPlainTextEdit>(QStringLiteral("composer-input"));
+    ASSERT_TRUE(input);
+    input->setFocus();
+    QTest::keyClicks(input, QStringLiteral("Show me a list, some code and a table"));
+    ASSERT_TRUE(click(QStringLiteral("send")));
+    ASSERT_TRUE(spinUntil([&] {
+        for (auto *label : window->findChildren<QLabel *>())
+            if (label->objectName().startsWith(QLatin1String("receipt-")) && label->isVisible())
+                return true;
+        return false;
+    }, 20s));
+
+    for (const char *mode : {"dark", "light", "dark"}) {
+        SCOPED_TRACE(mode);
+        chooseTheme(QString::fromLatin1(mode));
+        const QImage shot = window->grab().toImage();
+        const qreal ratio = window->devicePixelRatioF();
+        const QList<QWidget *> widgets = textWidgets();
+        EXPECT_GT(widgets.size(), 10);
+        for (QWidget *w : widgets) {
+            const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+            const QRect pixels(inWindow.topLeft() * ratio, inWindow.size() * ratio);
+            const double measured = textContrast(shot.copy(pixels.intersected(shot.rect())));
+            QString label = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+            if (auto *l = qobject_cast<QLabel *>(w))
+                label += QStringLiteral(" \"") + l->text().left(30) + QLatin1Char('"');
+            EXPECT_GE(measured, 4.5) << label.toStdString() << " in " << mode;
+        }
+    }
+}
+
+} // namespace lumaroq::test
