@@ -121,3 +121,33 @@ TEST(HouseStyleTest, FramesTakeTheShapeOfTheirRole)
     EXPECT_EQ(image.pixelColor(24, 1), theme.colors.surface);
     EXPECT_EQ(image.pixelColor(197, 97), theme.pageBackground);
 }
+
+TEST(HouseStyleTest, PasswordBulletsStandNoTallerThanTheLowerCaseLetters)
+{
+    const AppTheme theme = AppTheme::light();
+    HouseStyle style(theme);
+    for (auto role : {VexarinTextTheme::BodyLarge, VexarinTextTheme::BodyMedium}) {
+        SCOPED_TRACE(int(role));
+        QLineEdit edit;
+        edit.setStyle(&style);
+        edit.setPalette(theme.palette());
+        edit.setFont(theme.text[role].font);
+        edit.setEchoMode(QLineEdit::Password);
+        edit.setText(QStringLiteral("secret"));
+        edit.resize(240, 44);
+        // The ink of the masked text: every row holding a pixel that is not the field's fill.
+        const QImage image = rendered(edit, theme);
+        int top = image.height(), bottom = -1;
+        for (int y = 4; y < image.height() - 4; ++y) {
+            for (int x = 8; x < image.width() - 8; ++x) {
+                if (qGray(image.pixel(x, y)) < qGray(theme.fieldFill.rgb()) - 40) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(bottom, top) << "the bullets are drawn";
+        const qreal xHeight = QFontMetricsF(edit.font()).xHeight();
+        EXPECT_LE(bottom - top + 1, std::ceil(xHeight)) << "a bullet about as tall as an x, not as a capital";
+    }
+}

@@ -479,6 +479,15 @@ int HouseStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWid
         return 0;
     case SH_Menu_Scrollable:
         return 1;
+    case SH_LineEdit_PasswordCharacter: {
+        // The platform's black circle is missing from the house fonts, and the fallback font's
+        // stands as tall as a capital; the bullet they carry sits at the x-height.
+        constexpr char16_t bullet = 0x2022;
+        const QFontMetrics metrics = widget ? widget->fontMetrics() : QFontMetrics(QApplication::font());
+        if (metrics.inFontUcs4(bullet))
+            return bullet;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }

@@ -145,6 +145,46 @@ TEST_F(VexarinDialogTest, CoversItsWindowAndCentresThePanel)
     dialog->dismiss();
 }
 
+TEST_F(VexarinDialogTest, TheBarrierDimsThePageBehindWithoutACompositor)
+{
+    // A page of a plain colour; what the dialog draws itself must show it, dimmed, since without a
+    // compositor nothing else blends the dialog's window with the page.
+    const QColor page(230, 40, 40);
+    QPalette colours = window.palette();
+    colours.setColor(QPalette::Window, page);
+    window.setPalette(colours);
+    window.setAutoFillBackground(true);
+    struct Case { const char *why; std::function<VexarinDialog *(QWidget *)> make; };
+    const Case cases[] = {
+        {"a dialog", [](QWidget *opener) { return new VexarinDialog(opener); }},
+        {"a sheet", [](QWidget *opener) { return new VexarinSheet(opener); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        auto *opener = new QWidget(&window);
+        VexarinDialog *dialog = c.make(opener);
+        dialog->setContent(block(200, 100));
+        run(dialog);
+        const QImage image = dialog->grab().toImage();
+        for (const QPoint at : {QPoint(5, 5), QPoint(790, 20)}) {
+            SCOPED_TRACE(at.x());
+            const QColor seen = image.pixelColor(at);
+            EXPECT_EQ(seen.alpha(), 255) << "nothing is left to a compositor";
+            EXPECT_GT(seen.red(), seen.green() + 30) << "the page shows through";
+            EXPECT_LT(seen.red(), page.red()) << "and is dimmed";
+        }
+        // A change of the window's size brings a new picture of it.
+        window.resize(900, 700);
+        ASSERT_TRUE(spinUntil([&] {
+            const QColor corner = dialog->grab().toImage().pixelColor(880, 680);
+            return corner.red() > corner.green() + 30;
+        }));
+        window.resize(800, 600);
+        dialog->dismiss();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(VexarinDialogTest, NarrowContentGetsTheLeastWidthAndTallContentStopsAtTheWindow)
 {
     auto *dialog = new VexarinDialog(&window);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,38 @@ TEST(VexarinPreLoginScaffoldTest, TallContentScrollsWithSpaceAboveAndBelow)
     lumaroq::test::spin(std::chrono::milliseconds(10));
     const int bottom = tall->mapTo(scaffold.scrollArea()->viewport(), QPoint(0, tall->height())).y();
     EXPECT_EQ(scaffold.scrollArea()->viewport()->height() - bottom, 96);
+}
+
+TEST(VexarinPreLoginScaffoldTest, WrappedTextGetsABarOnlyWhenItDoesNotFit)
+{
+    // Sentences that wrap: at their narrowest (a word a line) they would be far taller than the
+    // window, at 420 wide they are a few lines each.
+    struct Case { const char *why; int sentences; bool bar; };
+    const Case cases[] = {
+        {"content that fits at 420 has no bar", 6, false},
+        {"content taller than the window has one", 40, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        auto *column = new QWidget;
+        auto *list = new QVBoxLayout(column);
+        list->setContentsMargins(0, 0, 0, 0);
+        QLabel *last = nullptr;
+        for (int i = 0; i < c.sentences; ++i) {
+            last = new QLabel(QStringLiteral("One account for the product and every other app of the maker, number %1.").arg(i));
+            last->setWordWrap(true);
+            list->addWidget(last);
+        }
+        VexarinPreLoginScaffold scaffold(column);
+        laidOut(scaffold, {1100, 780});
+        QScrollArea *scroll = scaffold.scrollArea();
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), c.bar);
+        EXPECT_EQ(column->width(), 420);
+        // Every line of the last sentence is laid out, and the page holds it with 96 below.
+        EXPECT_GE(last->height(), last->heightForWidth(last->width()));
+        const int bottom = last->mapTo(scroll->widget(), QPoint(0, last->height())).y();
+        EXPECT_GE(scroll->widget()->height() - bottom, 96);
+    }
 }
 
 TEST(VexarinMarkTest, PlainPiecesFollowTheBrightnessAccentStaysBlue)

@@ -78,6 +78,11 @@ void VexarinDialog::open()
     m_open = true;
     m_opener = parentWidget();
     m_window = m_opener ? m_opener->window() : nullptr;
+    // Decided before the native window exists: its format follows the attribute.
+    if (!testAttribute(Qt::WA_WState_Created) && m_window) {
+        setAttribute(Qt::WA_TranslucentBackground, false);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
     watch(true);
     followWindow();
     QDialog::open();
@@ -151,6 +156,11 @@ bool VexarinDialog::event(QEvent *event)
 void VexarinDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (!testAttribute(Qt::WA_TranslucentBackground)) {
+        painter.fillRect(rect(), palette().brush(QPalette::Window));
+        if (!m_backdrop.isNull())
+            painter.drawPixmap(QPoint(0, 0), m_backdrop);
+    }
     QColor barrier = palette().color(QPalette::Shadow);
     barrier.setAlphaF(barrierOpacity);
     painter.fillRect(rect(), barrier);
@@ -210,8 +220,11 @@ void VexarinDialog::followOpener(bool shown)
     if (!m_open || shown != m_hiddenWithOpener)
         return;
     m_hiddenWithOpener = !shown;
-    if (shown)
+    if (shown) {
+        // The page behind may have changed while the dialog was away.
+        m_backdrop = QPixmap();
         followWindow();
+    }
     QDialog::setVisible(shown);
     for (const auto &navigator : std::as_const(m_navigators)) {
         if (navigator)
@@ -219,10 +232,26 @@ void VexarinDialog::followOpener(bool shown)
     }
 }
 
+void VexarinDialog::takeBackdrop()
+{
+    m_backdropDue = false;
+    if (!m_window || testAttribute(Qt::WA_TranslucentBackground) || !m_open || m_hiddenWithOpener)
+        return;
+    m_backdrop = m_window->grab();
+    update();
+}
+
 void VexarinDialog::followWindow()
 {
     if (m_window) {
         setGeometry(QRect(m_window->mapToGlobal(QPoint(0, 0)), m_window->size()));
+        if (m_backdrop.isNull()) {
+            takeBackdrop();
+        } else if (!m_backdropDue) {
+            // Once the window has laid itself out at its new size.
+            m_backdropDue = true;
+            QTimer::singleShot(0, this, &VexarinDialog::takeBackdrop);
+        }
     } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->availableGeometry());
     }

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariant>
 
@@ -14,9 +15,15 @@
 
 class VexarinNavigator;
 
-// A house-shaped modal dialog. It is a frameless, translucent window laid over the whole window it
-// was opened from: a dimmed barrier with the panel (the cut-corner surface holding the content) in
-// its middle. Never exec()'d: run() opens it and completes with its result.
+// A house-shaped modal dialog. It is a frameless window laid over the whole window it was opened
+// from: a dimmed barrier with the panel (the cut-corner surface holding the content) in its middle.
+// Never exec()'d: run() opens it and completes with its result.
+//
+// The barrier is drawn over a picture of the window behind it, taken when the dialog opens or comes
+// back and whenever that window moves or changes its size, and the dialog itself is opaque: a
+// translucent window shows nothing of what lies behind it where no compositor blends windows (X11
+// without one), so the page would disappear. Only a dialog opened without a window (it covers the
+// screen) is translucent.
 //
 // While the widget it was opened from is hidden (its page covered by another, its window hidden
 // in the tray or minimised) the dialog is hidden too, and it comes back with it.
@@ -83,6 +90,8 @@ private:
     // A navigator being destroyed: the dialog must not call it any more.
     void forget(VexarinNavigator *navigator);
 
+    void takeBackdrop();
+
     void followWindow();
     void attachToNavigators();
     void detachFromNavigators();
@@ -92,6 +101,8 @@ private:
     QWidget *m_panel;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_opener;
+    QPixmap m_backdrop;
+    bool m_backdropDue = false;
     VexarinCutBorder m_border {.cut = houseCut};
     int m_inset = 24;
     bool m_fills = false;

@@ -49,15 +49,20 @@ QCoro::Task<> ConnectionsController::refresh()
 
 QCoro::Task<bool> ConnectionsController::connect(QString server)
 {
+    co_return co_await attemptConnect(std::move(server)) == ConnectAttempt::opened;
+}
+
+QCoro::Task<ConnectAttempt> ConnectionsController::attemptConnect(QString server)
+{
     QPointer<ConnectionsController> self(this);
     m_busyServer = server;
     m_error = nullptr;
     notify();
-    bool opened = false;
+    ConnectAttempt attempt = ConnectAttempt::nothingToOpen;
     try {
         QList<Connection> list = co_await m_api.connections();
         if (!self)
-            co_return false;
+            co_return ConnectAttempt::failed;
         m_items = std::move(list);
         std::optional<QString> address;
         for (const Connection &c : std::as_const(m_items)) {
@@ -70,19 +75,20 @@ QCoro::Task<bool> ConnectionsController::connect(QString server)
             const QUrl uri(*address, QUrl::StrictMode);
             if (!uri.isValid() || uri.isRelative())
                 throw std::runtime_error("The connect address is not a valid URL.");
-            opened = co_await openExternal(uri);
+            const bool opened = co_await openExternal(uri);
+            attempt = opened ? ConnectAttempt::opened : ConnectAttempt::notOpened;
             if (!self)
-                co_return opened;
+                co_return attempt;
         }
     } catch (const std::exception &) {
         if (!self)
-            co_return false;
+            co_return ConnectAttempt::failed;
         m_error = std::current_exception();
-        opened = false;
+        attempt = ConnectAttempt::failed;
     }
     m_busyServer.reset();
     notify();
-    co_return opened;
+    co_return attempt;
 }
 
 QCoro::Task<> ConnectionsController::disconnect(QString server)

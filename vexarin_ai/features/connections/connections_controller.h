@@ -20,6 +20,14 @@ namespace lumaroq {
 class AssistantApi;
 class ConnectionDirectory;
 
+// How a connect ended, for the page to say the right thing.
+enum class ConnectAttempt {
+    opened,        // the browser shows the connect page
+    nothingToOpen, // the fresh list holds no connect URL for the server
+    notOpened,     // the launcher answered that nothing was opened
+    failed,        // the list request, the URL or the launcher failed: see error()
+};
+
 // The state of one open connections page: the account's connections, the one being connected or
 // disconnected, and the return link to announce. Made with the page and disposed with it; from
 // construction to dispose() it listens to the program's connection returns, so a return that comes
@@ -51,6 +59,8 @@ public:
     // Asks for a fresh list and opens the server's connect URL from it; true when the browser
     // opened. False without a word when the fresh list has no URL for the server.
     QCoro::Task<bool> connect(QString server);
+    // As connect, telling apart why nothing opened.
+    QCoro::Task<ConnectAttempt> attemptConnect(QString server);
     // Removes the connection on the service, then reloads the list (not after a failure).
     QCoro::Task<> disconnect(QString server);
 

@@ -189,15 +189,23 @@ void ConnectionsScreen::startConnect(const QString &server)
     // Taken first, so that the message shows even when the page has been closed meanwhile.
     QPointer<VexarinSnackBarHost> snacks(VexarinSnackBarHost::of(this));
     const QString opened = m_l10n.strings.connectOpened();
+    // A browser that did not start would otherwise leave the user waiting for nothing.
+    const QString notOpened = m_l10n.strings.connectResultFailed(m_controller->nameOf(server));
     QPointer<ConnectionsController> controller(m_controller);
     [](QPointer<ConnectionsController> controller, QString server, QPointer<VexarinSnackBarHost> snacks,
-       QString text) -> QCoro::Task<> {
+       QString opened, QString notOpened) -> QCoro::Task<> {
         if (!controller)
             co_return;
-        const bool ok = co_await controller->connect(std::move(server));
-        if (ok && snacks)
-            (void)snacks->showSnackBar(text);
-    }(controller, server, snacks, opened);
+        const ConnectAttempt attempt = co_await controller->attemptConnect(std::move(server));
+        if (!snacks)
+            co_return;
+        if (attempt == ConnectAttempt::opened) {
+            (void)snacks->showSnackBar(opened);
+        } else if (attempt == ConnectAttempt::notOpened) {
+            snacks->hideCurrent();
+            (void)snacks->showSnackBar(notOpened);
+        }
+    }(controller, server, snacks, opened, notOpened);
 }
 
 void ConnectionsScreen::startDisconnect(const QString &server, const QString &name)

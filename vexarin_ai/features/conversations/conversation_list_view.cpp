@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -180,6 +181,7 @@ void ConversationListView::buildSearchRow(QVBoxLayout *column)
     connect(m_clear, &QToolButton::clicked, this, &ConversationListView::clearSearch);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_clear->setVisible(!text.isEmpty());
+        placeClear();
         rebuild();
     });
     line->addWidget(m_search, 1);
@@ -348,6 +350,37 @@ void ConversationListView::scheduleSearchLoading(bool searching)
     });
 }
 
+void ConversationListView::placeClear()
+{
+    const int side = m_search->height() - 8;
+    m_clear->setGeometry(QStyle::visualRect(m_search->layoutDirection(), m_search->rect(),
+                                            QRect(m_search->width() - side - 4, 4, side, side)));
+    // Room for the clear button only while it shows: the hint has the whole field.
+    m_search->setTextMargins(0, 0, m_search->text().isEmpty() ? 0 : side, 0);
+
+    // The medium body size, smaller by steps (to 11 pixels) while the hint does not fit: some
+    // translations are far longer than the sidebar's field.
+    QStyleOptionFrame frame;
+    frame.initFrom(m_search);
+    frame.rect = m_search->rect();
+    frame.lineWidth = m_search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, m_search);
+    const QRect contents = m_search->style()->subElementRect(QStyle::SE_LineEditContents, &frame, m_search);
+    const int start = m_search->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    const int room = contents.right() + 1 - m_search->textMargins().right() - start;
+    QFont font = HouseStyle::themeOf(this).text[VexarinTextTheme::BodyMedium].font;
+    const bool pixels = font.pixelSize() > 0;
+    for (int size = pixels ? font.pixelSize() : int(font.pointSizeF()); size > 11; --size) {
+        if (QFontMetrics(font).horizontalAdvance(m_search->placeholderText()) <= room)
+            break;
+        if (pixels)
+            font.setPixelSize(size - 1);
+        else
+            font.setPointSizeF(size - 1);
+    }
+    if (m_search->font() != font)
+        m_search->setFont(font);
+}
+
 void ConversationListView::clearSearch()
 {
     m_search->clear();
@@ -442,12 +475,8 @@ bool ConversationListView::eventFilter(QObject *watched, QEvent *event)
         clearSearch();
         return true;
     }
-    if (watched == m_search && event->type() == QEvent::Resize) {
-        const int side = m_search->height() - 8;
-        m_clear->setGeometry(QStyle::visualRect(m_search->layoutDirection(), m_search->rect(),
-                                                QRect(m_search->width() - side - 4, 4, side, side)));
-        m_search->setTextMargins(0, 0, side, 0);
-    }
+    if (watched == m_search && event->type() == QEvent::Resize)
+        placeClear();
     if (overscroll(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);

@@ -92,6 +92,7 @@ private:
     void updatePaging();
     void scheduleSearchLoading(bool searching);
     void clearSearch();
+    void placeClear();
     void onScrolled(int value);
     void openArchived();
     void runAction(const QString &id, ConversationAction action, bool pinned);

@@ -26,6 +26,8 @@ SettingsNavItem::SettingsNavItem(SettingsSection section, const QString &label, 
     setAccessibleName(label);
     setCheckable(true);
     setChecked(selected);
+    // The label turns semi-bold when chosen, which changes the width it asks for.
+    connect(this, &QAbstractButton::toggled, this, [this] { updateGeometry(); });
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);

@@ -10,6 +10,7 @@
 #include "vexarin_kit/fold/vexarin_readable_width.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -100,7 +101,13 @@ void SettingsScreen::choose(SettingsSection section)
         return;
     }
     m_selected = section;
-    fillNav();
+    // The items stay: a new column would take the keyboard focus away from the item just chosen
+    // and leave it on another, which then looks chosen too.
+    const SettingsSection current = shown();
+    if (m_navScroll && m_navScroll->widget()) {
+        for (auto *item : m_navScroll->widget()->findChildren<SettingsNavItem *>())
+            item->setChecked(item->section() == current);
+    }
     fillPage();
 }
 
@@ -173,7 +180,15 @@ void SettingsScreen::fillNav()
         list->addWidget(item);
     }
     list->addStretch(1);
+    QWidget *old = m_navScroll->widget();
+    const bool focused = old && old->isAncestorOf(QApplication::focusWidget());
     replaceIn(m_navScroll, nav);
+    if (focused) {
+        for (auto *item : nav->findChildren<SettingsNavItem *>()) {
+            if (item->isChecked())
+                item->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void SettingsScreen::fillPage()

@@ -24,6 +24,8 @@ struct AppFixture : ::testing::Test {
     std::shared_ptr<devservice::AssistantStore> assistant = devservice::installAssistantRoutes(service);
     std::shared_ptr<InMemorySecureStorage> storage = std::make_shared<InMemorySecureStorage>();
     QList<QUrl> launched;
+    // What the URL launcher answers: false as when no browser could be started.
+    bool launchOpens = true;
     // What the terms prompt does; declining by default.
     std::function<QCoro::Task<bool>(AssistantTermsRequired)> onPrompt;
     std::unique_ptr<AppServices> services;
@@ -45,7 +47,7 @@ struct AppFixture : ::testing::Test {
                 .storage = storage,
                 .launchUrl = [this](const QUrl &uri) {
                     launched.append(uri);
-                    return true;
+                    return launchOpens;
                 },
                 .termsPrompt = [this](AssistantTermsRequired failure) -> QCoro::Task<bool> {
                     if (!onPrompt)

@@ -189,6 +189,27 @@ TEST_F(ConnectionsControllerTest, ConnectFailuresLandInTheError)
     EXPECT_FALSE(controller->error()) << "a browser that did not open is no failure";
 }
 
+TEST_F(ConnectionsControllerTest, AnAttemptTellsWhyNothingOpened)
+{
+    struct Case { const char *why; std::function<void()> arrange; ConnectAttempt expected; };
+    const Case cases[] = {
+        {"the browser opened", [] {}, ConnectAttempt::opened},
+        {"the launcher started nothing", [&] {
+             controller->openExternal = [](QUrl) -> QCoro::Task<bool> { co_return false; };
+         }, ConnectAttempt::notOpened},
+        {"the fresh list has no address", [&] {
+             scriptList(200, R"({"data":[{"server":"drive","name":"Drive","status":"not_connected"}]})");
+         }, ConnectAttempt::nothingToOpen},
+        {"the list request fails", [&] { failNextList(); }, ConnectAttempt::failed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        c.arrange();
+        EXPECT_EQ(await(controller->attemptConnect(QStringLiteral("drive"))), c.expected);
+        EXPECT_FALSE(controller->busyServer());
+    }
+}
+
 TEST_F(ConnectionsControllerTest, DisconnectRemovesThenReloadsAndKeepsTheDirectory)
 {
     await(controller->refresh());

@@ -144,6 +144,30 @@ TEST_F(ConnectionsScreenTest, ConnectShowsTheBusyCardThenTellsTheUserToFinishInT
     EXPECT_FALSE(find("connection-busy-drive"));
 }
 
+TEST_F(ConnectionsScreenTest, ABrowserThatDidNotOpenIsSaidInASnackBar)
+{
+    struct Case { const char *why; const char *url; bool launches; int launchedUrls; };
+    const Case cases[] = {
+        {"the launcher started nothing", "https://auth.example.org/drive", false, 1},
+        {"the address's scheme is refused", "ftp://auth.example.org/drive", true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        launched.clear();
+        launchOpens = c.launches;
+        open();
+        ASSERT_TRUE(spinUntil([&] { return showsCards(); }));
+        scriptList(200, std::string(R"({"data":[{"server":"drive","name":"Drive","status":"not_connected","connect_url":")")
+                            + c.url + R"("}]})");
+        QTest::mouseClick(find<QPushButton>("connection-connect-drive"), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return snacks->isShowing(); }));
+        EXPECT_EQ(snacks->text(), "Connecting Drive did not work. Please try again.");
+        EXPECT_EQ(launched.size(), c.launchedUrls);
+        EXPECT_FALSE(find("connections-error")) << "nothing failed on the service's side";
+        EXPECT_TRUE(find("connection-connect-drive")) << "the card offers the button again";
+    }
+}
+
 TEST_F(ConnectionsScreenTest, ConnectWithALostUrlSaysNothingAndTheCardLosesItsButton)
 {
     open();

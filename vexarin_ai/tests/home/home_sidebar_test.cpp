@@ -10,10 +10,13 @@
 #include "vexarin_ai/tests/home/home_shell_fixture.h"
 
 #include "vexarin_ai/features/projects/projects_section.h"
+#include "vexarin_ai/l10n/app_strings.h"
 #include "vexarin_ai/ui/format_helpers.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyleOptionFrame>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -154,6 +157,43 @@ TEST_F(HomeSidebarTest, WithoutAProjectsListTheSectionIsMissingAndTheHeaderTells
     home.toggleSidebar();
     ASSERT_TRUE(spinUntil([&] { return home.animatedSidebar()->row() == nullptr; }));
     EXPECT_EQ(find(QStringLiteral("animated-sidebar"))->width(), 0);
+}
+
+TEST_F(HomeSidebarTest, TheSearchHintFitsItsFieldInBothLayoutsAndLanguages)
+{
+    struct Case { QSize window; const char *why; };
+    const Case cases[] = {{{1100, 760}, "the sidebar"}, {{700, 760}, "the narrow home"}};
+    bool first = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        open(c.window, std::exchange(first, false));
+        auto *field = find<QLineEdit>(QStringLiteral("conversation-search"));
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(spinUntil([&] { return field->isVisible(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->placeholderText(), QStringLiteral("Search conversations"));
+        // Where the text starts (after the search icon) and where it must end (before the margin).
+        const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        QStyleOptionFrame frame;
+        frame.initFrom(field);
+        frame.rect = field->rect();
+        frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
+        const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field);
+        const int end = contents.right() + 1 - field->textMargins().right();
+        for (const char *language : {"en", "de"}) {
+            SCOPED_TRACE(language);
+            const QString hint = AppStrings::forLocale(QLocale(QString::fromLatin1(language))).searchConversations();
+            field->setPlaceholderText(hint);
+            field->resize(field->width() + 1, field->height());
+            field->resize(field->width() - 1, field->height());
+            QCoreApplication::processEvents();
+            EXPECT_GE(field->fontInfo().pixelSize(), 11) << "still readable";
+            EXPECT_LE(field->fontMetrics().horizontalAdvance(hint), end - start)
+                << hint.toStdString() << ": text from " << start << " to " << end;
+        }
+        app.reset();
+        settle();
+    }
 }
 
 } // namespace

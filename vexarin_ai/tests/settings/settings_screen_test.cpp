@@ -249,6 +249,38 @@ TEST_F(SettingsScreenTest, TheChosenSectionGivesWayToTheAccountWhileItIsGoneAndC
     EXPECT_TRUE(shownChild<QWidget>(screen, "settings-page-account"));
 }
 
+TEST_F(SettingsScreenTest, OnlyTheChosenNavigationItemLooksChosen)
+{
+    SettingsScreen *screen = open(context(), 1000);
+    QApplication::setActiveWindow(navigator);
+    ASSERT_TRUE(screen->wide());
+    // The background an item shows beside its icon: none, the chosen tint or a focus or hover tint.
+    const auto background = [&](const char *section) {
+        auto *item = shownChild<SettingsNavItem>(screen, QStringLiteral("settings-nav-") + QLatin1String(section));
+        return item ? item->grab().toImage().pixelColor(6, item->height() / 2) : QColor();
+    };
+    const QColor plain = background("appearance");
+    ASSERT_TRUE(plain.isValid());
+    for (const char *section : {"assistant", "appearance", "account"}) {
+        SCOPED_TRACE(section);
+        tap(shownChild<QWidget>(screen, QStringLiteral("settings-nav-") + QLatin1String(section)));
+        QTest::mouseMove(navigator, QPoint(navigator->width() - 5, navigator->height() - 5));
+        settle();
+        for (SettingsSection other : screen->sections()) {
+            const QString name = settingsSectionName(other);
+            SCOPED_TRACE(name.toStdString());
+            auto *item = shownChild<SettingsNavItem>(screen, QStringLiteral("settings-nav-") + name);
+            ASSERT_TRUE(item);
+            const bool chosen = name == QLatin1String(section);
+            EXPECT_EQ(item->selected(), chosen);
+            EXPECT_EQ(item->hasFocus(), chosen) << "the focus stays on the item the user chose";
+            if (!chosen)
+                EXPECT_EQ(background(name.toLatin1().constData()), plain);
+        }
+        EXPECT_NE(background(section), plain);
+    }
+}
+
 TEST_F(SettingsScreenTest, TheAccountSectionShowsTheProfileAndBalanceOnceTheSummaryLoads)
 {
     scriptMe(200, meBody, std::chrono::milliseconds(300));
