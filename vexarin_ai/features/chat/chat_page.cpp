@@ -1,12 +1,13 @@
 #include "vexarin_ai/features/chat/chat_page.h"
 
-#include "vexarin_ai/features/chat/chat_title_bar.h"
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
+#include "vexarin_ai/features/projects/project_label.h"
 #include "vexarin_ai/ui/back_button.h"
 #include "vexarin_ai/ui/house_style.h"
 
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
+#include <QHBoxLayout>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -34,7 +35,8 @@ std::optional<QString> projectShown(const ConversationListController *library, c
 ChatPage::ChatPage(ChatContext chat, ChatViewContext view, std::optional<QString> conversationId,
                    std::optional<QString> projectId, std::optional<QString> initialText, QWidget *parent)
     : QWidget(parent), m_chat(std::move(chat)), m_view(std::move(view)), m_id(std::move(conversationId)),
-      m_projectId(std::move(projectId)), m_initialText(std::move(initialText)), m_library(m_view.conversations),
+      m_projectId(std::move(projectId)), m_initialText(std::move(initialText)),
+      m_project(new ProjectLabel(m_view.projects, std::nullopt, this)),
       m_column(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("chat-page"));
@@ -49,13 +51,23 @@ ChatPage::ChatPage(ChatContext chat, ChatViewContext view, std::optional<QString
 
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_back = backButton(this, QStringLiteral("chat-back"), QCoreApplication::translate("QPlatformTheme", "Back"), this);
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("chat-app-bar"));
+    bar->setFixedHeight(48);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 8, 0);
+    m_back = backButton(this, QStringLiteral("chat-back"), QCoreApplication::translate("QPlatformTheme", "Back"), bar);
     m_back->hide();
-    m_bar = new ChatTitleBar(m_back, this, m_view.projects);
-    m_bar->setObjectName(QStringLiteral("chat-app-bar"));
-    m_column->addWidget(m_bar);
-    if (m_library)
-        connect(m_library, &ConversationListController::changed, this, &ChatPage::updateBar);
+    row->addWidget(m_back);
+    row->addWidget(m_project, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    m_column->addWidget(bar);
+    if (m_view.conversations) {
+        QPointer<ConversationListController> library(m_view.conversations);
+        connect(library, &ConversationListController::changed, this, [this, library] {
+            m_project->setProjectId(projectShown(library, m_id, m_projectId));
+        });
+    }
     rebuild();
 }
 
@@ -95,20 +107,12 @@ void ChatPage::dropController()
     m_controller = nullptr;
 }
 
-void ChatPage::updateBar()
-{
-    m_bar->setProjectId(projectShown(m_library, m_id, m_projectId));
-    if (m_controller)
-        m_bar->setTitle(chatTitleOf(*m_controller, m_library));
-}
-
 void ChatPage::rebuild()
 {
     dropController();
     const bool newChat = !m_id.has_value();
+    m_project->setProjectId(projectShown(m_view.conversations, m_id, m_projectId));
     m_controller = newChatController(m_chat, m_id, m_projectId, this);
-    connect(m_controller, &ChatController::changed, this, &ChatPage::updateBar);
-    updateBar();
     m_body = new ChatBody(m_view, *m_controller, m_opener, true, this);
     m_column->addWidget(m_body, 1);
     m_body->show();

@@ -13,7 +13,7 @@ class QVBoxLayout;
 
 namespace lumaroq {
 
-class ChatTitleBar;
+class ProjectLabel;
 
 // A chat as a whole page: an app bar with the usual back button over the chat's body, which is its
 // own file drop target. The page makes its controller and owns it: the controller lives as long as
@@ -23,10 +23,8 @@ class ChatTitleBar;
 // A new chat opened with an initial text sends it once, after the first frame; a conversation
 // opened later through the opener does not send it again.
 //
-// The app bar is a chat title bar ("chat-app-bar") with the back button at its start: the
-// conversation's title ("chat-title", as the wide pane shows it) and the chip of the chat's project
-// ("chat-project"): for a new chat the project it is opened in; the chip hides itself without a
-// project or a projects list.
+// The app bar's title is the chip of the chat's project ("chat-project"): for a new chat the project
+// it is opened in; it hides itself without a project or a projects list.
 //
 // Key texts: "chat-page", "chat-back".
 class ChatPage : public QWidget {
@@ -42,7 +40,6 @@ public:
     ChatController *controller() const { return m_controller; }
     ChatBody *body() const { return m_body; }
     const ConversationOpener &opener() const { return m_opener; }
-    ChatTitleBar *titleBar() const { return m_bar; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -50,7 +47,6 @@ protected:
 private:
     void rebuild();
     void dropController();
-    void updateBar();
 
     ChatContext m_chat;
     ChatViewContext m_view;
@@ -61,8 +57,7 @@ private:
     QPointer<ChatController> m_controller;
     QPointer<ChatBody> m_body;
     QToolButton *m_back = nullptr;
-    QPointer<ConversationListController> m_library;
-    ChatTitleBar *m_bar;
+    ProjectLabel *m_project;
     QVBoxLayout *m_column;
 };
 

@@ -31,7 +31,7 @@ void ChatPane::updateTitle()
         return;
     const std::optional<QString> &id = m_chat->conversationId();
     const std::optional<ConversationSummary> row = m_library && id ? m_library->rowOf(*id) : std::nullopt;
-    m_titleBar->setTitle(chatTitleOf(*m_chat, m_library));
+    m_titleBar->setTitle(row && !row->title.isEmpty() ? row->title : m_chat->title());
     m_titleBar->setProjectId(row ? row->projectId : m_chat->projectId());
 }
 

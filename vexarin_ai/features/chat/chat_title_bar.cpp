@@ -1,7 +1,5 @@
 #include "vexarin_ai/features/chat/chat_title_bar.h"
 
-#include "vexarin_ai/features/chat/chat_controller.h"
-#include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/projects/project_label.h"
 #include "vexarin_ai/ui/house_style.h"
 
@@ -10,13 +8,6 @@
 #include <QLabel>
 
 namespace lumaroq {
-
-QString chatTitleOf(const ChatController &chat, const ConversationListController *library)
-{
-    const std::optional<QString> &id = chat.conversationId();
-    const std::optional<ConversationSummary> row = library && id ? library->rowOf(*id) : std::nullopt;
-    return row && !row->title.isEmpty() ? row->title : chat.title();
-}
 
 ChatTitleBar::ChatTitleBar(QWidget *tools, QWidget *parent, ProjectsController *projects)
     : QWidget(parent), m_tools(tools), m_label(new QLabel(this)), m_project(new ProjectLabel(projects, std::nullopt, this))

@@ -11,16 +11,10 @@ class QLabel;
 
 namespace lumaroq {
 
-class ChatController;
-class ConversationListController;
 class ProjectLabel;
 class ProjectsController;
 
-// The title a chat's bar shows: the library's for the conversation when it lists one with a title
-// (a rename made there shows at once), else the controller's.
-QString chatTitleOf(const ChatController &chat, const ConversationListController *library);
-
-// The bar of a conversation (the wide pane's, and a chat page's with its back button as the tools), 48 high: the collapsed sidebar's tools (when given), then the title
+// The conversation pane's bar, 48 high: the collapsed sidebar's tools (when given), then the title
 // on one line cut with an ellipsis ("chat-title"), filling the free width, and the chip naming the
 // conversation's project ("chat-project"), which hides itself without a project or a projects list.
 class ChatTitleBar : public QWidget {

@@ -417,19 +417,6 @@ TEST_F(ChatPageTest, ALinkInTheListOpensOnAClickAndADragFromItSelects)
     EXPECT_TRUE(openedLinks.isEmpty()) << "a drag is not a click";
 }
 
-TEST_F(ChatPageTest, ThePagesBarShowsTheConversationsTitleInANarrowWindow)
-{
-    ChatPage &shown = open(conversationOf(2), std::nullopt, QSize(700, 600));
-    ASSERT_TRUE(spinUntil([&] { return chat().title() == QStringLiteral("Long"); }));
-    QCoreApplication::processEvents();
-    auto *label = find<QLabel>(QStringLiteral("chat-title"));
-    ASSERT_TRUE(label);
-    EXPECT_TRUE(label->isVisible());
-    EXPECT_TRUE(shown.titleBar()->isAncestorOf(label));
-    EXPECT_EQ(label->text(), QStringLiteral("Long"));
-    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("Long")));
-}
-
 TEST_F(ChatPageTest, ThePaneShowsTheControllersTitle)
 {
     window = std::make_unique<QWidget>();
