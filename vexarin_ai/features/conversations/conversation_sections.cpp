@@ -237,10 +237,77 @@ void ConversationOrder::sortRows(ConversationSort sort)
     m_groups.resize(size_t(count));
     for (qsizetype i = 0; i < count; ++i)
         m_groups[size_t(i)] = groupOf(i, sort);
+
+    // The order of before(), packed into two numbers per row so that most comparisons read a small
+    // array in place instead of two rows' keys: only ties of the numbers compare texts, and the row's
+    // place breaks the rest, as a stable sort would.
+    enum class Tie : quint8 { none, title, id };
+    struct Entry {
+        quint64 major;
+        quint64 minor;
+        qsizetype row;
+        Tie tie;
+    };
+    const auto ordered = [](qint64 v) { return quint64(v) ^ (quint64(1) << 63); };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const ConversationGroup group = m_groups[size_t(i)];
+        const Key &key = m_keys[size_t(i)];
+        Entry entry{quint64(group) << 56, 0, i, Tie::none};
+        if (group != ConversationGroup::pinned) {
+            switch (sort) {
+            case ConversationSort::lastActivity:
+                // Rows without activity first, then the latest first.
+                if (key.instant) {
+                    entry.major |= 1;
+                    entry.minor = ~ordered(*key.instant);
+                }
+                break;
+            case ConversationSort::created:
+                // Higher ids first: other texts above whole numbers, each kind from its highest.
+                if (key.number) {
+                    entry.major |= 1;
+                    entry.minor = ~ordered(key.value);
+                } else {
+                    entry.tie = Tie::id;
+                }
+                break;
+            case ConversationSort::title: {
+                // Code unit order: the first seven units, then the whole text.
+                const auto unit = [&](qsizetype at) {
+                    return quint64(at < key.folded.size() ? key.folded.at(at).unicode() : 0u);
+                };
+                entry.major |= unit(0) << 32 | unit(1) << 16 | unit(2);
+                entry.minor = unit(3) << 48 | unit(4) << 32 | unit(5) << 16 | unit(6);
+                entry.tie = Tie::title;
+                break;
+            }
+            }
+        }
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        if (a.major != b.major)
+            return a.major < b.major;
+        if (a.minor != b.minor)
+            return a.minor < b.minor;
+        // Equal numbers mean the same group and kind, so the same tie for both.
+        if (a.tie == Tie::title) {
+            const int c = QString::compare(m_keys[size_t(a.row)].folded, m_keys[size_t(b.row)].folded,
+                                           Qt::CaseSensitive);
+            if (c != 0)
+                return c < 0;
+        } else if (a.tie == Tie::id) {
+            const int c = QString::compare(m_rows.at(b.row).id, m_rows.at(a.row).id, Qt::CaseSensitive);
+            if (c != 0)
+                return c < 0;
+        }
+        return a.row < b.row;
+    });
     m_order.resize(size_t(count));
-    std::iota(m_order.begin(), m_order.end(), qsizetype(0));
-    std::stable_sort(m_order.begin(), m_order.end(),
-                     [&](qsizetype a, qsizetype b) { return before(a, b, sort); });
+    for (qsizetype i = 0; i < count; ++i)
+        m_order[size_t(i)] = entries[size_t(i)].row;
 }
 
 bool ConversationOrder::carryOrder(const std::vector<qsizetype> &oldOf, ConversationSort sort)
