@@ -355,6 +355,28 @@ bool ConversationOrder::carryOrder(const std::vector<qsizetype> &oldOf, Conversa
     return true;
 }
 
+void ConversationOrder::keepOrder()
+{
+    std::erase_if(m_kept, [&](const KeptOrder &kept) { return kept.sort == *m_sort; });
+    KeptOrder kept{*m_sort, {m_dayStarts[0], m_dayStarts[1], m_dayStarts[2]}, std::move(m_groups), std::move(m_order)};
+    m_kept.push_back(std::move(kept));
+}
+
+bool ConversationOrder::takeKeptOrder(ConversationSort sort)
+{
+    const auto found = std::find_if(m_kept.begin(), m_kept.end(), [&](const KeptOrder &kept) {
+        // Only the day sort's groups depend on the day.
+        return kept.sort == sort
+            && (sort != ConversationSort::lastActivity || std::equal(m_dayStarts, m_dayStarts + 3, kept.dayStarts));
+    });
+    if (found == m_kept.end())
+        return false;
+    m_groups = std::move(found->groups);
+    m_order = std::move(found->order);
+    m_kept.erase(found);
+    return true;
+}
+
 bool ConversationOrder::update(const QList<ConversationSummary> &rows, ConversationSort sort, const QDateTime &now,
                                const ConversationSearch &search)
 {
@@ -367,12 +389,17 @@ bool ConversationOrder::update(const QList<ConversationSummary> &rows, Conversat
     const bool dayMoved = sort == ConversationSort::lastActivity && !std::equal(starts, starts + 3, m_dayStarts);
     const bool resort = keysChanged || m_sort != sort || dayMoved;
     if (resort) {
+        if (keysChanged)
+            m_kept.clear();
         // Only the rows changed: the last order carries over when they changed little.
         const bool carried = m_sort == sort && !dayMoved && m_order.size() == size_t(oldCount)
             && m_groups.size() == size_t(oldCount) && carryOrder(oldOf, sort);
+        // Only the sort changed: the order it leaves stays at hand for the rows as they are.
+        if (!carried && !keysChanged && m_sort && *m_sort != sort)
+            keepOrder();
         std::copy(starts, starts + 3, m_dayStarts);
         m_sort = sort;
-        if (!carried)
+        if (!carried && !takeKeptOrder(sort))
             sortRows(sort);
     }
 

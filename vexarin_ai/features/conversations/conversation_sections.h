@@ -95,6 +95,9 @@ private:
     void sortRows(ConversationSort sort);
     // The last order carried over to the new rows: false when they moved too much for that.
     bool carryOrder(const std::vector<qsizetype> &oldOf, ConversationSort sort);
+    // The orders of other sorts for the same rows, so that switching back and forth sorts once each.
+    void keepOrder();
+    bool takeKeptOrder(ConversationSort sort);
 
     ConversationTitleOf m_titleOf;
     QList<ConversationSummary> m_rows; // as last given; read through at(): operator[] would unshare it
@@ -103,6 +106,13 @@ private:
     std::optional<ConversationSort> m_sort;
     qint64 m_dayStarts[3] = {0, 0, 0}; // today, yesterday and seven days ago, as of the last sort
     std::vector<qsizetype> m_order;    // rows of m_rows in display order
+    struct KeptOrder {
+        ConversationSort sort;
+        qint64 dayStarts[3];
+        std::vector<ConversationGroup> groups;
+        std::vector<qsizetype> order;
+    };
+    std::vector<KeptOrder> m_kept; // until the rows change
     bool m_searched = false;
     QString m_query;                    // folded, as last filtered
     QList<qsizetype> m_filtered;       // rows of m_rows shown, in display order

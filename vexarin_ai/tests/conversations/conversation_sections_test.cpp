@@ -365,6 +365,14 @@ TEST(ConversationOrderTest, KeptBetweenChangesItShowsWhatAFreshSortOfTheMatching
         {"the day moves on under the creation sort", [](State &s) { s.now = s.now.addDays(1); }, false},
         {"back to activity, a day later", [](State &s) { s.sort = ConversationSort::lastActivity; }, true},
         {"the day moves on again", [](State &s) { s.now = s.now.addDays(1); }, true},
+        {"to the title sort", [](State &s) { s.sort = ConversationSort::title; }, true},
+        {"back to activity, the rows as they were", [](State &s) { s.sort = ConversationSort::lastActivity; }, true},
+        {"to the title sort again", [](State &s) { s.sort = ConversationSort::title; }, true},
+        {"a row renamed under the title sort", [](State &s) { s.rows[2].title = QStringLiteral("Apricot"); }, true},
+        {"back to activity after the change", [](State &s) { s.sort = ConversationSort::lastActivity; }, true},
+        {"to the creation sort", [](State &s) { s.sort = ConversationSort::created; }, true},
+        {"the day moves on under it", [](State &s) { s.now = s.now.addDays(6); }, false},
+        {"back to activity, days later", [](State &s) { s.sort = ConversationSort::lastActivity; }, true},
         {"every row gone", [](State &s) { s.rows.clear(); }, true},
     };
     State state;
