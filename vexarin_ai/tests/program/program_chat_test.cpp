@@ -139,7 +139,7 @@ TEST_F(ProgramChatTest, APreviewWithoutTheWebEnginesLibraryOffersTheBrowserAndLo
     ASSERT_TRUE(panelPreview) << "the side panel opened on its preview";
     ASSERT_TRUE(spinUntil([&] { return panelPreview->findChild<QWidget *>(QStringLiteral("preview-unavailable")); }, 10s))
         << "the fallback shows in the panel";
-    EXPECT_TRUE(find(QStringLiteral("preview-unavailable-open"))) << "it offers the page in the browser";
+    EXPECT_TRUE(waitFor(QStringLiteral("preview-unavailable-open"))) << "it offers the page in the browser";
     EXPECT_FALSE(panelPreview->findChild<QWidget *>(QStringLiteral("preview-web-view")));
     EXPECT_EQ(engineLibrariesMapped(), QStringList());
 }
