@@ -2,6 +2,7 @@
 #include "gallery/page_background.h"
 
 #include "vexarin_ai/features/chat/assistant_markdown_view.h"
+#include "vexarin_ai/features/side_panel/preview_engine_loader.h"
 #include "vexarin_ai/features/side_panel/preview_unavailable.h"
 #include "vexarin_ai/features/side_panel/preview_view_factory.h"
 #include "vexarin_ai/features/side_panel/sandboxed_preview.h"
@@ -9,6 +10,7 @@
 #include "vexarin_ai/features/side_panel/side_panel_page.h"
 #include "vexarin_ai/features/side_panel/side_panel_split.h"
 #include "vexarin_ai/features/side_panel/side_panel_view.h"
+#include "vexarin_ai/features/side_panel/web_preview_engine.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
@@ -119,12 +121,17 @@ QWidget *makeSidePanelGalleryPage(const QString &state, const AppTheme &theme, c
         return nullptr;
     AnswerContext context;
     context.openExternal = [](const QUrl &) {}; // the gallery opens nothing outside
-    if (state == QLatin1String("fallback"))
+    if (state == QLatin1String("fallback")) {
         previewViewFactory = [](const QString &page, const AnswerContext &c, QWidget *parent) {
             return static_cast<QWidget *>(new PreviewUnavailable(page, c.strings, parent));
         };
-    else
+    } else {
+        // The gallery has the engine linked in: no library to look for beside it.
+        PreviewEngineLoader::options().load = [](const QString &) -> PreviewEngine * {
+            return new WebPreviewEngine(QCoreApplication::instance());
+        };
         installSandboxedPreview();
+    }
 
     auto *panel = new SidePanelController;
     QWidget *page = nullptr;

@@ -10,7 +10,7 @@ void nameProgram()
     // The previews' web engine shares graphics contexts with its views. Set before the application object, the
     // attribute has it make the shared context, and so load the graphics driver, at start; set now, the context
     // is made with the first preview (PreviewEnvironment), and the engine, whose library comes with the
-    // application library, still finds the attribute it asks for.
+    // preview's engine library at the first preview, still finds the attribute it asks for.
     // Qt warns of any late setting of the attribute; this one is late on purpose.
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -10,7 +10,6 @@
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
@@ -210,15 +209,11 @@ bool PreviewEnvironment::started()
     return environmentStarted;
 }
 
-VexarinSharedFuture<PreviewEnvironment *> PreviewEnvironment::shared()
+PreviewEnvironment *PreviewEnvironment::shared()
 {
-    static VexarinSharedFuture<PreviewEnvironment *> environment = [] {
+    static PreviewEnvironment *const environment = [] {
         environmentStarted = true;
-        auto future = VexarinSharedFuture<PreviewEnvironment *>::pending();
-        // After the first caller has returned, so that it shows its progress first and every caller is called
-        // back the same way.
-        QTimer::singleShot(0, QCoreApplication::instance(), [future] { future.complete(make()); });
-        return future;
+        return make();
     }();
     return environment;
 }

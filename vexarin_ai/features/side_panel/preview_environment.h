@@ -1,7 +1,5 @@
 #pragma once
 
-#include "vexarin_kit/api/vexarin_shared_future.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -28,7 +26,7 @@ QString withConnectPolicy(const QString &html);
 //
 // It is made at most once per process, at the first call of shared(), and lives until the process ends. No
 // installed engine (its helper process missing) or a failure to make it gives none, remembered: it is not tried
-// again.
+// again. The engine starts with it: call it once the application object exists, on its thread.
 class PreviewEnvironment : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +37,8 @@ public:
     };
     static Probes &probes();
 
-    // The one environment, or null when none can be had; completes after the caller has returned.
-    static VexarinSharedFuture<PreviewEnvironment *> shared();
+    // The one environment, or null when none can be had.
+    static PreviewEnvironment *shared();
     // Whether shared() was called in this process.
     static bool started();
 

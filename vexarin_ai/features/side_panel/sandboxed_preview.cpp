@@ -1,15 +1,15 @@
 #include "vexarin_ai/features/side_panel/sandboxed_preview.h"
 
 #include "vexarin_ai/features/chat/link_opener.h"
-#include "vexarin_ai/features/side_panel/preview_environment.h"
+#include "vexarin_ai/features/side_panel/preview_engine.h"
+#include "vexarin_ai/features/side_panel/preview_engine_loader.h"
 #include "vexarin_ai/features/side_panel/preview_navigation.h"
 #include "vexarin_ai/features/side_panel/preview_unavailable.h"
 #include "vexarin_ai/features/side_panel/preview_view_factory.h"
-#include "vexarin_ai/features/side_panel/preview_web_page.h"
 #include "vexarin_ai/ui/progress_ring.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 namespace lumaroq {
 
@@ -23,46 +23,34 @@ SandboxedPreview::SandboxedPreview(QString page, AnswerContext context, QWidget 
     m_progress->setObjectName(QStringLiteral("preview-progress"));
     column->addWidget(m_progress, 0, Qt::AlignCenter);
 
-    waitForEnvironment();
+    waitForEngine();
 }
 
-QCoro::Task<> SandboxedPreview::waitForEnvironment()
+QCoro::Task<> SandboxedPreview::waitForEngine()
 {
     QPointer<SandboxedPreview> self(this);
-    const auto environment = PreviewEnvironment::shared();
-    PreviewEnvironment *made = co_await environment;
+    const auto engine = PreviewEngineLoader::shared();
+    PreviewEngine *loaded = co_await engine;
     if (self)
-        self->build(made);
+        self->build(loaded);
 }
 
-SandboxedPreview::~SandboxedPreview()
-{
-    // The page goes before its address stops being served.
-    delete m_view;
-    if (m_environment && !m_address.isEmpty())
-        m_environment->removePage(m_address);
-}
-
-void SandboxedPreview::build(PreviewEnvironment *environment)
+void SandboxedPreview::build(PreviewEngine *engine)
 {
     delete m_progress;
     m_progress = nullptr;
-    if (!environment) {
+    if (engine)
+        m_view = engine->createView(m_page, [self = QPointer<SandboxedPreview>(this)](const QUrl &address) {
+            if (self)
+                self->toBrowser(address);
+        }, this);
+    if (m_view) {
+        m_view->setObjectName(QStringLiteral("preview-web-view"));
+        layout()->addWidget(m_view);
+    } else {
         m_fallback = new PreviewUnavailable(m_page, m_context.strings, this);
         layout()->addWidget(m_fallback);
-        emit readyChanged();
-        return;
     }
-    m_environment = environment;
-    m_address = environment->addPage(m_page);
-    m_view = new QWebEngineView(this);
-    m_view->setObjectName(QStringLiteral("preview-web-view"));
-    auto *page = new PreviewWebPage(environment->profile(), m_address,
-                                    [this](const QUrl &address) { toBrowser(address); }, m_view);
-    m_view->setPage(page);
-    page->watchInputOf(m_view);
-    layout()->addWidget(m_view);
-    page->load(m_address);
     emit readyChanged();
 }
 

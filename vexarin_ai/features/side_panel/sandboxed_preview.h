@@ -2,22 +2,18 @@
 
 #include "vexarin_ai/features/chat/answer_context.h"
 
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
-class QWebEngineView;
-
 namespace lumaroq {
 
-class PreviewEnvironment;
-class PreviewWebPage;
+class PreviewEngine;
 
-// A page that the assistant wrote, shown in a sandboxed web view of the shared preview environment: a progress
-// ring until the environment is there, then the page served from memory (scripts on), or the fallback when there
-// is no environment. Addresses that the page opens outside go to the context's link opener, and only http and
+// A page that the assistant wrote, shown in a sandboxed web view of the preview's engine (PreviewEngineLoader):
+// a progress ring until the engine is there, then the page served from memory (scripts on), or the fallback when
+// there is no engine. Addresses that the page opens outside go to the context's link opener, and only http and
 // https ones with a host.
 //
 // Key texts: "sandboxed-preview", "preview-progress", "preview-web-view" (and the fallback's).
@@ -25,30 +21,27 @@ class SandboxedPreview : public QWidget {
     Q_OBJECT
 public:
     SandboxedPreview(QString page, AnswerContext context, QWidget *parent = nullptr);
-    ~SandboxedPreview() override;
 
     const QString &page() const { return m_page; }
-    // The web view once it is made, else null.
-    QWebEngineView *webView() const { return m_view; }
+    // The engine's web view once it is made, else null.
+    QWidget *webView() const { return m_view; }
     // The fallback once shown, else null.
     QWidget *fallback() const { return m_fallback; }
     bool ready() const { return m_view || m_fallback; }
 
 signals:
-    // The environment is there, or is known to be none.
+    // The engine is there, or is known to be none.
     void readyChanged();
 
 private:
-    QCoro::Task<> waitForEnvironment();
-    void build(PreviewEnvironment *environment);
+    QCoro::Task<> waitForEngine();
+    void build(PreviewEngine *engine);
     void toBrowser(const QUrl &address);
 
     QString m_page;
     AnswerContext m_context;
-    QPointer<PreviewEnvironment> m_environment;
-    QUrl m_address;
     QWidget *m_progress = nullptr;
-    QWebEngineView *m_view = nullptr;
+    QWidget *m_view = nullptr;
     QWidget *m_fallback = nullptr;
 };
 

@@ -1,9 +1,13 @@
 // The chat as a new user meets it in the assembled program: a task's steps opened under its
-// working line, and an answer whose stream broke off.
+// working line, an answer whose stream broke off, and a preview without the web engine's library.
 #include "vexarin_ai/tests/program/program_fixture.h"
 
+#include "vexarin_ai/features/side_panel/preview_engine_loader.h"
+
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -38,6 +42,20 @@ struct ProgramChatTest : ProgramFixture {
 QRect inside(QWidget *w, QWidget *ancestor)
 {
     return QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size());
+}
+
+// The libraries of the browser engine and of Qt Quick that this process has mapped.
+QStringList engineLibrariesMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no maps to read)")};
+    QStringList found;
+    for (const QByteArray &line : maps.readAll().split('\n'))
+        for (const char *name : {"libQt6WebEngine", "libQt6Quick", "libQt6QmlModels"})
+            if (line.contains(name) && !found.contains(QString::fromLatin1(name)))
+                found.append(QString::fromLatin1(name));
+    return found;
 }
 
 } // namespace
@@ -105,6 +123,25 @@ TEST_F(ProgramChatTest, AnAnswerWhoseStreamBrokeOffIsFinalAndOffersItsActions)
     hover(answer);
     for (const QString &action : {QStringLiteral("copy-reply-"), QStringLiteral("regenerate-"), QStringLiteral("fork-")})
         EXPECT_TRUE(waitFor<QAbstractButton>(action + id, 2s)) << action.toStdString();
+}
+
+TEST_F(ProgramChatTest, APreviewWithoutTheWebEnginesLibraryOffersTheBrowserAndLoadsNoEngine)
+{
+    EXPECT_EQ(engineLibrariesMapped(), QStringList()) << "the program starts without the browser engine";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    PreviewEngineLoader::options().path = folder.filePath(QStringLiteral("data/preview_engine"));
+
+    ask(QStringLiteral("/preview show me"));
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(click(QStringLiteral("preview-code")));
+    QWidget *panelPreview = waitFor(QStringLiteral("panel-preview"));
+    ASSERT_TRUE(panelPreview) << "the side panel opened on its preview";
+    ASSERT_TRUE(spinUntil([&] { return panelPreview->findChild<QWidget *>(QStringLiteral("preview-unavailable")); }, 10s))
+        << "the fallback shows in the panel";
+    EXPECT_TRUE(waitFor(QStringLiteral("preview-unavailable-open"))) << "it offers the page in the browser";
+    EXPECT_FALSE(panelPreview->findChild<QWidget *>(QStringLiteral("preview-web-view")));
+    EXPECT_EQ(engineLibrariesMapped(), QStringList());
 }
 
 } // namespace lumaroq::test

@@ -1,9 +1,11 @@
 #include "vexarin_ai/features/chat/markdown/preview_page.h"
+#include "vexarin_ai/features/side_panel/preview_engine_loader.h"
 #include "vexarin_ai/features/side_panel/preview_environment.h"
 #include "vexarin_ai/features/side_panel/preview_scheme.h"
 #include "vexarin_ai/features/side_panel/preview_unavailable.h"
 #include "vexarin_ai/features/side_panel/preview_view_factory.h"
 #include "vexarin_ai/features/side_panel/sandboxed_preview.h"
+#include "vexarin_ai/features/side_panel/web_preview_engine.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -27,11 +29,15 @@
 namespace lumaroq {
 namespace {
 
-// Before the application object, as the executable's start does. The engine's own sandbox cannot run as root,
-// which the test machines are; the program never turns it off.
+// Before the application object. The engine's own sandbox cannot run as root, which the test machines are; the
+// program never turns it off. The previews use the engine linked into this executable, so that the tests reach
+// its environment; one test loads the program's library instead.
 [[maybe_unused]] const bool prepared = [] {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     registerPreviewScheme();
+    PreviewEngineLoader::options().load = [](const QString &) -> PreviewEngine * {
+        return new WebPreviewEngine(QCoreApplication::instance());
+    };
     return true;
 }();
 
@@ -65,7 +71,8 @@ struct Preview {
         window.show();
     }
 
-    QWebEnginePage *page() const { return preview->webView() ? preview->webView()->page() : nullptr; }
+    QWebEngineView *view() const { return qobject_cast<QWebEngineView *>(preview->webView()); }
+    QWebEnginePage *page() const { return view() ? view()->page() : nullptr; }
 
     // The script's result once it has one; an invalid value when the time ran out.
     QVariant evaluate(const QString &script, int limitMs = kLimitMs)
@@ -103,7 +110,7 @@ struct Preview {
         const QVariantList xy = box.toList();
         // The widget the engine draws into comes a little after the page is ready, later on a loaded machine.
         QWidget *target = nullptr;
-        waitUntil([&] { return (target = preview->webView()->focusProxy()) != nullptr; });
+        waitUntil([&] { return (target = view()->focusProxy()) != nullptr; });
         if (xy.size() != 2 || !target) {
             ADD_FAILURE() << "no place to click " << selector.toStdString() << ": " << xy.size() << " coordinates, "
                           << (target ? "a" : "no") << " widget to click on";
@@ -353,6 +360,18 @@ TEST(SandboxedPreviewTest, PreviewsShareOneOffTheRecordProfile)
     EXPECT_TRUE(first.page()->profile()->isOffTheRecord());
     EXPECT_EQ(asked, 1);
     EXPECT_NE(first.page()->url(), second.page()->url());
+}
+
+TEST(SandboxedPreviewTest, TheEnginesOwnLibraryShowsThePage)
+{
+    if (PreviewEngineLoader::started())
+        GTEST_SKIP() << "the engine of this process was loaded before; the test runs in a process of its own";
+    PreviewEngineLoader::options() = {.path = QStringLiteral(LUMAROQ_PREVIEW_ENGINE_LIBRARY)};
+    Preview p(QStringLiteral("<!doctype html><title>from the library</title><body>one</body>"));
+    ASSERT_TRUE(p.loaded());
+    EXPECT_TRUE(p.waitForScript(QStringLiteral("document.title === 'from the library'")));
+    EXPECT_FALSE(PreviewEnvironment::started()) << "the library's own environment shows it, not this executable's";
+    EXPECT_FALSE(p.preview->fallback());
 }
 
 TEST(SandboxedPreviewTest, WithoutAnEngineTheFallbackShowsAndTheCheckIsNotRepeated)
