@@ -23,9 +23,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +62,14 @@ public:
         return r;
     }
 };
+
+double residentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 void spinFor(int ms)
 {
@@ -126,15 +137,15 @@ int runOne(int argc, char **argv, bool display, bool early, int gapMs, int paceM
     window.setWidget(view);
     bool framed = false;
     app.painted = [&](QObject *receiver) { framed = framed || receiver == &window; };
+    // The typesetter started after the first frame, as the program's start does.
+    if (early)
+        warmMathAfterFirstFrame(&window);
     window.show();
     while (!framed)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     app.painted = nullptr;
-    if (early) {
-        // The typesetter started after the first frame, as the program's start does.
-        (void)ScriptWorker::shared().texToSvg(QStringLiteral("x"), false);
+    if (early)
         spinFor(gapMs);
-    }
     view->appendText(QStringLiteral("The roots of the quadratic follow from completing the square."));
     spinFor(paceMs);
     Answer answer{app, view, display};
@@ -171,7 +182,7 @@ int runOne(int argc, char **argv, bool display, bool early, int gapMs, int paceM
     app.painted = nullptr;
     for (double s : shown)
         std::printf(" %.1f", s);
-    std::printf("\n");
+    std::printf(" rss_mb %.0f\n", residentMb());
     std::fflush(stdout);
     return 0;
 }
@@ -196,7 +207,7 @@ int runAll(int argc, char **argv, int runs, int gapMs, int paceMs)
         QString mode, start;
     };
     const std::vector<Case> cases = {{"display", "none"}, {"inline", "none"}, {"display", "early"}, {"inline", "early"}};
-    std::map<int, std::vector<double>> firsts, laters;
+    std::map<int, std::vector<double>> firsts, laters, rssOf;
     for (int run = 0; run < runs; ++run) {
         for (int c = 0; c < int(cases.size()); ++c) {
             QProcess p;
@@ -213,19 +224,22 @@ int runAll(int argc, char **argv, int runs, int gapMs, int paceMs)
                 continue;
             }
             firsts[c].push_back(words.value(1).toDouble());
-            for (qsizetype i = at + 1; i < words.size(); ++i)
+            const qsizetype rss = words.indexOf(QStringLiteral("rss_mb"));
+            for (qsizetype i = at + 1; i < (rss < 0 ? words.size() : rss); ++i)
                 laters[c].push_back(words.at(i).toDouble());
+            if (rss >= 0)
+                rssOf[c].push_back(words.value(rss + 1).toDouble());
             std::printf("run %d %s/%s: %s\n", run, qPrintable(cases[size_t(c)].mode),
                         qPrintable(cases[size_t(c)].start), qPrintable(words.join(' ')));
             std::fflush(stdout);
         }
     }
-    std::printf("\n%-16s %12s %12s %14s %12s\n", "case", "first_med_ms", "first_max_ms", "later_med_ms",
-                "later_max_ms");
+    std::printf("\n%-16s %12s %12s %14s %12s %8s\n", "case", "first_med_ms", "first_max_ms", "later_med_ms",
+                "later_max_ms", "rss_mb");
     for (int c = 0; c < int(cases.size()); ++c)
-        std::printf("%-16s %12.1f %12.1f %14.1f %12.1f\n",
+        std::printf("%-16s %12.1f %12.1f %14.1f %12.1f %8.0f\n",
                     qPrintable(cases[size_t(c)].mode + "/" + cases[size_t(c)].start), median(firsts[c]),
-                    maxOf(firsts[c]), median(laters[c]), maxOf(laters[c]));
+                    maxOf(firsts[c]), median(laters[c]), maxOf(laters[c]), median(rssOf[c]));
     return 0;
 }
 

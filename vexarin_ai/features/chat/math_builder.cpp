@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace lumaroq {
 
@@ -90,6 +91,41 @@ void MathCache::paint(QPainter *painter, const QRectF &rect, const QString &tex,
         renderer = std::make_shared<QSvgRenderer>(svg);
     }
     renderer->render(painter, rect);
+}
+
+namespace {
+
+// Waits for the window's first paint, then lets the event loop finish that frame before the warm start.
+class FirstFrameWarmStart : public QObject {
+public:
+    FirstFrameWarmStart(QWidget *window, ScriptWorker *worker) : QObject(window), m_worker(worker)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched == parent()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                (m_worker ? *m_worker : ScriptWorker::shared()).warmTypesetter();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    ScriptWorker *m_worker;
+};
+
+} // namespace
+
+void warmMathAfterFirstFrame(QWidget *window, ScriptWorker *worker)
+{
+    if (window)
+        new FirstFrameWarmStart(window, worker);
 }
 
 QTextCharFormat MathObjectHandler::format(const QString &tex, bool display, const QString &source,
