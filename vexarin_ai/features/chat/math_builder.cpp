@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/features/chat/script_worker.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
@@ -95,19 +96,21 @@ void MathCache::paint(QPainter *painter, const QRectF &rect, const QString &tex,
 
 namespace {
 
-// Waits for the window's first paint, then lets the event loop finish that frame before the warm start.
+// Waits for the first paint of any widget of the window (an opaque child covering the window leaves the window
+// itself unpainted), then lets the event loop finish that frame before the warm start.
 class FirstFrameWarmStart : public QObject {
 public:
-    FirstFrameWarmStart(QWidget *window, ScriptWorker *worker) : QObject(window), m_worker(worker)
+    FirstFrameWarmStart(QWidget *window, ScriptWorker *worker) : QObject(window), m_window(window), m_worker(worker)
     {
-        window->installEventFilter(this);
+        qApp->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched == parent()) {
-            watched->removeEventFilter(this);
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window) {
+            qApp->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
                 (m_worker ? *m_worker : ScriptWorker::shared()).warmTypesetter();
                 deleteLater();
@@ -117,6 +120,7 @@ protected:
     }
 
 private:
+    QWidget *m_window;
     ScriptWorker *m_worker;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryFile>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -48,8 +49,15 @@ TEST(ScriptWorkerTest, EndingDuringTheWarmStartCutsItShort)
 TEST(MathCacheTest, TheTypesetterWarmsUpOnlyOnceTheWindowHasPainted)
 {
     ScriptWorker worker;
+    // The window's content covers it whole, as the program's does, so the window itself may get no paint.
     QWidget window;
     window.resize(200, 100);
+    auto *content = new QWidget(&window);
+    content->setAutoFillBackground(true);
+    content->setAttribute(Qt::WA_OpaquePaintEvent);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
     warmMathAfterFirstFrame(&window, &worker);
     QTest::qWait(50);
     EXPECT_FALSE(worker.typesetterStarted());
