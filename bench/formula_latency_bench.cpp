@@ -10,7 +10,6 @@
 // the gap before the answer streams; "none" leaves it to the first formula.
 #include "vexarin_ai/features/chat/assistant_markdown_view.h"
 #include "vexarin_ai/features/chat/math_builder.h"
-#include "vexarin_ai/features/chat/script_worker.h"
 #include "vexarin_ai/ui/app_theme.h"
 #include "vexarin_ai/ui/house_style.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
