@@ -80,6 +80,34 @@ const generated = {
     },
 };
 
+// Every MathML node of a formula keeps its attributes in a chain of three objects, each the prototype of the next.
+// The engine walks all of its object shapes whenever an object that is already a prototype gains a property, so
+// filling the defaults after they became a prototype cost a walk per default of every node: more than half of each
+// formula's time. Filling them first does the same, without the walks.
+const attributesOrder = {
+    name: 'attributes-order',
+    setup(build) {
+        build.onLoad({filter: /mathjax-full[\\/]js[\\/]core[\\/]MmlTree[\\/]Attributes\.js$/}, (args) => {
+            const before = [
+                '        this.defaults = Object.create(global);',
+                '        this.inherited = Object.create(this.defaults);',
+                '        this.attributes = Object.create(this.inherited);',
+                '        Object.assign(this.defaults, defaults);',
+            ].join('\n');
+            const after = [
+                '        this.defaults = Object.create(global);',
+                '        Object.assign(this.defaults, defaults);',
+                '        this.inherited = Object.create(this.defaults);',
+                '        this.attributes = Object.create(this.inherited);',
+            ].join('\n');
+            const text = readFileSync(args.path, 'utf8').replaceAll('\r\n', '\n');
+            if (!text.includes(before))
+                throw new Error(`${args.path} no longer has the constructor this build reorders`);
+            return {contents: text.replace(before, after), loader: 'js'};
+        });
+    },
+};
+
 for (const name of ['highlighter', 'typesetter']) {
     const result = await esbuild.build({
         entryPoints: [join(here, `src/${name}.js`)],
@@ -90,7 +118,7 @@ for (const name of ['highlighter', 'typesetter']) {
         legalComments: 'none',
         write: false,
         logLevel: 'warning',
-        plugins: [generated],
+        plugins: [generated, attributesOrder],
     });
     writeFileSync(join(out, `${name}.js`), forEngine(result.outputFiles[0].text));
 }

@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/app/vexarin_ai_app.h"
+#include "vexarin_ai/features/chat/math_builder.h"
 #include "vexarin_ai/features/desktop/desktop_controller.h"
 #include "vexarin_ai/features/desktop/qt_desktop_host.h"
 #include "vexarin_ai/l10n/app_strings.h"
@@ -128,6 +129,8 @@ QCoro::Task<std::unique_ptr<StartedApp>> startApp(StartUpSteps steps)
     app->root = new VexarinFold(new VexarinAiApp(*services, std::move(steps.gate)), VexarinFoldBridge::none);
     if (steps.showRoot)
         steps.showRoot(app->root);
+    // The typesetter takes a while to load: it starts once the first frame is on the screen.
+    warmMathAfterFirstFrame(app->root->window());
     // The window's one snack-bar host, over whatever the root shows: undo offers, confirmations and
     // failures of every page land there.
     QWidget *window = app->root->window();

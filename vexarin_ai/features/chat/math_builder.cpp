@@ -2,12 +2,14 @@
 
 #include "vexarin_ai/features/chat/script_worker.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace lumaroq {
 
@@ -90,6 +92,44 @@ void MathCache::paint(QPainter *painter, const QRectF &rect, const QString &tex,
         renderer = std::make_shared<QSvgRenderer>(svg);
     }
     renderer->render(painter, rect);
+}
+
+namespace {
+
+// Waits for the first paint of any widget of the window (an opaque child covering the window leaves the window
+// itself unpainted), then lets the event loop finish that frame before the warm start.
+class FirstFrameWarmStart : public QObject {
+public:
+    FirstFrameWarmStart(QWidget *window, ScriptWorker *worker) : QObject(window), m_window(window), m_worker(worker)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                (m_worker ? *m_worker : ScriptWorker::shared()).warmTypesetter();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    ScriptWorker *m_worker;
+};
+
+} // namespace
+
+void warmMathAfterFirstFrame(QWidget *window, ScriptWorker *worker)
+{
+    if (window)
+        new FirstFrameWarmStart(window, worker);
 }
 
 QTextCharFormat MathObjectHandler::format(const QString &tex, bool display, const QString &source,

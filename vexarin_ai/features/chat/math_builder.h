@@ -13,6 +13,8 @@ class QSvgRenderer;
 
 namespace lumaroq {
 
+class ScriptWorker;
+
 // Typeset formulas by TeX source and style, shared by every answer. A miss starts the typesetting on the script
 // worker and answers Pending; ready() follows once the formula is laid out or has failed. Lives on the UI thread.
 class MathCache : public QObject {
@@ -46,6 +48,11 @@ private:
     int m_pending = 0;
     QHash<QString, std::shared_ptr<QSvgRenderer>> m_renderers; // by key and colour
 };
+
+// Starts the typesetter in the background once the window has painted its first frame, so that the first formula
+// of an answer meets a warm engine without that frame coming later.
+// The worker is the program's own when none is given.
+void warmMathAfterFirstFrame(QWidget *window, ScriptWorker *worker = nullptr);
 
 // A formula as an item inside a text run: the formula centred on the line, or its source while it is typeset or
 // when the TeX engine rejected it. The char format carries the formula, its source and the surrounding font.

@@ -11,6 +11,7 @@
 #include <QPromise>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -106,6 +107,15 @@ private:
     std::thread m_thread;
 };
 
+// Formulas a warm-up runs through a fresh typesetter, one of each common kind in both styles, so that the code
+// they share is compiled before the first formula of an answer needs it.
+const std::pair<const char *, bool> kWarmUp[] = {
+    {"x^2 + y_1 = \\sqrt{\\alpha}", false},
+    {"\\sum_{k=1}^{n} \\int_0^\\infty f(x)\\,dx = \\frac{\\pi}{2}", true},
+    {"\\left( \\mathbf{v} \\cdot \\hat{n} \\right) \\le \\lim_{t \\to 0} e^{-t}", false},
+    {"\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix} \\binom{n}{k}", true},
+};
+
 } // namespace
 
 class ScriptWorker::Engine {
@@ -122,8 +132,13 @@ public:
     }
     ~Engine()
     {
+        // A script still running (a bundle's load above all) is cut short rather than waited for.
+        m_closing = true;
+        if (QJSEngine *js = m_interruptible.load())
+            js->setInterrupted(true);
         QMetaObject::invokeMethod(&m_context, [this] {
             m_watchdog.reset();
+            m_interruptible = nullptr;
             delete m_js;
             m_js = nullptr;
         }, Qt::BlockingQueuedConnection);
@@ -137,11 +152,23 @@ public:
         auto promise = std::make_shared<QPromise<T>>();
         QFuture<T> future = promise->future();
         promise->start();
+        m_started = true;
+        ++m_queued;
         QMetaObject::invokeMethod(&m_context, [this, promise, work = std::move(work)]() mutable {
             promise->addResult(work(*this));
+            --m_queued;
             promise->finish();
         }, Qt::QueuedConnection);
         return future;
+    }
+
+    // Work that nobody waits for: it does not count as queued.
+    template <class F>
+    void postUncounted(F work)
+    {
+        m_started = true;
+        QMetaObject::invokeMethod(&m_context, [this, work = std::move(work)]() mutable { work(*this); },
+                                  Qt::QueuedConnection);
     }
 
     // The engine with the prelude and the bundle loaded, or null when the bundle failed.
@@ -154,6 +181,9 @@ public:
         // would warn about each.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.compiler.warning=false"));
         m_js = new QJSEngine;
+        m_interruptible = m_js;
+        if (m_closing)
+            m_js->setInterrupted(true);
         m_js->installExtensions(QJSEngine::ConsoleExtension);
         m_js->globalObject().setProperty(QStringLiteral("globalThis"), m_js->globalObject());
         m_js->evaluate(QString::fromUtf8(kPrelude));
@@ -179,12 +209,14 @@ public:
         const QJSValue r = m_js->evaluate(QString::fromUtf8(file.readAll()), m_bundlePath);
         qCDebug(lcScripts) << m_bundlePath << "loaded in" << timer.elapsed() << "ms";
         if (r.isError()) {
-            qCWarning(lcScripts) << "bundle failed:" << r.toString();
+            if (!m_closing)
+                qCWarning(lcScripts) << "bundle failed:" << r.toString();
             return nullptr;
         }
         m_api = m_js->globalObject().property(QStringLiteral("lumaroq"));
         m_watchdog = std::make_unique<Watchdog>(m_js);
         m_ok = m_api.isObject();
+        m_ready = m_ok;
         return m_ok ? m_js : nullptr;
     }
 
@@ -220,6 +252,10 @@ public:
     }
 
     const Options m_options;
+    std::atomic<int> m_queued{0};       // requests posted and not yet done: a warm-up gives way to them
+    std::atomic<bool> m_started{false}; // something was posted
+    std::atomic<bool> m_ready{false};   // the bundle has loaded
+    std::atomic<bool> m_closing{false};
 
 private:
     const QString m_bundlePath;
@@ -227,6 +263,7 @@ private:
     QThread m_thread;
     QObject m_context;
     QJSEngine *m_js = nullptr;
+    std::atomic<QJSEngine *> m_interruptible{nullptr}; // m_js, for the destructor on another thread
     QJSValue m_api;
     std::unique_ptr<Watchdog> m_watchdog;
     bool m_loaded = false;
@@ -261,6 +298,31 @@ ScriptWorker::ScriptWorker(Options options)
 }
 
 ScriptWorker::~ScriptWorker() = default;
+
+void ScriptWorker::warmTypesetter()
+{
+    if (m_typesetter->m_started)
+        return;
+    m_typesetter->postUncounted([](Engine &e) {
+        if (!e.js())
+            return;
+        for (const auto &[tex, display] : kWarmUp) {
+            if (e.m_queued > 0 || e.m_closing)
+                return;
+            (void)e.call("texToSvg", {QJSValue(QString::fromLatin1(tex)), QJSValue(display)}, e.m_options.texLimit);
+        }
+    });
+}
+
+bool ScriptWorker::typesetterStarted() const
+{
+    return m_typesetter->m_started;
+}
+
+bool ScriptWorker::typesetterLoaded() const
+{
+    return m_typesetter->m_ready;
+}
 
 QFuture<std::optional<QString>> ScriptWorker::highlightHtml(const QString &code, const QString &language)
 {

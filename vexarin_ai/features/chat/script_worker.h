@@ -16,10 +16,11 @@ namespace lumaroq {
 // into the program's resources at build time. Nothing is fetched at run time. Two engines, so that code shows
 // highlighted while the typesetter, several times larger, is still loading, and neither waits on the other.
 //
-// An engine starts on its first request; requests to one engine run one at a time in the order
-// given, and each future completes on that engine's thread: `whenFinished` comes back to the UI thread. A run that
-// passes its limit is interrupted and counts as a failure; a request made while its bundle cannot be loaded fails
-// too. The destructor ends the threads after their running requests.
+// An engine starts on its first request, or in the background on warmTypesetter; requests to one engine run one at a
+// time in the order given, and each future completes on that engine's thread: `whenFinished` comes back to the UI
+// thread. A run that passes its limit is interrupted and counts as a failure; a request made while its bundle
+// cannot be loaded fails too. The destructor ends the threads, interrupting a script still running (a load, a
+// warm-up or a request, which then fails) rather than waiting for it.
 class ScriptWorker {
 public:
     struct Options {
@@ -49,6 +50,13 @@ public:
         QString error;              // why there is none
     };
     QFuture<TexResult> texToSvg(const QString &tex, bool display);
+    // Loads the typesetter in the background and runs a few formulas through it, so that the first formula of an
+    // answer meets a warm engine. Does nothing once the typesetter has started; the warm-up gives way to a formula
+    // that comes meanwhile, and a bundle that cannot be loaded leaves the typesetter failing as above.
+    void warmTypesetter();
+    // Whether anything was asked of the typesetter, and whether it has loaded its bundle (for tests).
+    bool typesetterStarted() const;
+    bool typesetterLoaded() const;
 
     // The highlighter's language names.
     QFuture<QStringList> languages();
