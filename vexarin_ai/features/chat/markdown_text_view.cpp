@@ -128,7 +128,13 @@ int MarkdownTextView::heightForWidth(int width) const
 
 QSize MarkdownTextView::sizeHint() const
 {
-    const int w = width() > 0 ? width() : 400;
+    // Before a layout has placed the view (its width is still the default one), the width it is about to get is
+    // about its parent's: laid out at the default width first, a new text would be laid out twice.
+    int w = width();
+    if (!testAttribute(Qt::WA_Resized)) {
+        const QWidget *parent = parentWidget();
+        w = parent && parent->testAttribute(Qt::WA_Resized) && parent->width() > 0 ? parent->width() : 400;
+    }
     return QSize(w, heightForWidth(w));
 }
 
