@@ -5,6 +5,7 @@
 
 #include "vexarin_ai/tests/answer_test_support.h"
 
+#include <QGridLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -270,6 +271,69 @@ TEST(AssistantMarkdownViewTest, AppendedDeltasShowWhatTheWholeTextShows)
         EXPECT_EQ(shownBlocks(streamed), shownBlocks(whole));
         EXPECT_TRUE(shownBlocks(streamed).join(QString()).contains(QStringLiteral("\U0001F600")));
     }
+}
+
+// Everything a widget tree shows, in the order it shows it: each widget's class, kind and name, each text run's
+// text with every format (as HTML), children in their layout's order (a grid's by row and column).
+QString described(const QWidget *w)
+{
+    QString out = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ')
+                  + w->property("markdownKind").toString() + QLatin1Char(' ') + w->objectName();
+    if (auto *v = qobject_cast<const MarkdownTextView *>(w))
+        out += QLatin1Char(' ') + v->document()->toHtml();
+    QLayout *l = w->layout();
+    if (!l)
+        return out;
+    QList<QWidget *> children;
+    if (auto *grid = qobject_cast<QGridLayout *>(l)) {
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (QLayoutItem *item = grid->itemAtPosition(r, c); item && item->widget())
+                    children.append(item->widget());
+            }
+        }
+    } else {
+        for (int i = 0; i < l->count(); ++i) {
+            if (QWidget *child = l->itemAt(i)->widget())
+                children.append(child);
+        }
+    }
+    for (QWidget *child : children)
+        out += QStringLiteral("\n[") + described(child) + QLatin1Char(']');
+    return out;
+}
+
+TEST(AssistantMarkdownViewTest, ABlockUpdatedInPlaceLooksAsIfBuiltAnew)
+{
+    // Blocks that grow in place: a heading, a table whose rows fill cell by cell (one row short of cells, one
+    // with a link), lists that gain items, nest and turn into tasks, a quote holding a list, a numbered list
+    // that starts late; every character is a delta, so every half-written state is compared.
+    const QString text = QStringLiteral(
+        "## A *growing* heading\n\n"
+        "| Batch | Median (ms) | p95 |\n|------:|:-----------:|-----|\n| 1 | **0.8** | 1.9 |\n| 16 | 2.1 |\n"
+        "| 256 | [x](https://example.org) | 31 |\n\n"
+        "- one\n- two\n  - nested *words*\n- [x] done\n- [ ] open\n\n"
+        "> A quote with\n> - an item\n> - another\n\n"
+        "7. seven\n8. eight\n\n   more of eight\n\nThe end.");
+    AnswerContext context;
+    AssistantMarkdownView streamed(answerStyle(), {}, context);
+    streamed.resize(600, 400);
+    streamed.show();
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        streamed.appendText(text.mid(at, 1));
+        AssistantMarkdownView whole(answerStyle(), {}, context);
+        whole.setText(text.left(at + 1));
+        ASSERT_EQ(described(&streamed), described(&whole)) << "after " << at + 1 << " characters";
+    }
+    // And the pixels, laid out at one width.
+    AssistantMarkdownView whole(answerStyle(), {}, context);
+    whole.setText(text);
+    whole.show();
+    for (AssistantMarkdownView *v : {&streamed, &whole}) {
+        v->resize(600, v->heightForWidth(600));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(streamed.grab().toImage(), whole.grab().toImage());
 }
 
 TEST(AssistantMarkdownViewTest, ALongStreamKeepsTheWidgetsOfItsFinishedBlocks)

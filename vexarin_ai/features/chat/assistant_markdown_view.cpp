@@ -131,7 +131,9 @@ public:
         int width = 0;
         for (const Entry &e : m_entries)
             width = qMax(width, fresh(e).hint.width());
-        return {width, heightForWidth(width)};
+        // Once placed, the height at the width the answer is shown at (see AssistantMarkdownView::sizeHint).
+        const int shown = geometry().width();
+        return {width, heightForWidth(shown > 0 ? shown : width)};
     }
     QSize minimumSize() const override
     {
@@ -220,6 +222,16 @@ AssistantMarkdownView::AssistantMarkdownView(const MarkdownStyleSheet &style, co
 }
 
 AssistantMarkdownView::~AssistantMarkdownView() = default;
+
+QSize AssistantMarkdownView::sizeHint() const
+{
+    // The widest block's preferred width is a list's or a quote's, wider than the view by their indents: a hint
+    // as tall as the answer at that width would lay a growing tail out once more at each change, at a width it is
+    // never shown at. Once placed, the answer is as tall as it is at its width.
+    if (!testAttribute(Qt::WA_Resized) || width() <= 0)
+        return QWidget::sizeHint();
+    return m_layout->sizeHint();
+}
 
 void AssistantMarkdownView::setText(const QString &text)
 {

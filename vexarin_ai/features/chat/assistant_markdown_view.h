@@ -31,6 +31,8 @@ public:
                           QWidget *parent = nullptr);
     ~AssistantMarkdownView() override;
 
+    QSize sizeHint() const override;
+
     void setText(const QString &text);
     // The text so far with the chunk after it.
     void appendText(const QString &chunk);

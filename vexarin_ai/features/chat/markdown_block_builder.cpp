@@ -22,6 +22,84 @@ namespace lumaroq {
 namespace {
 
 constexpr char kKindProperty[] = "markdownKind";
+// What a built widget shows, as a hash of its element: a streamed block whose parts hash the same keeps their
+// widgets, and only the part that grew is built or filled again.
+constexpr char kHashProperty[] = "markdownHash";
+// A table's rows: each row's hash (with whether it is a header row) and its number of cells.
+constexpr char kRowHashesProperty[] = "markdownRowHashes";
+constexpr char kRowCellsProperty[] = "markdownRowCells";
+
+// FNV-1a over the element's tag, attributes, text and children; source lines do not change what is shown.
+class NodeHash {
+public:
+    void add(std::string_view bytes)
+    {
+        for (const char c : bytes)
+            step(uchar(c));
+        step(0xFF); // ends the field, so that "ab" + "c" and "a" + "bc" differ
+    }
+    void add(quint64 n)
+    {
+        for (int i = 0; i < 8; ++i)
+            step(uchar(n >> (8 * i)));
+    }
+    void add(const MarkdownNode &node)
+    {
+        add(quint64(node.tagId()));
+        add(quint64(node.attributes().size()));
+        for (const MarkdownAttribute &a : node.attributes()) {
+            add(a.name);
+            add(a.value);
+        }
+        add(node.text());
+        add(quint64(node.children().size()));
+        for (const MarkdownNode &child : node.children())
+            add(child);
+    }
+    quint64 value() const { return m_value; }
+
+private:
+    void step(uchar byte)
+    {
+        m_value ^= byte;
+        m_value *= 0x100000001b3ULL;
+    }
+    quint64 m_value = 0xcbf29ce484222325ULL;
+};
+
+quint64 hashOf(const MarkdownNode &node)
+{
+    NodeHash h;
+    h.add(node);
+    return h.value();
+}
+
+quint64 rowHashOf(const MarkdownNode &row, bool header)
+{
+    NodeHash h;
+    h.add(quint64(header));
+    h.add(row);
+    return h.value();
+}
+
+// A list's own attributes (tight, start), which every item's look depends on.
+constexpr char kHeadProperty[] = "markdownHead";
+
+quint64 headHashOf(const MarkdownNode &node)
+{
+    NodeHash h;
+    for (const MarkdownAttribute &a : node.attributes()) {
+        h.add(a.name);
+        h.add(a.value);
+    }
+    return h.value();
+}
+
+bool shows(const QWidget *w, quint64 hash)
+{
+    const QVariant v = w->property(kHashProperty);
+    return v.isValid() && v.toULongLong() == hash;
+}
 
 QString attributeText(const MarkdownNode &node, std::string_view name)
 {
@@ -55,6 +133,7 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
     }
     QString text() const { return m_text; }
+    int checked() const { return m_checked; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -206,35 +285,164 @@ QWidget *MarkdownBlockBuilder::build(const MarkdownNode &block, const Scope &sco
         break;
     }
     w->setProperty(kKindProperty, QString::fromLatin1(block.tag().data(), qsizetype(block.tag().size())));
+    w->setProperty(kHashProperty, hashOf(block));
     return w;
 }
 
 bool MarkdownBlockBuilder::update(QWidget *widget, const MarkdownNode &block) const
 {
+    return update(widget, block, Scope{.text = m_style.text, .listLevel = 0});
+}
+
+bool MarkdownBlockBuilder::update(QWidget *widget, const MarkdownNode &block, const Scope &scope) const
+{
     const QString kind = QString::fromLatin1(block.tag().data(), qsizetype(block.tag().size()));
     if (widget->property(kKindProperty).toString() != kind)
         return false;
-    if (block.tagId() == MarkdownTag::Pre) {
+    const quint64 hash = hashOf(block);
+    if (shows(widget, hash))
+        return true;
+    bool updated = false;
+    switch (block.tagId()) {
+    case MarkdownTag::Pre: {
         auto *code = qobject_cast<CodeBlock *>(widget);
         const auto text = AssistantMarkdown::codeBlockOf(block);
         if (!code || code->language() != text.language)
             return false;
         code->setCode(text.code);
-        return true;
+        updated = true;
+        break;
     }
-    if (block.tagId() == MarkdownTag::Paragraph) {
+    case MarkdownTag::Paragraph: {
         auto *view = qobject_cast<MarkdownTextView *>(widget);
         const auto children = block.children();
         if (!view || std::any_of(children.begin(), children.end(), isDisplayMath))
             return false;
-        fillParagraph(view, block, Scope{.text = m_style.text, .listLevel = 0});
-        return true;
+        fillParagraph(view, block, scope);
+        updated = true;
+        break;
     }
-    return false;
+    case MarkdownTag::H1: case MarkdownTag::H2: case MarkdownTag::H3:
+    case MarkdownTag::H4: case MarkdownTag::H5: case MarkdownTag::H6: {
+        auto *view = qobject_cast<MarkdownTextView *>(widget);
+        if (!view)
+            return false;
+        fillHeading(view, block, int(block.tagId()) - int(MarkdownTag::H1), scope);
+        updated = true;
+        break;
+    }
+    case MarkdownTag::Table: {
+        auto *view = qobject_cast<MarkdownTextView *>(widget);
+        updated = view && updateTable(view, block, scope);
+        break;
+    }
+    case MarkdownTag::BulletList:
+    case MarkdownTag::OrderedList:
+        updated = updateList(widget, block, scope);
+        break;
+    case MarkdownTag::BlockQuote: {
+        QLayoutItem *inner = widget->layout() ? widget->layout()->itemAt(0) : nullptr;
+        updated = inner && inner->widget()
+                  && updateContainer(inner->widget(), block,
+                                     Scope{.text = m_style.quoteText, .listLevel = scope.listLevel});
+        break;
+    }
+    default:
+        break;
+    }
+    if (updated)
+        widget->setProperty(kHashProperty, hash);
+    return updated;
+}
+
+bool MarkdownBlockBuilder::updateContainer(QWidget *box, const MarkdownNode &parentNode, const Scope &scope) const
+{
+    QLayout *l = box->layout();
+    if (!l)
+        return false;
+    // The children the container shows a widget for, as container() chose them.
+    std::vector<const MarkdownNode *> shown;
+    for (const MarkdownNode &child : parentNode.children()) {
+        if (!child.isText() || !qText(child.text()).trimmed().isEmpty())
+            shown.push_back(&child);
+    }
+    std::vector<QWidget *> widgets;
+    for (int j = 0; j < l->count(); ++j) {
+        QWidget *w = l->itemAt(j)->widget();
+        if (!w)
+            return false;
+        widgets.push_back(w);
+    }
+    size_t k = 0;
+    while (k < shown.size() && k < widgets.size() && shows(widgets[k], hashOf(*shown[k])))
+        ++k;
+    // Usually the last child grew: update it where it stands.
+    if (k < shown.size() && k < widgets.size() && !shown[k]->isText() && update(widgets[k], *shown[k], scope))
+        ++k;
+    for (size_t j = k; j < widgets.size(); ++j)
+        delete widgets[j];
+    for (size_t j = k; j < shown.size(); ++j) {
+        QWidget *w = shown[j]->isText() ? literal(qText(shown[j]->text()), scope, box) : build(*shown[j], scope, box);
+        if (shown[j]->isText())
+            w->setProperty(kHashProperty, hashOf(*shown[j]));
+        l->addWidget(w);
+        w->show();
+    }
+    return true;
+}
+
+bool MarkdownBlockBuilder::updateList(QWidget *box, const MarkdownNode &listNode, const Scope &scope) const
+{
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    if (!grid || box->property(kHeadProperty).toULongLong() != headHashOf(listNode))
+        return false;
+    const bool ordered = listNode.tagId() == MarkdownTag::OrderedList;
+    const bool tight = listNode.attribute("tight") != nullptr;
+    const qint64 start = ordered && listNode.attribute("start") ? attributeText(listNode, "start").toLongLong() : 1;
+    const Scope inner{.text = scope.text, .listLevel = scope.listLevel + 1};
+    const auto items = listNode.children();
+    int shown = 0;
+    while (grid->itemAtPosition(shown, 1))
+        ++shown;
+    if (int(items.size()) < shown)
+        return false; // an item went away: built again
+    for (int index = 0; index < int(items.size()); ++index) {
+        const MarkdownNode &item = items[size_t(index)];
+        int checked = -1;
+        if (const std::string_view *c = item.attribute("checked"))
+            checked = *c == "true" ? 1 : 0;
+        if (index < shown) {
+            QWidget *itemBox = grid->itemAtPosition(index, 1)->widget();
+            const quint64 hash = hashOf(item);
+            if (shows(itemBox, hash))
+                continue;
+            updateContainer(itemBox, item, inner);
+            itemBox->setProperty(kHashProperty, hash);
+            // A task item's box comes with its first words.
+            QLayoutItem *markerItem = grid->itemAtPosition(index, 0);
+            auto *marker = markerItem ? static_cast<Marker *>(markerItem->widget()) : nullptr;
+            if (marker && marker->checked() != checked) {
+                delete marker;
+                QWidget *m = listMarker(index, ordered, scope.listLevel, start + index, m_style, scope.text, checked, box);
+                grid->addWidget(m, index, 0, Qt::AlignTop);
+                m->show();
+            }
+            continue;
+        }
+        QWidget *m = listMarker(index, ordered, scope.listLevel, start + index, m_style, scope.text, checked, box);
+        grid->addWidget(m, index, 0, Qt::AlignTop);
+        QWidget *itemBox = container(item, inner, box, tight ? 4 : m_style.blockSpacing);
+        itemBox->setProperty(kHashProperty, hashOf(item));
+        grid->addWidget(itemBox, index, 1);
+        m->show();
+        itemBox->show();
+    }
+    return true;
 }
 
 void MarkdownBlockBuilder::fillParagraph(MarkdownTextView *view, const MarkdownNode &p, const Scope &scope) const
 {
+    view->startChange();
     QTextDocument *doc = view->document();
     doc->clear();
     QTextCursor c(doc);
@@ -284,7 +492,16 @@ QWidget *MarkdownBlockBuilder::paragraph(const MarkdownNode &p, const Scope &sco
 QWidget *MarkdownBlockBuilder::heading(const MarkdownNode &h, int level, const Scope &scope, QWidget *parent) const
 {
     auto *view = new MarkdownTextView(m_opener, parent);
+    fillHeading(view, h, level, scope);
+    return view;
+}
+
+void MarkdownBlockBuilder::fillHeading(MarkdownTextView *view, const MarkdownNode &h, int level,
+                                       const Scope &scope) const
+{
+    view->startChange();
     QTextDocument *doc = view->document();
+    doc->clear();
     QTextFrameFormat frame = doc->rootFrame()->frameFormat();
     frame.setTopMargin(m_style.headingSpaceAbove[size_t(level)]);
     doc->rootFrame()->setFrameFormat(frame);
@@ -293,7 +510,6 @@ QWidget *MarkdownBlockBuilder::heading(const MarkdownNode &h, int level, const S
     c.setBlockFormat(lineFormat(font.pixelSize() * m_style.headingLineHeight));
     insertInlines(c, h, textFormat(font, scope.text), MarkdownInlineContext{m_style, m_linked});
     view->contentChanged();
-    return view;
 }
 
 QWidget *MarkdownBlockBuilder::literal(const QString &text, const Scope &scope, QWidget *parent) const
@@ -315,8 +531,11 @@ QWidget *MarkdownBlockBuilder::container(const MarkdownNode &parentNode, const S
     QVBoxLayout *l = column(box, spacing);
     for (const MarkdownNode &child : parentNode.children()) {
         if (child.isText()) {
-            if (!qText(child.text()).trimmed().isEmpty())
-                l->addWidget(literal(qText(child.text()), scope, box));
+            if (!qText(child.text()).trimmed().isEmpty()) {
+                QWidget *w = literal(qText(child.text()), scope, box);
+                w->setProperty(kHashProperty, hashOf(child));
+                l->addWidget(w);
+            }
             continue;
         }
         l->addWidget(build(child, scope, box));
@@ -346,6 +565,7 @@ QWidget *MarkdownBlockBuilder::list(const MarkdownNode &listNode, const Scope &s
     // The list's own start number counts: an answer that breaks its numbered steps with code goes on counting.
     const qint64 start = ordered && listNode.attribute("start") ? attributeText(listNode, "start").toLongLong() : 1;
     auto *box = new QWidget(parent);
+    box->setProperty(kHeadProperty, headHashOf(listNode));
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(m_style.markerGap);
@@ -360,7 +580,9 @@ QWidget *MarkdownBlockBuilder::list(const MarkdownNode &listNode, const Scope &s
         const qint64 number = start + index;
         grid->addWidget(listMarker(index, ordered, scope.listLevel, number, m_style, scope.text, checked, box), index,
                         0, Qt::AlignTop);
-        grid->addWidget(container(item, inner, box, tight ? 4 : m_style.blockSpacing), index, 1);
+        QWidget *itemBox = container(item, inner, box, tight ? 4 : m_style.blockSpacing);
+        itemBox->setProperty(kHashProperty, hashOf(item));
+        grid->addWidget(itemBox, index, 1);
         ++index;
     }
     return box;
@@ -375,18 +597,76 @@ QWidget *MarkdownBlockBuilder::quote(const MarkdownNode &quoteNode, const Scope 
     return box;
 }
 
-QWidget *MarkdownBlockBuilder::table(const MarkdownNode &tableNode, const Scope &scope, QWidget *parent) const
-{
+namespace {
+
+struct TableRows {
     std::vector<std::pair<const MarkdownNode *, bool>> rows; // a row and whether it is a header row
+    int columns = 0;
+};
+
+TableRows rowsOf(const MarkdownNode &tableNode)
+{
+    TableRows out;
     for (const MarkdownNode &section : tableNode.children()) {
         for (const MarkdownNode &row : section.children())
-            rows.emplace_back(&row, section.tagId() == MarkdownTag::TableHead);
+            out.rows.emplace_back(&row, section.tagId() == MarkdownTag::TableHead);
     }
-    int columns = 0;
-    for (const auto &[row, header] : rows)
-        columns = qMax(columns, int(row->children().size()));
+    for (const auto &[row, header] : out.rows)
+        out.columns = qMax(out.columns, int(row->children().size()));
+    return out;
+}
+
+void keepRows(QWidget *view, const TableRows &table)
+{
+    QList<qulonglong> hashes;
+    QList<int> cells;
+    for (const auto &[row, header] : table.rows) {
+        hashes.append(rowHashOf(*row, header));
+        cells.append(int(row->children().size()));
+    }
+    view->setProperty(kRowHashesProperty, QVariant::fromValue(hashes));
+    view->setProperty(kRowCellsProperty, QVariant::fromValue(cells));
+}
+
+} // namespace
+
+void MarkdownBlockBuilder::fillRow(QTextTable *t, int r, const MarkdownNode &row, bool header,
+                                   const Scope &scope) const
+{
+    const MarkdownInlineContext ctx{m_style, m_linked};
+    int col = 0;
+    for (const MarkdownNode &cell : row.children()) {
+        QTextTableCell tc = t->cellAt(r, col);
+        QTextTableCellFormat cf = tc.format().toTableCellFormat();
+        cf.setLeftPadding(10);
+        cf.setRightPadding(10);
+        cf.setTopPadding(6);
+        cf.setBottomPadding(6);
+        if (header)
+            cf.setBackground(m_style.tableHeaderBackground);
+        tc.setFormat(cf);
+        QTextCursor cc = tc.firstCursorPosition();
+        // A row filled before holds its earlier text.
+        cc.setPosition(tc.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        cc.removeSelectedText();
+        QTextBlockFormat bf = lineFormat(m_style.paragraphLineHeight);
+        const QString align = attributeText(cell, "align");
+        bf.setAlignment(align == QLatin1String("center") ? Qt::AlignHCenter
+                        : align == QLatin1String("right") ? Qt::AlignRight : Qt::AlignLeft);
+        cc.setBlockFormat(bf);
+        QTextCharFormat f = textFormat(m_style.paragraph, scope.text);
+        if (header)
+            f.setFontWeight(600);
+        insertInlines(cc, cell, f, ctx);
+        ++col;
+    }
+}
+
+QWidget *MarkdownBlockBuilder::table(const MarkdownNode &tableNode, const Scope &scope, QWidget *parent) const
+{
+    const TableRows table = rowsOf(tableNode);
     auto *view = new MarkdownTextView(m_opener, parent);
-    if (rows.empty() || columns == 0)
+    if (table.rows.empty() || table.columns == 0)
         return view;
     QTextCursor c(view->document());
     QTextTableFormat tf;
@@ -397,36 +677,44 @@ QWidget *MarkdownBlockBuilder::table(const MarkdownNode &tableNode, const Scope 
     tf.setCellSpacing(0);
     tf.setCellPadding(0);
     tf.setAlignment(Qt::AlignLeft);
-    QTextTable *t = c.insertTable(int(rows.size()), columns, tf);
-    const MarkdownInlineContext ctx{m_style, m_linked};
-    for (int r = 0; r < int(rows.size()); ++r) {
-        const auto &[row, header] = rows[size_t(r)];
-        int col = 0;
-        for (const MarkdownNode &cell : row->children()) {
-            QTextTableCell tc = t->cellAt(r, col);
-            QTextTableCellFormat cf = tc.format().toTableCellFormat();
-            cf.setLeftPadding(10);
-            cf.setRightPadding(10);
-            cf.setTopPadding(6);
-            cf.setBottomPadding(6);
-            if (header)
-                cf.setBackground(m_style.tableHeaderBackground);
-            tc.setFormat(cf);
-            QTextCursor cc = tc.firstCursorPosition();
-            QTextBlockFormat bf = lineFormat(m_style.paragraphLineHeight);
-            const QString align = attributeText(cell, "align");
-            bf.setAlignment(align == QLatin1String("center") ? Qt::AlignHCenter
-                            : align == QLatin1String("right") ? Qt::AlignRight : Qt::AlignLeft);
-            cc.setBlockFormat(bf);
-            QTextCharFormat f = textFormat(m_style.paragraph, scope.text);
-            if (header)
-                f.setFontWeight(600);
-            insertInlines(cc, cell, f, ctx);
-            ++col;
-        }
-    }
+    QTextTable *t = c.insertTable(int(table.rows.size()), table.columns, tf);
+    for (int r = 0; r < int(table.rows.size()); ++r)
+        fillRow(t, r, *table.rows[size_t(r)].first, table.rows[size_t(r)].second, scope);
+    keepRows(view, table);
     view->contentChanged();
     return view;
+}
+
+bool MarkdownBlockBuilder::updateTable(MarkdownTextView *view, const MarkdownNode &tableNode,
+                                       const Scope &scope) const
+{
+    const TableRows table = rowsOf(tableNode);
+    const QList<qulonglong> hashes = view->property(kRowHashesProperty).value<QList<qulonglong>>();
+    const QList<int> cells = view->property(kRowCellsProperty).value<QList<int>>();
+    const QList<QTextFrame *> frames = view->document()->rootFrame()->childFrames();
+    QTextTable *t = frames.size() == 1 ? qobject_cast<QTextTable *>(frames.front()) : nullptr;
+    // Only a table that keeps its columns and grows at the bottom is updated; anything else is built again.
+    if (!t || t->columns() != table.columns || t->rows() != hashes.size() || cells.size() != hashes.size()
+        || qsizetype(table.rows.size()) < hashes.size())
+        return false;
+    for (int r = 0; r < int(hashes.size()); ++r) {
+        const auto &[row, header] = table.rows[size_t(r)];
+        // A cell that a row no longer has would keep the look of a filled one.
+        if (rowHashOf(*row, header) != hashes[r] && int(row->children().size()) < cells[r])
+            return false;
+    }
+    view->startChange();
+    if (qsizetype(table.rows.size()) > hashes.size())
+        t->appendRows(int(table.rows.size() - size_t(hashes.size())));
+    for (int r = 0; r < int(table.rows.size()); ++r) {
+        const auto &[row, header] = table.rows[size_t(r)];
+        if (r < hashes.size() && rowHashOf(*row, header) == hashes[r])
+            continue;
+        fillRow(t, r, *row, header, scope);
+    }
+    keepRows(view, table);
+    view->contentChanged();
+    return true;
 }
 
 QWidget *MarkdownBlockBuilder::buildFootnotes(const std::vector<MarkdownNode> &notes, QWidget *parent) const

@@ -10,9 +10,12 @@
 #include <functional>
 #include <vector>
 
+class QTextTable;
+
 namespace lumaroq {
 
 class MarkdownNode;
+class MarkdownTextView;
 
 // Builds the widgets of an answer's blocks: text runs for paragraphs, headings, tables and raw HTML (shown as its
 // literal text), a CodeBlock for code, containers for lists and quotes, display formulas on rows of their own.
@@ -44,9 +47,16 @@ private:
     QWidget *list(const MarkdownNode &list, const Scope &scope, QWidget *parent) const;
     QWidget *quote(const MarkdownNode &quote, const Scope &scope, QWidget *parent) const;
     QWidget *table(const MarkdownNode &table, const Scope &scope, QWidget *parent) const;
+    void fillRow(QTextTable *table, int r, const MarkdownNode &row, bool header, const Scope &scope) const;
+    void fillHeading(MarkdownTextView *view, const MarkdownNode &h, int level, const Scope &scope) const;
+    // Show a grown element in the widget built for it; false where it has to be built again.
+    bool update(QWidget *widget, const MarkdownNode &block, const Scope &scope) const;
+    bool updateTable(MarkdownTextView *view, const MarkdownNode &table, const Scope &scope) const;
+    bool updateList(QWidget *box, const MarkdownNode &list, const Scope &scope) const;
+    bool updateContainer(QWidget *box, const MarkdownNode &parentNode, const Scope &scope) const;
     QWidget *literal(const QString &text, const Scope &scope, QWidget *parent) const;
     QWidget *container(const MarkdownNode &parentNode, const Scope &scope, QWidget *parent, int spacing) const;
-    void fillParagraph(class MarkdownTextView *view, const MarkdownNode &p, const Scope &scope) const;
+    void fillParagraph(MarkdownTextView *view, const MarkdownNode &p, const Scope &scope) const;
 
     const MarkdownStyleSheet &m_style;
     const QMap<qint64, Source> &m_linked;

@@ -36,6 +36,7 @@ MarkdownTextView::MarkdownTextView(LinkOpener opener, QWidget *parent) : QWidget
 {
     m_document.setDocumentMargin(0);
     m_document.setUndoRedoEnabled(false);
+    m_document.setPageSize(QSizeF(0, 0)); // laid out once it is given a width
     m_document.documentLayout()->registerHandler(MathObjectHandler::kType, mathHandler());
     m_document.documentLayout()->registerHandler(CitationChipHandler::kType, chipHandler());
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -79,10 +80,19 @@ void MarkdownTextView::followDirection()
     update();
 }
 
+void MarkdownTextView::startChange()
+{
+    // A document without a page size is not laid out.
+    m_document.setPageSize(QSizeF(0, 0));
+    m_layoutWidth = -1;
+}
+
 void MarkdownTextView::contentChanged()
 {
     m_mathKeys.clear();
     for (QTextBlock b = m_document.begin(); b.isValid(); b = b.next()) {
+        // Painting draws the glyphs the layout shaped instead of shaping the text once more.
+        b.layout()->setCacheEnabled(true);
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             if (f.objectType() == MathObjectHandler::kType)
@@ -118,7 +128,13 @@ int MarkdownTextView::heightForWidth(int width) const
 
 QSize MarkdownTextView::sizeHint() const
 {
-    const int w = width() > 0 ? width() : 400;
+    // Before a layout has placed the view (its width is still the default one), the width it is about to get is
+    // about its parent's: laid out at the default width first, a new text would be laid out twice.
+    int w = width();
+    if (!testAttribute(Qt::WA_Resized)) {
+        const QWidget *parent = parentWidget();
+        w = parent && parent->testAttribute(Qt::WA_Resized) && parent->width() > 0 ? parent->width() : 400;
+    }
     return QSize(w, heightForWidth(w));
 }
 

@@ -28,6 +28,9 @@ public:
 
     QTextDocument *document() { return &m_document; }
     const QTextDocument *document() const { return &m_document; }
+    // Call before changing the document: the edits between this and contentChanged() are laid out once, when the
+    // view is next measured or painted, and not at each insertion.
+    void startChange();
     // Call after changing the document: lays it out again.
     void contentChanged();
 
