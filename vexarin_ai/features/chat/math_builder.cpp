@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <cmath>
 
 namespace lumaroq {
 
@@ -91,7 +94,41 @@ void MathCache::paint(QPainter *painter, const QRectF &rect, const QString &tex,
         svg.replace("currentColor", colour.name(QColor::HexRgb).toLatin1());
         renderer = std::make_shared<QSvgRenderer>(svg);
     }
-    renderer->render(painter, rect);
+    // A streamed answer repaints its formulas at every delta: they are drawn from pictures kept by their place
+    // within a device pixel (so they look as drawn directly), and drawn directly only where the painter scales.
+    const QTransform device = painter->deviceTransform();
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    if (device.type() > QTransform::TxScale || !qFuzzyCompare(device.m11(), ratio)
+        || !qFuzzyCompare(device.m22(), ratio)) {
+        renderer->render(painter, rect);
+        return;
+    }
+    // Where the rectangle starts within its device pixel, in eighths of a pixel.
+    const QPointF at = device.map(rect.topLeft());
+    const qreal px = std::round((at.x() - std::floor(at.x())) * 8) / 8;
+    const qreal py = std::round((at.y() - std::floor(at.y())) * 8) / 8;
+    const QSize size(int(std::ceil(rect.width() * ratio + px)), int(std::ceil(rect.height() * ratio + py)));
+    if (size.isEmpty())
+        return;
+    const QString pictureKey = QStringLiteral("lumaroq-math:%1:%2x%3:%4:%5:%6")
+                                   .arg(rendererKey)
+                                   .arg(size.width())
+                                   .arg(size.height())
+                                   .arg(px)
+                                   .arg(py)
+                                   .arg(ratio);
+    QPixmap picture;
+    if (!QPixmapCache::find(pictureKey, &picture)) {
+        picture = QPixmap(size);
+        picture.fill(Qt::transparent);
+        {
+            QPainter p(&picture);
+            renderer->render(&p, QRectF(px, py, rect.width() * ratio, rect.height() * ratio));
+        }
+        picture.setDevicePixelRatio(ratio);
+        QPixmapCache::insert(pictureKey, picture);
+    }
+    painter->drawPixmap(rect.topLeft() - QPointF(px, py) / ratio, picture);
 }
 
 namespace {
