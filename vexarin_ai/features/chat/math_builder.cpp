@@ -134,7 +134,8 @@ void MathCache::paint(QPainter *painter, const QRectF &rect, const QString &tex,
 namespace {
 
 // Waits for the first paint of any widget of the window (an opaque child covering the window leaves the window
-// itself unpainted), then lets the event loop finish that frame before the warm start.
+// itself unpainted), then a moment more: the frames right after the first (the home's data arriving) keep the
+// processor and the start's memory to themselves, and a formula asked for sooner starts the engine anyway.
 class FirstFrameWarmStart : public QObject {
 public:
     FirstFrameWarmStart(QWidget *window, ScriptWorker *worker) : QObject(window), m_window(window), m_worker(worker)
@@ -148,7 +149,8 @@ protected:
         if (event->type() == QEvent::Paint && watched->isWidgetType()
             && static_cast<QWidget *>(watched)->window() == m_window) {
             qApp->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
+            constexpr int kAfterFirstFrameMs = 500;
+            QTimer::singleShot(kAfterFirstFrameMs, this, [this] {
                 (m_worker ? *m_worker : ScriptWorker::shared()).warmTypesetter();
                 deleteLater();
             });
