@@ -1,6 +1,6 @@
 // Opening a long conversation in the chat page against the in-process stand-in: the time from the
 // conversation's answer to the first painted frame that shows the list's end, the resident memory
-// after opening, and the frame times while scrolling to the top, for 1,000 and 5,000 messages of
+// after opening, and the frame times while scrolling to the top, for 1,000, 5,000 and 50,000 messages of
 // prose, code and math. Then a streamed answer through the whole body: the time from each change
 // of the answer to its painted frame. Run under Xvfb with a Release build:
 //   xvfb-run -a -s "-screen 0 1280x900x24" build-release/bench/chat_list_bench
@@ -99,7 +99,9 @@ void BM_OpenLongConversation(benchmark::State &state)
         ChatMessageList *list = page->body()->list();
         // The viewport itself is covered by the canvas: the canvas gets the paints.
         list->widget()->installEventFilter(&watch);
-        if (!spinUntil([&] { return answered >= 0 && list->rowCount() == count && list->atEnd() && watch.lastPaint > answered; })) {
+        // The stand-in compresses the whole conversation before it answers: tens of seconds at 50,000.
+        if (!spinUntil([&] { return answered >= 0 && list->rowCount() == count && list->atEnd() && watch.lastPaint > answered; },
+                       300000)) {
             const std::string why = "the conversation did not open: answered " + std::to_string(answered >= 0)
                 + ", rows " + std::to_string(list->rowCount()) + ", at end " + std::to_string(list->atEnd())
                 + ", painted after " + std::to_string(watch.lastPaint > answered);
@@ -110,11 +112,12 @@ void BM_OpenLongConversation(benchmark::State &state)
         spinUntil([] { return false; }, 300);
         const double after = residentMb();
 
-        // Scrolling to the top a wheel step (120 px) at a time, each step painted at once.
+        // Scrolling to the top a wheel step (120 px) at a time, each step painted at once; at most
+        // 8,000 steps, which reach the top of 5,000 messages.
         QScrollBar *bar = list->verticalScrollBar();
         std::vector<double> frames;
         QElapsedTimer frame;
-        while (bar->value() > 0) {
+        while (bar->value() > 0 && frames.size() < 8000) {
             frame.start();
             bar->setValue(std::max(0, bar->value() - 120));
             QCoreApplication::processEvents();
@@ -140,7 +143,7 @@ void BM_OpenLongConversation(benchmark::State &state)
         state.counters["frame_max_ms"] = at(1.0);
     }
 }
-BENCHMARK(BM_OpenLongConversation)->Arg(1000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLongConversation)->Arg(1000)->Arg(5000)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StreamThroughTheBody(benchmark::State &state)
 {
