@@ -31,6 +31,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lumaroq {
 
 std::function<QStringList(QWidget *parent)> pickImageFiles = [](QWidget *parent) {
@@ -170,15 +172,19 @@ void ChatBody::flush()
 
 void ChatBody::scheduleRefresh()
 {
-    // However many events arrive, the views are rebuilt once a frame.
-    if (!m_frame.isActive())
-        m_frame.start();
+    // However many events arrive, the views are rebuilt once a frame: the first change after a quiet
+    // frame is shown at once, the ones that follow wait for the rest of the frame.
+    if (m_frame.isActive())
+        return;
+    const qint64 since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : qint64(frameMs);
+    m_frame.start(int(std::clamp<qint64>(frameMs - since, 0, frameMs)));
 }
 
 void ChatBody::refresh()
 {
     if (!m_chat)
         return;
+    m_sinceRefresh.start();
     ++m_refreshes;
     const ChatController &chat = *m_chat;
     // The messages take the focus for their selection's Ctrl+C: a reader names them by the conversation.

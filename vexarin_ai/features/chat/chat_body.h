@@ -7,6 +7,7 @@
 #include "vexarin_ai/features/home/empty_home.h"
 #include "vexarin_ai/l10n/app_localizations.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QPointer>
@@ -149,6 +150,7 @@ private:
     // The messages whose bubbles were handed their status view since the last refresh.
     QSet<QString> m_statusGiven;
     QTimer m_frame;
+    QElapsedTimer m_sinceRefresh;
     int m_lastCount = 0;
     qsizetype m_lastLength = 0;
     bool m_showJump = false;

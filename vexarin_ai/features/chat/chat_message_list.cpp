@@ -137,7 +137,7 @@ void ChatMessageList::setRows(const QList<Message> &messages, InputsOf inputsOf)
         return point.row >= 0 && point.row < m_rows.size() ? m_rows[point.row].message.id : QString();
     };
     const QString anchorId = idOf(m_anchor), extentId = idOf(m_extent), pressId = idOf(m_pressPoint);
-    m_made.clear();
+    QList<int> made;
     for (const Message &message : messages) {
         Row row;
         if (auto it = old.find(message.id); it != old.end()) {
@@ -147,17 +147,15 @@ void ChatMessageList::setRows(const QList<Message> &messages, InputsOf inputsOf)
         if (!sharesContent(row.message, message))
             row.characters = -1;
         row.message = message;
-        if (row.bubble) {
-            row.bubble->setInputs(m_inputsOf(row.message));
-            m_made.append(int(next.size()));
-        }
+        if (row.bubble)
+            made.append(int(next.size()));
         next.append(std::move(row));
     }
-    for (const Row &gone : old) {
-        if (gone.bubble)
-            gone.bubble->deleteLater(), gone.bubble->hide();
-    }
+    // The new rows are in place before any bubble is touched: hiding one or giving it its inputs
+    // may lay the list out again from inside.
     m_rows = std::move(next);
+    m_made = std::move(made);
+    moved(0);
     m_index.clear();
     for (int i = 0; i < m_rows.size(); ++i)
         m_index.insert(m_rows[i].message.id, i);
@@ -166,7 +164,14 @@ void ChatMessageList::setRows(const QList<Message> &messages, InputsOf inputsOf)
     m_pressPoint.row = m_index.value(pressId, -1);
     if (m_anchor.row < 0 || m_extent.row < 0)
         m_anchor = m_extent = TextPoint();
-    moved(0);
+    for (const Row &gone : old) {
+        if (gone.bubble)
+            gone.bubble->deleteLater(), gone.bubble->hide();
+    }
+    for (int i : QList<int>(m_made)) {
+        if (m_rows[i].bubble)
+            m_rows[i].bubble->setInputs(m_inputsOf(m_rows[i].message));
+    }
     relayout();
 }
 
