@@ -121,6 +121,9 @@ void BM_OpenLongConversation(benchmark::State &state)
             frame.start();
             bar->setValue(std::max(0, bar->value() - 120));
             QCoreApplication::processEvents();
+            // The program's event loop deletes the bubbles scrolled away; processEvents outside a
+            // loop does not, and they would pile up under the list.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             list->viewport()->repaint();
             frames.push_back(double(frame.nsecsElapsed()) / 1e6);
         }
