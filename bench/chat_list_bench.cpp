@@ -10,8 +10,10 @@
 #include "vexarin_ai/features/chat/chat_body.h"
 #include "vexarin_ai/features/chat/chat_message_list.h"
 #include "vexarin_ai/features/chat/chat_page.h"
+#include "vexarin_ai/features/chat/selectable_text.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QThread>
 
@@ -23,20 +25,32 @@ using namespace lumaroq;
 using namespace lumaroq::bench;
 using Json = nlohmann::ordered_json;
 
-// Counts the list's painted frames and remembers when the last one was.
+// Counts the list's painted frames and remembers when the last one was: a paint of the list's
+// canvas or of a text on it, as a text that paints itself whole does so without its parents.
+// Animations (the progress mark of a running answer) paint on their own and do not count.
 class PaintWatch : public QObject {
 public:
+    explicit PaintWatch(QWidget *canvas) : m_canvas(canvas) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
     QElapsedTimer clock;
     qint64 lastPaint = -1;
     int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && m_canvas
+            && (widget == m_canvas || (dynamic_cast<SelectableText *>(widget) && m_canvas->isAncestorOf(widget)))) {
             ++paints;
             lastPaint = clock.nsecsElapsed();
         }
         return false;
     }
+
+private:
+    QPointer<QWidget> m_canvas;
 };
 
 Backend chatBackend()
@@ -89,17 +103,15 @@ void BM_OpenLongConversation(benchmark::State &state)
         ShownPage shown(backend, id);
         QWidget &window = shown.window;
         ChatPage *page = shown.page;
-        PaintWatch watch;
+        ChatMessageList *list = page->body()->list();
+        PaintWatch watch(list->widget());
         watch.clock.start();
         qint64 answered = -1;
         QObject::connect(page->controller(), &ChatController::changed, &window, [&] {
             if (answered < 0 && !page->controller()->messages().isEmpty())
                 answered = watch.clock.nsecsElapsed();
         });
-        ChatMessageList *list = page->body()->list();
-        // The viewport itself is covered by the canvas: the canvas gets the paints.
-        list->widget()->installEventFilter(&watch);
-        // The stand-in compresses the whole conversation before it answers: tens of seconds at 50,000.
+        // Reading 50,000 messages takes the stand-in and the client some seconds.
         if (!spinUntil([&] { return answered >= 0 && list->rowCount() == count && list->atEnd() && watch.lastPaint > answered; },
                        300000)) {
             const std::string why = "the conversation did not open: answered " + std::to_string(answered >= 0)
@@ -162,10 +174,8 @@ void BM_StreamThroughTheBody(benchmark::State &state)
         ChatPage *page = shown.page;
         ChatMessageList *list = page->body()->list();
         spinUntil([&] { return list->rowCount() == 40; });
-        PaintWatch watch;
+        PaintWatch watch(list->widget());
         watch.clock.start();
-        // The viewport itself is covered by the canvas: the canvas gets the paints.
-        list->widget()->installEventFilter(&watch);
         std::vector<double> latencies;
         qint64 changedAt = -1;
         qsizetype length = 0;
