@@ -1,6 +1,6 @@
 // Opening a long conversation in the chat page against the in-process stand-in: the time from the
 // conversation's answer to the first painted frame that shows the list's end, the resident memory
-// after opening, and the frame times while scrolling to the top, for 1,000 and 5,000 messages of
+// after opening, and the frame times while scrolling to the top, for 1,000, 5,000 and 50,000 messages of
 // prose, code and math. Then a streamed answer through the whole body: the time from each change
 // of the answer to its painted frame. Run under Xvfb with a Release build:
 //   xvfb-run -a -s "-screen 0 1280x900x24" build-release/bench/chat_list_bench
@@ -10,8 +10,10 @@
 #include "vexarin_ai/features/chat/chat_body.h"
 #include "vexarin_ai/features/chat/chat_message_list.h"
 #include "vexarin_ai/features/chat/chat_page.h"
+#include "vexarin_ai/features/chat/selectable_text.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QThread>
 
@@ -23,20 +25,32 @@ using namespace lumaroq;
 using namespace lumaroq::bench;
 using Json = nlohmann::ordered_json;
 
-// Counts the list's painted frames and remembers when the last one was.
+// Counts the list's painted frames and remembers when the last one was: a paint of the list's
+// canvas or of a text on it, as a text that paints itself whole does so without its parents.
+// Animations (the progress mark of a running answer) paint on their own and do not count.
 class PaintWatch : public QObject {
 public:
+    explicit PaintWatch(QWidget *canvas) : m_canvas(canvas) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
     QElapsedTimer clock;
     qint64 lastPaint = -1;
     int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && m_canvas
+            && (widget == m_canvas || (dynamic_cast<SelectableText *>(widget) && m_canvas->isAncestorOf(widget)))) {
             ++paints;
             lastPaint = clock.nsecsElapsed();
         }
         return false;
     }
+
+private:
+    QPointer<QWidget> m_canvas;
 };
 
 Backend chatBackend()
@@ -89,17 +103,17 @@ void BM_OpenLongConversation(benchmark::State &state)
         ShownPage shown(backend, id);
         QWidget &window = shown.window;
         ChatPage *page = shown.page;
-        PaintWatch watch;
+        ChatMessageList *list = page->body()->list();
+        PaintWatch watch(list->widget());
         watch.clock.start();
         qint64 answered = -1;
         QObject::connect(page->controller(), &ChatController::changed, &window, [&] {
             if (answered < 0 && !page->controller()->messages().isEmpty())
                 answered = watch.clock.nsecsElapsed();
         });
-        ChatMessageList *list = page->body()->list();
-        // The viewport itself is covered by the canvas: the canvas gets the paints.
-        list->widget()->installEventFilter(&watch);
-        if (!spinUntil([&] { return answered >= 0 && list->rowCount() == count && list->atEnd() && watch.lastPaint > answered; })) {
+        // Reading 50,000 messages takes the stand-in and the client some seconds.
+        if (!spinUntil([&] { return answered >= 0 && list->rowCount() == count && list->atEnd() && watch.lastPaint > answered; },
+                       300000)) {
             const std::string why = "the conversation did not open: answered " + std::to_string(answered >= 0)
                 + ", rows " + std::to_string(list->rowCount()) + ", at end " + std::to_string(list->atEnd())
                 + ", painted after " + std::to_string(watch.lastPaint > answered);
@@ -110,14 +124,18 @@ void BM_OpenLongConversation(benchmark::State &state)
         spinUntil([] { return false; }, 300);
         const double after = residentMb();
 
-        // Scrolling to the top a wheel step (120 px) at a time, each step painted at once.
+        // Scrolling to the top a wheel step (120 px) at a time, each step painted at once; at most
+        // 8,000 steps, which reach the top of 5,000 messages.
         QScrollBar *bar = list->verticalScrollBar();
         std::vector<double> frames;
         QElapsedTimer frame;
-        while (bar->value() > 0) {
+        while (bar->value() > 0 && frames.size() < 8000) {
             frame.start();
             bar->setValue(std::max(0, bar->value() - 120));
             QCoreApplication::processEvents();
+            // The program's event loop deletes the bubbles scrolled away; processEvents outside a
+            // loop does not, and they would pile up under the list.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             list->viewport()->repaint();
             frames.push_back(double(frame.nsecsElapsed()) / 1e6);
         }
@@ -140,7 +158,7 @@ void BM_OpenLongConversation(benchmark::State &state)
         state.counters["frame_max_ms"] = at(1.0);
     }
 }
-BENCHMARK(BM_OpenLongConversation)->Arg(1000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLongConversation)->Arg(1000)->Arg(5000)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StreamThroughTheBody(benchmark::State &state)
 {
@@ -156,10 +174,8 @@ void BM_StreamThroughTheBody(benchmark::State &state)
         ChatPage *page = shown.page;
         ChatMessageList *list = page->body()->list();
         spinUntil([&] { return list->rowCount() == 40; });
-        PaintWatch watch;
+        PaintWatch watch(list->widget());
         watch.clock.start();
-        // The viewport itself is covered by the canvas: the canvas gets the paints.
-        list->widget()->installEventFilter(&watch);
         std::vector<double> latencies;
         qint64 changedAt = -1;
         qsizetype length = 0;

@@ -378,8 +378,15 @@ private:
         if (!c)
             return notFound(res, "Conversation");
         if (m == "GET" && is(seg, {"conversations", "*"})) {
-            return answer(res, 200, Json {{"id", (*c)["id"]}, {"title", (*c)["title"]}, {"project_id", (*c)["project_id"]},
-                                          {"model", (*c)["model"]}, {"messages", (*c)["messages"]}});
+            answer(res, 200, Json {{"id", (*c)["id"]}, {"title", (*c)["title"]}, {"project_id", (*c)["project_id"]},
+                                   {"model", (*c)["model"]}, {"messages", (*c)["messages"]}});
+            // The server compresses JSON with brotli at its slowest setting: megabytes of messages would
+            // take longer than the client's time-out. A type with its charset is sent as it is.
+            if (res.body.size() > (1u << 20)) {
+                res.headers.erase("Content-Type");
+                res.set_header("Content-Type", "application/json; charset=utf-8");
+            }
+            return;
         }
         if (s.conversationWriteFailure && (m == "PATCH" || m == "DELETE") && is(seg, {"conversations", "*"}))
             return fail(res, s.conversationWriteFailure, "unavailable", "The conversation cannot be changed now.");

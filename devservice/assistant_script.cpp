@@ -817,7 +817,7 @@ void installAssistantControlRoute(DevService &service, std::shared_ptr<Assistant
         if (body.is_object() && body.contains("approval") && body["approval"].is_object())
             store->nextApprovals.push_back(body["approval"]);
         if (body.is_object() && body.contains("generate") && body["generate"].is_number_integer()) {
-            const int count = std::clamp(body["generate"].get<int>(), 0, 20000);
+            const int count = std::clamp(body["generate"].get<int>(), 0, 100000);
             response.status = 200;
             response.set_content(Json {{"data", {{"conversation_id", generatedConversation(*store, count)}}}}.dump(),
                                  "application/json");

@@ -343,6 +343,18 @@ TEST_F(AssistantScriptTest, TheControlRouteGeneratesALongConversation)
     EXPECT_NE(messages[1]["content"].get<std::string>().find("- the first point"), std::string::npos);
     EXPECT_NE(messages[3]["content"].get<std::string>().find("```python"), std::string::npos);
     EXPECT_NE(messages[5]["content"].get<std::string>().find("$$"), std::string::npos);
+
+    // Tens of thousands of messages come within the client's time-out: a body of megabytes is not compressed.
+    const auto many = client->Post("/api/dev/assistant/next", R"({"generate":6000})", "application/json");
+    ASSERT_TRUE(many && many->status == 200);
+    httplib::Headers compressing = headers;
+    compressing.emplace("Accept-Encoding", "br, gzip");
+    const auto large = client->Get("/api/assistant/conversations/" + Json::parse(many->body)["data"]["conversation_id"].dump(),
+                                   compressing);
+    ASSERT_TRUE(large && large->status == 200);
+    ASSERT_GT(large->body.size(), 1u << 20);
+    EXPECT_FALSE(large->has_header("Content-Encoding"));
+    EXPECT_EQ(Json::parse(large->body)["data"]["messages"].size(), 6000u);
 }
 
 } // namespace

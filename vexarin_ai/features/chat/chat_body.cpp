@@ -31,6 +31,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lumaroq {
 
 std::function<QStringList(QWidget *parent)> pickImageFiles = [](QWidget *parent) {
@@ -170,15 +172,19 @@ void ChatBody::flush()
 
 void ChatBody::scheduleRefresh()
 {
-    // However many events arrive, the views are rebuilt once a frame.
-    if (!m_frame.isActive())
-        m_frame.start();
+    // However many events arrive, the views are rebuilt once a frame: the first change after a quiet
+    // frame is shown at once, the ones that follow wait for the rest of the frame.
+    if (m_frame.isActive())
+        return;
+    const qint64 since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : qint64(frameMs);
+    m_frame.start(int(std::clamp<qint64>(frameMs - since, 0, frameMs)));
 }
 
 void ChatBody::refresh()
 {
     if (!m_chat)
         return;
+    m_sinceRefresh.start();
     ++m_refreshes;
     const ChatController &chat = *m_chat;
     // The messages take the focus for their selection's Ctrl+C: a reader names them by the conversation.
@@ -306,58 +312,12 @@ void ChatBody::refreshNotices()
 
 void ChatBody::refreshRows()
 {
-    ChatController *chat = m_chat;
-    QPointer<ChatController> target(chat);
-    QList<MessageBubbleInputs> rows;
-    rows.reserve(chat->messages().size());
-    QSet<QString> withStatus;
-    for (const Message &message : chat->messages()) {
-        MessageBubbleInputs in;
-        in.message = message;
-        in.isCurrent = chat->currentMessageId() == message.id;
-        in.readAloud = m_context.readAloud;
-        in.fileBytes = [target](const QString &fileId) {
-            if (target)
-                return target->fileBytes(fileId);
-            auto closed = VexarinSharedFuture<QByteArray>::pending();
-            closed.fail(std::make_exception_ptr(std::runtime_error("the chat is closed")));
-            return closed;
-        };
-        if (!chat->busy())
-            in.onRetryStronger = [target, message] {
-                if (target)
-                    target->retryStronger(message);
-            };
-        if (chat->canRegenerate(message))
-            in.onRegenerate = [target, message] {
-                if (target)
-                    target->regenerate(message);
-            };
-        if (chat->canEdit(message))
-            in.onEdit = [target, message] {
-                if (target)
-                    target->startEdit(message);
-            };
-        in.editing = chat->editingMessageId() == message.id && !chat->busy();
-        in.editDraft = chat->editDraft();
-        in.onSubmitEdit = [this, message](const QString &text) { submitEdit(message, text); };
-        in.onCancelEdit = [this, target] {
-            if (target)
-                target->cancelEdit();
-            focusComposer();
-        };
-        if (chat->canFork(message))
-            in.onFork = [this, message] { fork(message); };
-        if (chat->canUndo(message))
-            in.onUndo = [this] { undo(); };
-        if (QWidget *status = statusFor(message)) {
-            in.status = status;
-            withStatus.insert(message.id);
-        }
-        rows.append(std::move(in));
-    }
+    // Inputs are made only for the messages whose bubbles exist, now and as the list makes more; a
+    // status view whose message has no bubble after this goes.
+    m_statusGiven.clear();
+    m_list->setRows(m_chat->messages(), [this](const Message &message) { return inputsFor(message); });
     for (auto it = m_status.begin(); it != m_status.end();) {
-        if (!withStatus.contains(it.key())) {
+        if (!m_statusGiven.contains(it.key())) {
             if (it.value())
                 it.value()->deleteLater();
             it = m_status.erase(it);
@@ -365,7 +325,55 @@ void ChatBody::refreshRows()
             ++it;
         }
     }
-    m_list->setRows(std::move(rows));
+}
+
+MessageBubbleInputs ChatBody::inputsFor(const Message &message)
+{
+    ChatController *chat = m_chat;
+    QPointer<ChatController> target(chat);
+    MessageBubbleInputs in;
+    in.message = message;
+    if (!chat)
+        return in;
+    in.isCurrent = chat->currentMessageId() == message.id;
+    in.readAloud = m_context.readAloud;
+    in.fileBytes = [target](const QString &fileId) {
+        if (target)
+            return target->fileBytes(fileId);
+        auto closed = VexarinSharedFuture<QByteArray>::pending();
+        closed.fail(std::make_exception_ptr(std::runtime_error("the chat is closed")));
+        return closed;
+    };
+    if (!chat->busy())
+        in.onRetryStronger = [target, message] {
+            if (target)
+                target->retryStronger(message);
+        };
+    if (chat->canRegenerate(message))
+        in.onRegenerate = [target, message] {
+            if (target)
+                target->regenerate(message);
+        };
+    if (chat->canEdit(message))
+        in.onEdit = [target, message] {
+            if (target)
+                target->startEdit(message);
+        };
+    in.editing = chat->editingMessageId() == message.id && !chat->busy();
+    in.editDraft = chat->editDraft();
+    in.onSubmitEdit = [this, message](const QString &text) { submitEdit(message, text); };
+    in.onCancelEdit = [this, target] {
+        if (target)
+            target->cancelEdit();
+        focusComposer();
+    };
+    if (chat->canFork(message))
+        in.onFork = [this, message] { fork(message); };
+    if (chat->canUndo(message))
+        in.onUndo = [this] { undo(); };
+    if ((in.status = statusFor(message)))
+        m_statusGiven.insert(message.id);
+    return in;
 }
 
 QWidget *ChatBody::statusFor(const Message &message)

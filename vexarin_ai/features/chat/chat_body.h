@@ -7,7 +7,9 @@
 #include "vexarin_ai/features/home/empty_home.h"
 #include "vexarin_ai/l10n/app_localizations.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -25,6 +27,7 @@ namespace lumaroq {
 
 class ChatMessageList;
 class Composer;
+struct MessageBubbleInputs;
 class ConnectionDirectory;
 class ConversationListController;
 class DeviceService;
@@ -115,6 +118,7 @@ private:
     void setMode(Mode mode);
     void refreshNotices();
     void refreshRows();
+    MessageBubbleInputs inputsFor(const Message &message);
     void followTheEnd();
     void settle(bool keepEnd, int tries);
     void updateJump();
@@ -143,7 +147,10 @@ private:
     QAbstractButton *m_jump = nullptr;
     QPointer<EmptyHome> m_emptyHome;
     QHash<QString, QPointer<ChatStatusArea>> m_status;
+    // The messages whose bubbles were handed their status view since the last refresh.
+    QSet<QString> m_statusGiven;
     QTimer m_frame;
+    QElapsedTimer m_sinceRefresh;
     int m_lastCount = 0;
     qsizetype m_lastLength = 0;
     bool m_showJump = false;

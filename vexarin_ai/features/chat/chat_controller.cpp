@@ -75,11 +75,19 @@ int ChatController::indexOf(const std::optional<QString> &messageId) const
 {
     if (!messageId)
         return -1;
-    for (int i = 0; i < m_messages.size(); ++i) {
-        if (m_messages[i].id == *messageId)
-            return i;
-    }
-    return -1;
+    // The views ask for every message they show: a search each would cost the length of a long
+    // conversation per message.
+    const auto found = [&] {
+        const int i = m_indexOfId.value(*messageId, -1);
+        return i >= 0 && i < m_messages.size() && m_messages[i].id == *messageId ? i : -1;
+    };
+    if (const int i = found(); i >= 0)
+        return i;
+    m_indexOfId.clear();
+    m_indexOfId.reserve(m_messages.size());
+    for (int i = int(m_messages.size()) - 1; i >= 0; --i)
+        m_indexOfId.insert(m_messages[i].id, i);
+    return found();
 }
 
 int ChatController::attachmentIndex(quint64 key) const

@@ -14,6 +14,7 @@
 #include "vexarin_kit/api/vexarin_shared_future.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -241,6 +242,8 @@ private:
     std::optional<QString> m_projectId;
     QString m_title;
     QList<Message> m_messages;
+    // Where indexOf last found each id; checked against m_messages on every use, built again on a miss.
+    mutable QHash<QString, int> m_indexOfId;
     bool m_loading = false;
     std::exception_ptr m_loadError;
     bool m_materialising = false;

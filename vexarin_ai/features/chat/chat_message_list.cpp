@@ -44,6 +44,27 @@ bool interactive(QWidget *widget, const QWidget *stop)
 
 constexpr int kAfterAll = std::numeric_limits<int>::max();
 
+// The content is the same text: held once for both, or both empty.
+bool sharesContent(const Message &a, const Message &b)
+{
+    return a.content.size() == b.content.size() && (a.content.isEmpty() || a.content.constData() == b.content.constData());
+}
+
+template <typename T>
+bool sameList(const QList<T> &a, const QList<T> &b)
+{
+    return a.size() == b.size() && (a.isEmpty() || a.constData() == b.constData());
+}
+
+// Cheaper than comparing: a row holds a copy of the controller's message, and text and lists held
+// by both cannot have changed since, as changing them makes a copy of their own.
+bool sameMessage(const Message &a, const Message &b)
+{
+    return a.id.constData() == b.id.constData() && sharesContent(a, b) && a.role == b.role && a.status == b.status
+        && a.taskId == b.taskId && a.receipt == b.receipt && a.canRetryStronger == b.canRetryStronger
+        && a.createdAt == b.createdAt && sameList(a.files, b.files) && sameList(a.sources, b.sources);
+}
+
 } // namespace
 
 ChatMessageList::ChatMessageList(AnswerContext context, QWidget *parent)
@@ -82,41 +103,75 @@ ChatMessageList::~ChatMessageList()
     qApp->removeEventFilter(this);
 }
 
-void ChatMessageList::setRows(QList<MessageBubbleInputs> rows)
+void ChatMessageList::setRows(const QList<Message> &messages, InputsOf inputsOf)
 {
+    m_inputsOf = std::move(inputsOf);
+    bool sameIds = messages.size() == m_rows.size();
+    for (qsizetype i = 0; sameIds && i < messages.size(); ++i)
+        sameIds = m_rows[i].message.id == messages[i].id;
+    if (sameIds) {
+        // The usual change (an answer grows, a flag moves): the rows stay, the changed ones are taken.
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            Row &row = m_rows[i];
+            if (!sameMessage(row.message, messages[i])) {
+                if (!sharesContent(row.message, messages[i])) {
+                    row.characters = -1;
+                    if (!row.measured)
+                        moved(int(i));
+                }
+                row.message = messages[i];
+            }
+            if (row.bubble)
+                row.bubble->setInputs(m_inputsOf(row.message));
+        }
+        relayout();
+        return;
+    }
+
     QHash<QString, Row> old;
     for (Row &row : m_rows)
-        old.insert(row.inputs.message.id, row);
+        old.insert(row.message.id, row);
     QList<Row> next;
-    next.reserve(rows.size());
+    next.reserve(messages.size());
     const auto idOf = [this](const TextPoint &point) {
-        return point.row >= 0 && point.row < m_rows.size() ? m_rows[point.row].inputs.message.id : QString();
+        return point.row >= 0 && point.row < m_rows.size() ? m_rows[point.row].message.id : QString();
     };
     const QString anchorId = idOf(m_anchor), extentId = idOf(m_extent), pressId = idOf(m_pressPoint);
-    for (MessageBubbleInputs &inputs : rows) {
+    QList<int> made;
+    for (const Message &message : messages) {
         Row row;
-        if (auto it = old.find(inputs.message.id); it != old.end()) {
+        if (auto it = old.find(message.id); it != old.end()) {
             row = *it;
             old.erase(it);
         }
-        row.inputs = std::move(inputs);
+        if (!sharesContent(row.message, message))
+            row.characters = -1;
+        row.message = message;
         if (row.bubble)
-            row.bubble->setInputs(row.inputs);
+            made.append(int(next.size()));
         next.append(std::move(row));
     }
-    for (const Row &gone : old) {
-        if (gone.bubble)
-            gone.bubble->deleteLater(), gone.bubble->hide();
-    }
+    // The new rows are in place before any bubble is touched: hiding one or giving it its inputs
+    // may lay the list out again from inside.
     m_rows = std::move(next);
+    m_made = std::move(made);
+    moved(0);
     m_index.clear();
     for (int i = 0; i < m_rows.size(); ++i)
-        m_index.insert(m_rows[i].inputs.message.id, i);
+        m_index.insert(m_rows[i].message.id, i);
     m_anchor.row = m_index.value(anchorId, -1);
     m_extent.row = m_index.value(extentId, -1);
     m_pressPoint.row = m_index.value(pressId, -1);
     if (m_anchor.row < 0 || m_extent.row < 0)
         m_anchor = m_extent = TextPoint();
+    for (const Row &gone : old) {
+        if (gone.bubble)
+            gone.bubble->deleteLater(), gone.bubble->hide();
+    }
+    for (int i : QList<int>(m_made)) {
+        if (m_rows[i].bubble)
+            m_rows[i].bubble->setInputs(m_inputsOf(m_rows[i].message));
+    }
     relayout();
 }
 
@@ -129,10 +184,8 @@ MessageBubble *ChatMessageList::bubble(const QString &messageId) const
 QList<MessageBubble *> ChatMessageList::bubbles() const
 {
     QList<MessageBubble *> out;
-    for (const Row &row : m_rows) {
-        if (row.bubble)
-            out.append(row.bubble);
-    }
+    for (int i : m_made)
+        out.append(m_rows[i].bubble);
     return out;
 }
 
@@ -205,13 +258,18 @@ int ChatMessageList::measure(MessageBubble *bubble, int width) const
     return std::max(1, bubble->sizeHint().height());
 }
 
-int ChatMessageList::estimate(const Message &message, int width) const
+int ChatMessageList::estimate(Row &row, int width) const
 {
     // About eight pixels a character and 22 a line, plus the bubble's frame and actions; a placeholder
     // only has to be near enough that scrolling towards it feels steady.
+    const Message &message = row.message;
+    if (row.characters < 0) {
+        row.characters = int(message.content.size());
+        row.newlines = int(message.content.count(QLatin1Char('\n')));
+    }
     const int perLine = std::max(10, width / 8);
-    const int lines = std::max<qsizetype>(1, message.content.size() / perLine + message.content.count(QLatin1Char('\n')));
-    return message.role == MessageRole::user ? 24 + int(lines) * 22 : 56 + int(lines) * 22;
+    const int lines = std::max(1, row.characters / perLine + row.newlines);
+    return message.role == MessageRole::user ? 24 + lines * 22 : 56 + lines * 22;
 }
 
 void ChatMessageList::relayout()
@@ -223,28 +281,39 @@ void ChatMessageList::relayout()
     m_relayouting = true;
     ++m_ownScroll;
     const int width = columnWidth();
-    m_layoutWidth = viewport()->width() > 0 ? width : -1;
+    const int layoutWidth = viewport()->width() > 0 ? width : -1;
+    if (layoutWidth != m_layoutWidth)
+        moved(0);
+    m_layoutWidth = layoutWidth;
     QScrollBar *bar = verticalScrollBar();
 
     for (int pass = 0; pass < 4; ++pass) {
         // Scrolled away from the end, what is seen stays in place when rows above it change height:
-        // remember the first row in view.
+        // remember the first row in view, by the tops it was placed at.
         const int value = bar->value();
         const int first = rowAt(value);
         const int offset = first >= 0 ? value - m_rows[first].top : 0;
 
-        int y = padding;
-        for (Row &row : m_rows) {
-            if (row.bubble) {
-                row.height = measure(row.bubble, width);
-                row.measured = true;
-            } else if (!row.measured) {
-                row.height = estimate(row.inputs.message, width);
-            }
-            row.top = y;
-            y += row.height + gap;
+        for (int i : m_made) {
+            Row &row = m_rows[i];
+            const int height = measure(row.bubble, width);
+            if (height != row.height)
+                moved(i);
+            row.height = height;
+            row.measured = true;
         }
-        const int total = m_rows.isEmpty() ? 2 * padding : y - gap + padding;
+        if (m_placeFrom < m_rows.size()) {
+            int y = m_placeFrom == 0 ? padding : m_rows[m_placeFrom - 1].top + m_rows[m_placeFrom - 1].height + gap;
+            for (qsizetype i = m_placeFrom; i < m_rows.size(); ++i) {
+                Row &row = m_rows[i];
+                if (!row.measured)
+                    row.height = estimate(row, width);
+                row.top = y;
+                y += row.height + gap;
+            }
+        }
+        m_placeFrom = int(m_rows.size());
+        const int total = m_rows.isEmpty() ? 2 * padding : m_rows.last().top + m_rows.last().height + padding;
         m_canvas->resize(viewport()->width(), total);
         if (m_pinned)
             bar->setValue(bar->maximum());
@@ -262,6 +331,22 @@ void ChatMessageList::relayout()
         paintSelection();
 }
 
+void ChatMessageList::makeBubble(int index, int left, int width)
+{
+    Row &row = m_rows[index];
+    row.bubble = new MessageBubble(m_context, m_canvas);
+    row.bubble->setInputs(m_inputsOf ? m_inputsOf(row.message) : MessageBubbleInputs {.message = row.message});
+    const int height = measure(row.bubble, width);
+    if (height != row.height) {
+        m_relayoutPending = true;
+        moved(index);
+    }
+    row.height = height;
+    row.measured = true;
+    row.bubble->setGeometry(left, row.top, width, height);
+    row.bubble->show();
+}
+
 void ChatMessageList::realise()
 {
     m_realising = true;
@@ -272,32 +357,36 @@ void ChatMessageList::realise()
     const int makeFrom = value - view, makeTo = value + 2 * view;
     const int keepFrom = value - 2 * view, keepTo = value + 3 * view;
     QWidget *focused = QApplication::focusWidget();
-    for (Row &row : m_rows) {
+    QList<int> made;
+    made.reserve(m_made.size() + 8);
+    for (int i : std::as_const(m_made)) {
+        Row &row = m_rows[i];
         const int top = row.top, bottom = row.top + row.height;
-        const bool near = bottom >= makeFrom && top <= makeTo;
-        if (!row.bubble && near) {
-            row.bubble = new MessageBubble(m_context, m_canvas);
-            row.bubble->setInputs(row.inputs);
-            const int height = measure(row.bubble, width);
-            if (height != row.height || !row.measured)
-                m_relayoutPending = m_relayoutPending || height != row.height;
-            row.height = height;
-            row.measured = true;
-            row.bubble->setGeometry(left, top, width, height);
-            row.bubble->show();
-        } else if (row.bubble && (bottom < keepFrom || top > keepTo)
-                   && !(focused && row.bubble->isAncestorOf(focused))) {
+        if ((bottom < keepFrom || top > keepTo) && !(focused && row.bubble->isAncestorOf(focused))) {
             // Far away: only its height stays.
             row.bubble->hide();
             row.bubble->deleteLater();
             row.bubble = nullptr;
-        } else if (row.bubble) {
-            const int height = measure(row.bubble, width);
-            if (height != row.height)
-                m_relayoutPending = true;
-            row.bubble->setGeometry(left, top, width, height);
+            continue;
+        }
+        const int height = measure(row.bubble, width);
+        if (height != row.height)
+            m_relayoutPending = true;
+        row.bubble->setGeometry(left, top, width, height);
+        made.append(i);
+    }
+    if (!m_rows.isEmpty()) {
+        const int from = rowAt(makeFrom), to = rowAt(makeTo);
+        for (int i = from; i <= to; ++i) {
+            const Row &row = m_rows[i];
+            if (!row.bubble && row.top + row.height >= makeFrom && row.top <= makeTo) {
+                makeBubble(i, left, width);
+                made.append(i);
+            }
         }
     }
+    std::sort(made.begin(), made.end());
+    m_made = std::move(made);
     m_realising = false;
 }
 
@@ -507,9 +596,7 @@ std::pair<int, int> ChatMessageList::rangeIn(int row, int text, int length) cons
 void ChatMessageList::paintSelection()
 {
     bool painted = false;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        if (!m_rows[r].bubble)
-            continue;
+    for (int r : std::as_const(m_made)) {
         const QList<SelectableText *> texts = textsOf(r);
         for (int t = 0; t < texts.size(); ++t) {
             const auto [from, to] = rangeIn(r, t, texts[t]->textLength());
@@ -527,7 +614,7 @@ QStringList ChatMessageList::selectedIds() const
         return ids;
     const auto [start, end] = ordered();
     for (int r = start.row; r <= end.row; ++r)
-        ids.append(m_rows[r].inputs.message.id);
+        ids.append(m_rows[r].message.id);
     return ids;
 }
 
@@ -541,7 +628,7 @@ QString ChatMessageList::selectedText() const
         const Row &row = m_rows[r];
         if (!row.bubble) {
             // Far away, no bubble: the message counts whole.
-            const Message &message = row.inputs.message;
+            const Message &message = row.message;
             const QString text = message.role == MessageRole::user ? message.content
                                                                    : ThinkingSplit::of(message.content).content;
             if (!text.trimmed().isEmpty())

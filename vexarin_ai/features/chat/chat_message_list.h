@@ -18,10 +18,12 @@ class SelectableText;
 // id: 24 above and below, the chat column's insets at the sides, 24 between messages.
 //
 // Only the bubbles near the viewport exist. Every other message is a placeholder of the height its
-// bubble had when last shown at this width, or of an estimate when it never was; a bubble is made
-// as it comes near (a viewport above and below) and goes when it is far. A bubble whose height
-// changes moves the messages after it. Keys and focus therefore never depend on a bubble having been
-// made, and a bubble that holds the focus is kept.
+// bubble had when last shown, or of an estimate when it never was; a bubble is made, with its inputs
+// asked for then, as it comes near (a viewport above and below) and goes when it is far. A bubble
+// whose height changes moves the messages after it. Keys and focus therefore never depend on a
+// bubble having been made, and a bubble that holds the focus is kept. The work of a change, a
+// scroll or a growing answer is that of the bubbles made and of the messages after a height change,
+// never a walk over every message's contents.
 //
 // The list keeps to its end once it has been brought there (a new message, the jump button) while
 // bubbles take their real heights and an answer grows, until the user scrolls away; scrolled away, a
@@ -39,9 +41,12 @@ public:
     explicit ChatMessageList(AnswerContext context, QWidget *parent = nullptr);
     ~ChatMessageList() override;
 
+    // What a bubble is given for a message; asked for only while the message's bubble exists.
+    using InputsOf = std::function<MessageBubbleInputs(const Message &message)>;
+
     // Replaces the rows: bubbles of ids still present are kept and given their new inputs, bubbles of
     // ids that went are deleted. Cheap for rows that are not shown.
-    void setRows(QList<MessageBubbleInputs> rows);
+    void setRows(const QList<Message> &messages, InputsOf inputsOf);
     int rowCount() const { return int(m_rows.size()); }
 
     // The bubble made for the message, or null while it is a placeholder.
@@ -79,10 +84,13 @@ protected:
 
 private:
     struct Row {
-        MessageBubbleInputs inputs;
+        Message message;
         int height = 0;
         bool measured = false;
         int top = 0;
+        // What the estimate needs of the content, counted once per content.
+        int characters = -1;
+        int newlines = 0;
         MessageBubble *bubble = nullptr;
     };
 
@@ -96,8 +104,11 @@ private:
 
     void relayout();
     void realise();
+    void makeBubble(int row, int left, int width);
+    // The rows from `row` on are placed anew on the next layout.
+    void moved(int row) { m_placeFrom = std::min(m_placeFrom, row); }
     int measure(MessageBubble *bubble, int width) const;
-    int estimate(const Message &message, int width) const;
+    int estimate(Row &row, int width) const;
     int columnWidth() const;
     int columnLeft() const;
     int rowAt(int contentY) const;
@@ -116,6 +127,11 @@ private:
     QWidget *m_canvas;
     QList<Row> m_rows;
     QHash<QString, int> m_index;
+    InputsOf m_inputsOf;
+    // The rows with a bubble, in order.
+    QList<int> m_made;
+    // The first row whose top may be stale; past the end when none is.
+    int m_placeFrom = 0;
     int m_layoutWidth = -1;
     bool m_realising = false;
     bool m_relayouting = false;

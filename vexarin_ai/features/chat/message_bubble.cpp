@@ -411,6 +411,8 @@ public:
     Reveal *reveal = nullptr;
     std::array<QToolButton *, ActionCount> buttons {};
     Offers offers {};
+    // What the read-aloud button shows: speaking, in which colour.
+    std::optional<std::pair<bool, QRgb>> readLook;
 
     // A user message.
     QWidget *userLine = nullptr;
@@ -461,6 +463,7 @@ void MessageBubble::Private::clear()
     reveal = nullptr;
     buttons = {};
     offers = {};
+    readLook.reset();
     userLine = nullptr;
     userText = nullptr;
     editor = nullptr;
@@ -789,7 +792,11 @@ void MessageBubble::Private::refreshRow()
     if (!reveal)
         return;
     const bool isSpeaking = speaking();
-    if (QToolButton *read = buttons[ReadAloud]) {
+    // Runs on every change of the chat: a button given an icon asks its bubble and the list for a
+    // new layout, so only a new look is set.
+    const std::pair<bool, QRgb> look {isSpeaking, theme.colors.onSurfaceVariant.rgba()};
+    if (QToolButton *read = buttons[ReadAloud]; read && readLook != look) {
+        readLook = look;
         read->setIcon(sharedIcon(isSpeaking ? LineIcon::StopCircle : LineIcon::Speaker, theme.colors.onSurfaceVariant));
         read->setToolTip(tooltipOf(ReadAloud, context.strings, isSpeaking));
     }

@@ -332,6 +332,41 @@ TEST_F(MessageBubbleTest, TheRowShowsWhileFocusIsInsideOrTheAnswerIsSpoken)
     EXPECT_EQ(read->toolTip(), "Read aloud");
 }
 
+// Counts the layout requests and paints that reach a bubble and its parts.
+struct LayoutAndPaint : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::LayoutRequest || event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(MessageBubbleTest, TheSameInputsAgainNeitherLayOutNorPaint)
+{
+    // The list gives every bubble it made new inputs on each change of the chat, many times a second
+    // while an answer streams; a bubble whose message did not change must cost nothing.
+    struct Case { const char *why; MessageBubbleInputs inputs; };
+    const Case cases[] = {
+        {"an answer", {.message = answer("A **short** answer."), .onRegenerate = [] {}}},
+        {"a question", {.message = userMessage("A question"), .onEdit = [] {}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        show(c.inputs);
+        // What the first show lays out and paints late comes first.
+        test::spin(100ms);
+        LayoutAndPaint seen;
+        bubble->installEventFilter(&seen);
+        for (QWidget *part : bubble->findChildren<QWidget *>())
+            part->installEventFilter(&seen);
+        for (int i = 0; i < 3; ++i)
+            update([](MessageBubbleInputs &) {});
+        test::spin(50ms);
+        EXPECT_EQ(seen.count, 0);
+    }
+}
+
 TEST_F(MessageBubbleTest, PointerOverTheMessageShowsTheRow)
 {
     show({.message = userMessage("Hover me"), .onEdit = [] {}});
