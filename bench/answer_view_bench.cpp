@@ -5,6 +5,7 @@
 // view, measured at every n-th delta only (the label says which). Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" build/bench/answer_view_bench
 #include "vexarin_ai/features/chat/assistant_markdown_view.h"
+#include "vexarin_ai/features/chat/script_worker.h"
 #include "vexarin_ai/ui/app_theme.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 
@@ -190,11 +191,28 @@ void report(benchmark::State &state, const Figures &f)
     state.counters["rss_growth_mb"] = f.rssGrowth;
 }
 
+// The program's two script engines, started and waited for: in the program the typesetter starts after the
+// window's first frame and the highlighter with the first code block, each once per process.
+void startScriptEngines()
+{
+    ScriptWorker &worker = ScriptWorker::shared();
+    worker.highlightHtml(QStringLiteral("x = 1"), QStringLiteral("python")).waitForFinished();
+    worker.texToSvg(QStringLiteral("x^2"), false).waitForFinished();
+}
+
+// Arguments: the answer's size in KB, and whether the script engines run before the memory is first read (so the
+// growth is the answer's own) or start with the answer's first code block and formula (the growth holds them too).
 void Incremental(benchmark::State &state)
 {
     const QString answer = answerOf(int(state.range(0)) * 1024);
-    for (auto _ : state)
+    const bool enginesFirst = state.range(1) != 0;
+    for (auto _ : state) {
+        const double before = rssMb();
+        if (enginesFirst)
+            startScriptEngines();
+        state.counters["engines_mb"] = rssMb() - before;
         report(state, stream(answer, false));
+    }
 }
 
 void FullRebuild(benchmark::State &state)
@@ -206,7 +224,8 @@ void FullRebuild(benchmark::State &state)
     state.SetLabel(every > 1 ? QStringLiteral("every %1th delta").arg(every).toStdString() : "every delta");
 }
 
-BENCHMARK(Incremental)->Arg(50)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The first case starts the engines within the answer, as a fresh process meets them; the others find them running.
+BENCHMARK(Incremental)->Args({50, 0})->Args({50, 1})->Args({500, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 // Every 50th delta at 50 KB, every 500th at 500 KB: about 26 rebuilds each.
 BENCHMARK(FullRebuild)->Args({50, 50})->Args({500, 500})->Iterations(1)->Unit(benchmark::kMillisecond);
 
