@@ -3,7 +3,7 @@
 #include "gallery/gallery_backend.h"
 
 #include "vexarin_ai/app/app_services.h"
-#include "vexarin_ai/features/chat/chat_title_bar.h"
+#include "vexarin_ai/features/chat/page/chat_title_bar.h"
 #include "vexarin_ai/features/projects/project_screen.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/features/projects/projects_screen.h"

@@ -1,7 +1,7 @@
 #include "gallery/sidepanel_gallery.h"
 #include "gallery/page_background.h"
 
-#include "vexarin_ai/features/chat/assistant_markdown_view.h"
+#include "vexarin_ai/features/chat/answer/assistant_markdown_view.h"
 #include "vexarin_ai/features/side_panel/preview_engine_loader.h"
 #include "vexarin_ai/features/side_panel/preview_unavailable.h"
 #include "vexarin_ai/features/side_panel/preview_view_factory.h"

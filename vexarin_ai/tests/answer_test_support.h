@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/features/chat/markdown_style_sheet.h"
+#include "vexarin_ai/features/chat/answer/markdown_style_sheet.h"
 #include "vexarin_ai/ui/app_theme.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "vexarin_ai/features/chat/assistant_markdown_view.h"
-#include "vexarin_ai/features/chat/code_block.h"
-#include "vexarin_ai/features/chat/markdown_text_view.h"
-#include "vexarin_ai/features/chat/math_builder.h"
+#include "vexarin_ai/features/chat/answer/assistant_markdown_view.h"
+#include "vexarin_ai/features/chat/answer/code_block.h"
+#include "vexarin_ai/features/chat/answer/markdown_text_view.h"
+#include "vexarin_ai/features/chat/answer/math_builder.h"
 
 #include "vexarin_ai/tests/answer_test_support.h"
 

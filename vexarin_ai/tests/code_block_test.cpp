@@ -1,5 +1,5 @@
-#include "vexarin_ai/features/chat/code_block.h"
-#include "vexarin_ai/features/chat/open_preview.h"
+#include "vexarin_ai/features/chat/answer/code_block.h"
+#include "vexarin_ai/features/chat/answer/open_preview.h"
 
 #include "vexarin_ai/tests/answer_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/link_opener.h"
+#include "vexarin_ai/features/chat/answer/link_opener.h"
 #include "vexarin_ai/ui/external_link.h"
 
 #include <QDesktopServices>

@@ -1,5 +1,5 @@
-#include "vexarin_ai/features/chat/highlight_spans.h"
-#include "vexarin_ai/features/chat/script_worker.h"
+#include "vexarin_ai/features/chat/answer/highlight_spans.h"
+#include "vexarin_ai/features/chat/answer/script_worker.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

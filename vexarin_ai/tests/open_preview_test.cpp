@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/open_preview.h"
+#include "vexarin_ai/features/chat/answer/open_preview.h"
 #include "vexarin_ai/features/chat/markdown/preview_page.h"
 
 #include <QDesktopServices>

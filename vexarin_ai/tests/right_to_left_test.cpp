@@ -1,10 +1,10 @@
 // The views in an Arabic window: texts from the service keep their own direction, numbers stay before their
 // units, an answer lays out in its own direction, and what belongs together stands together.
 #include "vexarin_ai/features/balance/balance_card.h"
-#include "vexarin_ai/features/chat/assistant_markdown_view.h"
-#include "vexarin_ai/features/chat/code_block.h"
-#include "vexarin_ai/features/chat/task_steps_view.h"
-#include "vexarin_ai/features/chat/working_line.h"
+#include "vexarin_ai/features/chat/answer/assistant_markdown_view.h"
+#include "vexarin_ai/features/chat/answer/code_block.h"
+#include "vexarin_ai/features/chat/message/task_steps_view.h"
+#include "vexarin_ai/features/chat/message/working_line.h"
 #include "vexarin_ai/features/conversations/conversation_rows_view.h"
 #include "vexarin_ai/l10n/ui_language.h"
 #include "vexarin_ai/tests/answer_test_support.h"

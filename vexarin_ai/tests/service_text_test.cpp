@@ -1,5 +1,5 @@
-#include "vexarin_ai/features/chat/chat_title_bar.h"
-#include "vexarin_ai/features/chat/source_chips.h"
+#include "vexarin_ai/features/chat/page/chat_title_bar.h"
+#include "vexarin_ai/features/chat/answer/source_chips.h"
 #include "vexarin_ai/features/models/model_picker_list.h"
 #include "vexarin_ai/tests/answer_test_support.h"
 #include "vexarin_ai/ui/one_line_label.h"

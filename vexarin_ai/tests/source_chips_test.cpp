@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/source_chips.h"
+#include "vexarin_ai/features/chat/answer/source_chips.h"
 
 #include "vexarin_ai/tests/answer_test_support.h"
 #include "testing/shown_text.h"

@@ -1,8 +1,8 @@
 // A theme switch while the program shows its main screens: every text that can be read before the
 // switch can be read after it, in the new theme and back in the old one.
 
-#include "vexarin_ai/features/chat/code_block.h"
-#include "vexarin_ai/features/chat/markdown_text_view.h"
+#include "vexarin_ai/features/chat/answer/code_block.h"
+#include "vexarin_ai/features/chat/answer/markdown_text_view.h"
 #include "vexarin_ai/features/conversations/conversation_rows_view.h"
 #include "vexarin_ai/features/settings/settings_screen.h"
 #include "vexarin_ai/tests/home/home_shell_fixture.h"

@@ -2,8 +2,8 @@
 
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/features/balance/balance_card.h"
-#include "vexarin_ai/features/chat/approval_card.h"
-#include "vexarin_ai/features/chat/task_steps_view.h"
+#include "vexarin_ai/features/chat/approvals/approval_card.h"
+#include "vexarin_ai/features/chat/message/task_steps_view.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
 #include "vexarin_ai/features/recipes/recipe_form.h"
 #include "vexarin_ai/features/recipes/recipe_run_sheet_state.h"

@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/api/recipe.h"
 #include "vexarin_ai/api/task.h"
-#include "vexarin_ai/features/chat/task_poller.h"
+#include "vexarin_ai/features/chat/turn/task_poller.h"
 #include "vexarin_ai/ui/change_notifier.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "vexarin_ai/features/side_panel/panel_header.h"
 
-#include "vexarin_ai/features/chat/code_block.h"
-#include "vexarin_ai/features/chat/open_preview.h"
+#include "vexarin_ai/features/chat/answer/code_block.h"
+#include "vexarin_ai/features/chat/answer/open_preview.h"
 #include "vexarin_ai/features/side_panel/file_extension_for.h"
 #include "vexarin_ai/features/side_panel/save_code_file.h"
 #include "vexarin_ai/ui/house_style.h"

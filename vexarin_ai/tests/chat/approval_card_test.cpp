@@ -1,6 +1,6 @@
-#include "vexarin_ai/features/chat/approval_card.h"
-#include "vexarin_ai/features/chat/local_files_approval_details.h"
-#include "vexarin_ai/features/chat/mono_box.h"
+#include "vexarin_ai/features/chat/approvals/approval_card.h"
+#include "vexarin_ai/features/chat/approvals/local_files_approval_details.h"
+#include "vexarin_ai/features/chat/approvals/mono_box.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
 
 #include "vexarin_ai/tests/app/app_fixture.h"

@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/change_preview.h"
+#include "vexarin_ai/features/chat/approvals/change_preview.h"
 
 #include "testing/async_test.h"
 

@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/chat_column_insets.h"
+#include "vexarin_ai/features/chat/page/chat_column_insets.h"
 
 #include <gtest/gtest.h>
 

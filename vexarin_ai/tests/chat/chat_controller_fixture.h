@@ -2,7 +2,7 @@
 
 // A chat controller over service calls that the test answers by hand, with a clock the test sets.
 
-#include "vexarin_ai/features/chat/chat_controller.h"
+#include "vexarin_ai/features/chat/turn/chat_controller.h"
 #include "vexarin_ai/tests/chat/chat_fakes.h"
 
 #include <gtest/gtest.h>

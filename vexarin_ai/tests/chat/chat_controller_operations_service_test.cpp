@@ -1,5 +1,5 @@
 // The chat's operations beyond sending against the in-process stand-in service over HTTP.
-#include "vexarin_ai/features/chat/chat_controller.h"
+#include "vexarin_ai/features/chat/turn/chat_controller.h"
 
 #include "vexarin_ai/api/assistant_errors.h"
 #include "vexarin_ai/tests/chat/chat_controller_service_fixture.h"

@@ -1,8 +1,8 @@
 // The chat's operations beyond sending, over service calls that the test answers by hand.
-#include "vexarin_ai/features/chat/chat_controller.h"
+#include "vexarin_ai/features/chat/turn/chat_controller.h"
 
 #include "vexarin_ai/api/assistant_errors.h"
-#include "vexarin_ai/features/chat/chat_state_error.h"
+#include "vexarin_ai/features/chat/turn/chat_state_error.h"
 #include "vexarin_ai/tests/chat/chat_controller_fixture.h"
 #include "vexarin_ai/tests/record_test_printers.h"
 #include "testing/async_test.h"

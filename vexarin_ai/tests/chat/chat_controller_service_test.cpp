@@ -1,6 +1,6 @@
 // Whole turns of the chat against the in-process stand-in service over HTTP: signed in the way the
 // program signs in, with the stand-in's scripted assistant answering.
-#include "vexarin_ai/features/chat/chat_controller.h"
+#include "vexarin_ai/features/chat/turn/chat_controller.h"
 
 #include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/api/http_transport.h"

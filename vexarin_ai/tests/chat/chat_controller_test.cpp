@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/chat_controller.h"
+#include "vexarin_ai/features/chat/turn/chat_controller.h"
 
 #include "vexarin_ai/tests/chat/chat_controller_fixture.h"
 #include "vexarin_ai/tests/record_test_printers.h"

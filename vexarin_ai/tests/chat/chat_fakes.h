@@ -3,7 +3,7 @@
 // Service calls of a chat that the test answers by hand: every call waits until the test settles
 // it, so a test can look at the controller between any two steps.
 
-#include "vexarin_ai/features/chat/chat_controller.h"
+#include "vexarin_ai/features/chat/turn/chat_controller.h"
 
 #include "vexarin_kit/api/vexarin_api_exception.h"
 #include "vexarin_kit/api/vexarin_shared_future.h"

@@ -1,6 +1,6 @@
-#include "vexarin_ai/features/chat/chat_message_list.h"
+#include "vexarin_ai/features/chat/page/chat_message_list.h"
 
-#include "vexarin_ai/features/chat/selectable_text.h"
+#include "vexarin_ai/features/chat/answer/selectable_text.h"
 #include "testing/async_test.h"
 
 #include <QApplication>

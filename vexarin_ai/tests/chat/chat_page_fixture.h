@@ -2,10 +2,10 @@
 
 // A chat page in a shown window against the in-process stand-in, signed in as the program signs in.
 
-#include "vexarin_ai/features/chat/chat_body.h"
-#include "vexarin_ai/features/chat/chat_message_list.h"
-#include "vexarin_ai/features/chat/chat_page.h"
-#include "vexarin_ai/features/chat/read_aloud_controller.h"
+#include "vexarin_ai/features/chat/page/chat_body.h"
+#include "vexarin_ai/features/chat/page/chat_message_list.h"
+#include "vexarin_ai/features/chat/page/chat_page.h"
+#include "vexarin_ai/features/chat/message/read_aloud_controller.h"
 #include "vexarin_ai/features/models/models_controller.h"
 #include "vexarin_ai/tests/chat/chat_controller_service_fixture.h"
 

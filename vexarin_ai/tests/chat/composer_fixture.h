@@ -2,8 +2,8 @@
 
 // A composer over a chat whose service calls the test answers by hand, inside a shown window.
 
-#include "vexarin_ai/features/chat/chat_controller.h"
-#include "vexarin_ai/features/chat/composer.h"
+#include "vexarin_ai/features/chat/turn/chat_controller.h"
+#include "vexarin_ai/features/chat/composer/composer.h"
 #include "vexarin_ai/tests/chat/chat_fakes.h"
 #include "vexarin_ai/tests/chat/voice_fakes.h"
 

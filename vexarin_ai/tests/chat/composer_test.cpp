@@ -1,8 +1,8 @@
 #include "vexarin_ai/tests/chat/composer_fixture.h"
 
-#include "vexarin_ai/features/chat/attach_from_disk.h"
-#include "vexarin_ai/features/chat/attachment_chip.h"
-#include "vexarin_ai/features/chat/voice_input_controller.h"
+#include "vexarin_ai/features/chat/composer/attach_from_disk.h"
+#include "vexarin_ai/features/chat/composer/attachment_chip.h"
+#include "vexarin_ai/features/chat/composer/voice_input_controller.h"
 
 #include "vexarin_kit/ui/vexarin_key_router.h"
 #include "testing/shown_text.h"

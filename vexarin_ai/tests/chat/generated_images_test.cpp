@@ -1,6 +1,6 @@
-#include "vexarin_ai/features/chat/generated_image.h"
-#include "vexarin_ai/features/chat/generated_image_viewer.h"
-#include "vexarin_ai/features/chat/generated_images.h"
+#include "vexarin_ai/features/chat/message/generated_image.h"
+#include "vexarin_ai/features/chat/message/generated_image_viewer.h"
+#include "vexarin_ai/features/chat/message/generated_images.h"
 
 #include "vexarin_ai/tests/chat/chat_controller_service_fixture.h"
 #include "vexarin_ai/tests/chat/chat_fakes.h"

@@ -1,5 +1,5 @@
-#include "vexarin_ai/features/chat/local_files_approval_details.h"
-#include "vexarin_ai/features/chat/diff_view.h"
+#include "vexarin_ai/features/chat/approvals/local_files_approval_details.h"
+#include "vexarin_ai/features/chat/approvals/diff_view.h"
 
 #include "testing/async_test.h"
 #include "vexarin_ai/ui/house_style.h"

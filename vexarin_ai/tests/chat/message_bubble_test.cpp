@@ -1,10 +1,10 @@
-#include "vexarin_ai/features/chat/message_bubble.h"
+#include "vexarin_ai/features/chat/message/message_bubble.h"
 
-#include "vexarin_ai/features/chat/assistant_markdown_view.h"
-#include "vexarin_ai/features/chat/read_aloud_controller.h"
-#include "vexarin_ai/features/chat/selectable_text.h"
-#include "vexarin_ai/features/chat/source_chips.h"
-#include "vexarin_ai/features/chat/thinking_block.h"
+#include "vexarin_ai/features/chat/answer/assistant_markdown_view.h"
+#include "vexarin_ai/features/chat/message/read_aloud_controller.h"
+#include "vexarin_ai/features/chat/answer/selectable_text.h"
+#include "vexarin_ai/features/chat/answer/source_chips.h"
+#include "vexarin_ai/features/chat/message/thinking_block.h"
 #include "testing/async_test.h"
 
 #include <QApplication>

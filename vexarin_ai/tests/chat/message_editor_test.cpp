@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/message_editor.h"
+#include "vexarin_ai/features/chat/message/message_editor.h"
 
 #include "vexarin_ai/ui/app_theme.h"
 #include "testing/async_test.h"

@@ -1,6 +1,6 @@
-#include "vexarin_ai/features/chat/read_aloud_controller.h"
+#include "vexarin_ai/features/chat/message/read_aloud_controller.h"
 
-#include "vexarin_ai/features/chat/system_speaker.h"
+#include "vexarin_ai/features/chat/message/system_speaker.h"
 #include "vexarin_kit/api/vexarin_shared_future.h"
 #include "testing/async_test.h"
 

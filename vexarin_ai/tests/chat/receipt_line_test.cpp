@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/receipt_line.h"
+#include "vexarin_ai/features/chat/message/receipt_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/record_voice_recorder.h"
+#include "vexarin_ai/features/chat/composer/record_voice_recorder.h"
 
 #include "testing/async_test.h"
 

@@ -1,6 +1,6 @@
-#include "vexarin_ai/features/chat/save_as_image.h"
+#include "vexarin_ai/features/chat/message/save_as_image.h"
 
-#include "vexarin_ai/features/chat/message_bubble.h"
+#include "vexarin_ai/features/chat/message/message_bubble.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 #include "testing/async_test.h"
 

@@ -1,5 +1,5 @@
-#include "vexarin_ai/features/chat/math_builder.h"
-#include "vexarin_ai/features/chat/script_worker.h"
+#include "vexarin_ai/features/chat/answer/math_builder.h"
+#include "vexarin_ai/features/chat/answer/script_worker.h"
 #include "vexarin_ai/tests/answer_test_support.h"
 
 #include <QElapsedTimer>

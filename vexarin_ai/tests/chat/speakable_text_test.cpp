@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/speakable_text.h"
+#include "vexarin_ai/features/chat/message/speakable_text.h"
 
 #include <gtest/gtest.h>
 

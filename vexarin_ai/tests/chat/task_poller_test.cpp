@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/task_poller.h"
+#include "vexarin_ai/features/chat/turn/task_poller.h"
 
 #include "vexarin_ai/tests/chat/chat_fakes.h"
 

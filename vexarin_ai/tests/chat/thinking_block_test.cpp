@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/thinking_block.h"
+#include "vexarin_ai/features/chat/message/thinking_block.h"
 
 #include <QAbstractButton>
 #include <QTest>

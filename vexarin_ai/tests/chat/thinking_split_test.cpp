@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/thinking_split.h"
+#include "vexarin_ai/features/chat/message/thinking_split.h"
 
 #include <gtest/gtest.h>
 

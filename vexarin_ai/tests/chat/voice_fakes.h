@@ -3,7 +3,7 @@
 // A take's recorder that the test steers: each operation waits for the test where it says so, and
 // the take's "file" is a flag the test can look at.
 
-#include "vexarin_ai/features/chat/voice_input_controller.h"
+#include "vexarin_ai/features/chat/composer/voice_input_controller.h"
 
 #include "vexarin_kit/api/vexarin_shared_future.h"
 

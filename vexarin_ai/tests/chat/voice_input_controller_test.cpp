@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/voice_input_controller.h"
+#include "vexarin_ai/features/chat/composer/voice_input_controller.h"
 
 #include "vexarin_ai/api/assistant_errors.h"
 #include "vexarin_ai/tests/assistant_api_fixture.h"

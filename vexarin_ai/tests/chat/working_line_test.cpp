@@ -1,5 +1,5 @@
-#include "vexarin_ai/features/chat/task_steps_view.h"
-#include "vexarin_ai/features/chat/working_line.h"
+#include "vexarin_ai/features/chat/message/task_steps_view.h"
+#include "vexarin_ai/features/chat/message/working_line.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
 
 #include "vexarin_ai/tests/app/app_fixture.h"

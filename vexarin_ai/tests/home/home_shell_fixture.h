@@ -6,7 +6,7 @@
 
 #include "vexarin_ai/app/auth_gate.h"
 #include "vexarin_ai/app/vexarin_ai_app.h"
-#include "vexarin_ai/features/chat/chat_controller.h"
+#include "vexarin_ai/features/chat/turn/chat_controller.h"
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/desktop/desktop_controller.h"
 #include "vexarin_ai/features/home/home_shell.h"

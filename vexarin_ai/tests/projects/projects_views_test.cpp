@@ -1,4 +1,4 @@
-#include "vexarin_ai/features/chat/chat_title_bar.h"
+#include "vexarin_ai/features/chat/page/chat_title_bar.h"
 #include "vexarin_ai/features/projects/create_project_flow.h"
 #include "vexarin_ai/features/projects/project_label.h"
 #include "vexarin_ai/features/projects/project_row.h"

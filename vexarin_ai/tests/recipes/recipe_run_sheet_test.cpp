@@ -2,7 +2,7 @@
 #include "vexarin_ai/features/recipes/recipe_run_sheet_state.h"
 
 #include "vexarin_ai/api/assistant_api.h"
-#include "vexarin_ai/features/chat/task_steps_view.h"
+#include "vexarin_ai/features/chat/message/task_steps_view.h"
 #include "vexarin_ai/ui/house_switch.h"
 #include "vexarin_ai/tests/recipes/recipes_fixture.h"
 #include "vexarin_kit/ui/vexarin_sheet.h"
