@@ -1,7 +1,7 @@
 #include "vexarin_ai/app/vexarin_ai_app.h"
 
 #include "platform/desktop/system_appearance.h"
-#include "vexarin_ai/tests/app/app_fixture.h"
+#include "vexarin_ai/tests/support/app_fixture.h"
 #include "vexarin_ai/ui/house_style.h"
 
 #include <QApplication>
