@@ -1,7 +1,7 @@
 #include "vexarin_ai/l10n/app_strings.h"
 
-#include "vexarin_ai/api/approval.h"
-#include "vexarin_ai/api/task.h"
+#include "vexarin_ai/api/records/approval.h"
+#include "vexarin_ai/api/records/task.h"
 #include "vexarin_ai/l10n/bidi_text.h"
 #include "vexarin_ai/bridge/server_registry.h"
 

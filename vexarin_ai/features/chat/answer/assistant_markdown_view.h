@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/source.h"
+#include "vexarin_ai/api/records/source.h"
 #include "vexarin_ai/features/chat/answer/answer_context.h"
 #include "vexarin_ai/features/chat/markdown/markdown_parser.h"
 #include "vexarin_ai/features/chat/answer/markdown_style_sheet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/approval.h"
+#include "vexarin_ai/api/records/approval.h"
 #include "vexarin_ai/l10n/app_localizations.h"
 
 #include <QDateTime>

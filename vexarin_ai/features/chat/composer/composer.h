@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/transcription.h"
+#include "vexarin_ai/api/records/transcription.h"
 #include "vexarin_ai/l10n/app_localizations.h"
 
 #include "vexarin_kit/ui/vexarin_key_router.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/transcription.h"
+#include "vexarin_ai/api/records/transcription.h"
 
 #include <QByteArray>
 #include <QObject>

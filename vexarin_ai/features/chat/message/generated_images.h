@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/generated_file.h"
+#include "vexarin_ai/api/records/generated_file.h"
 #include "vexarin_ai/l10n/app_strings.h"
 #include "vexarin_kit/api/vexarin_shared_future.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/receipt.h"
+#include "vexarin_ai/api/records/receipt.h"
 #include "vexarin_ai/l10n/app_strings.h"
 
 #include <QString>

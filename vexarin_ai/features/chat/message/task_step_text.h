@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/task.h"
+#include "vexarin_ai/api/records/task.h"
 #include "vexarin_ai/l10n/app_strings.h"
 #include "vexarin_ai/ui/app_theme.h"
 #include "vexarin_ai/ui/line_icons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/task.h"
+#include "vexarin_ai/api/records/task.h"
 #include "vexarin_ai/features/chat/message/task_step_text.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/transcription.h"
+#include "vexarin_ai/api/records/transcription.h"
 #include "vexarin_ai/features/chat/answer/answer_context.h"
 #include "vexarin_ai/features/chat/turn/chat_controller.h"
 #include "vexarin_ai/features/chat/page/chat_status_area.h"

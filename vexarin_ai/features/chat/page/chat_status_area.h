@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/task.h"
+#include "vexarin_ai/api/records/task.h"
 #include "vexarin_ai/features/chat/approvals/approval_card.h"
 #include "vexarin_ai/features/chat/message/working_line.h"
 

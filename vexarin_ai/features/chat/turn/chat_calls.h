@@ -1,11 +1,11 @@
 #pragma once
 
 #include "vexarin_ai/api/abort_signal.h"
-#include "vexarin_ai/api/attachment.h"
+#include "vexarin_ai/api/records/attachment.h"
 #include "vexarin_ai/api/chat_stream.h"
-#include "vexarin_ai/api/conversation.h"
-#include "vexarin_ai/api/task.h"
-#include "vexarin_ai/api/undone_turn.h"
+#include "vexarin_ai/api/records/conversation.h"
+#include "vexarin_ai/api/records/task.h"
+#include "vexarin_ai/api/records/undone_turn.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "vexarin_ai/api/abort_signal.h"
 #include "vexarin_ai/api/attachment_rules.h"
-#include "vexarin_ai/api/message.h"
-#include "vexarin_ai/api/task.h"
-#include "vexarin_ai/api/undone_turn.h"
+#include "vexarin_ai/api/records/message.h"
+#include "vexarin_ai/api/records/task.h"
+#include "vexarin_ai/api/records/undone_turn.h"
 #include "vexarin_ai/features/chat/turn/chat_calls.h"
 #include "vexarin_ai/features/chat/turn/pending_attachment.h"
 #include "vexarin_ai/features/chat/turn/task_poller.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/attachment.h"
+#include "vexarin_ai/api/records/attachment.h"
 
 #include <QByteArray>
 #include <QString>

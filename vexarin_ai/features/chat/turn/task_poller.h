@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/task.h"
+#include "vexarin_ai/api/records/task.h"
 
 #include "vexarin_kit/api/vexarin_shared_future.h"
 
