@@ -3,7 +3,7 @@
 #include "vexarin_ai/api/records/approval.h"
 #include "vexarin_ai/api/records/task.h"
 #include "vexarin_ai/l10n/bidi_text.h"
-#include "vexarin_ai/bridge/server_registry.h"
+#include "vexarin_ai/bridge/mcp/server_registry.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "vexarin_ai/features/settings/desktop_bridge_view.h"
 
 #include "vexarin_ai/bridge/device_service.h"
-#include "vexarin_ai/bridge/server_registry.h"
+#include "vexarin_ai/bridge/mcp/server_registry.h"
 #include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/house_style.h"

@@ -2,11 +2,11 @@
 
 #include "vexarin_ai/app/app_lifecycle.h"
 #include "vexarin_ai/bridge/bridge_lifecycle.h"
-#include "vexarin_ai/bridge/stdio_mcp_client.h"
+#include "vexarin_ai/bridge/mcp/stdio_mcp_client.h"
 
-#include "vexarin_ai/bridge/local_files_server.h"
-#include "vexarin_ai/bridge/mcp_exception.h"
-#include "vexarin_ai/bridge/server_registry.h"
+#include "vexarin_ai/bridge/local_files/local_files_server.h"
+#include "vexarin_ai/bridge/mcp/mcp_exception.h"
+#include "vexarin_ai/bridge/mcp/server_registry.h"
 
 #include "vexarin_ai/tests/support/assistant_api_fixture.h"
 #include "devservice/device_routes.h"

@@ -1,6 +1,6 @@
 #include "vexarin_ai/api/records/approval.h"
 #include "vexarin_ai/api/records/task.h"
-#include "vexarin_ai/bridge/server_registry.h"
+#include "vexarin_ai/bridge/mcp/server_registry.h"
 #include "vexarin_ai/l10n/app_strings.h"
 
 #include <gtest/gtest.h>

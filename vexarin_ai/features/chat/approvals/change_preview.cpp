@@ -1,6 +1,6 @@
 #include "vexarin_ai/features/chat/approvals/change_preview.h"
 
-#include "vexarin_ai/bridge/workspace_guard.h"
+#include "vexarin_ai/bridge/local_files/workspace_guard.h"
 #include "vexarin_ai/l10n/app_strings.h"
 
 #include <QFile>

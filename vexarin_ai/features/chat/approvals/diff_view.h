@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/bridge/text_diff.h"
+#include "vexarin_ai/bridge/local_files/text_diff.h"
 #include "vexarin_ai/features/chat/approvals/mono_box.h"
 
 #include <QList>
