@@ -10,7 +10,7 @@
 #include "vexarin_ai/features/projects/projects_section.h"
 #include "vexarin_ai/features/projects/show_move_to_project_dialog.h"
 #include "vexarin_ai/features/projects/show_project_name_dialog.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 

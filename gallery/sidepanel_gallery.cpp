@@ -11,7 +11,7 @@
 #include "vexarin_ai/features/side_panel/side_panel_split.h"
 #include "vexarin_ai/features/side_panel/side_panel_view.h"
 #include "vexarin_ai/features/side_panel/web_preview_engine.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
 #include <QCoreApplication>

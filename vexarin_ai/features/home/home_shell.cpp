@@ -19,7 +19,7 @@
 #include "vexarin_ai/features/side_panel/side_panel_split.h"
 #include "vexarin_ai/features/side_panel/side_panel_view.h"
 #include "vexarin_ai/l10n/app_strings.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/progress_ring.h"

@@ -9,7 +9,7 @@
 #include "vexarin_ai/features/recipes/recipe_run_sheet_state.h"
 #include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_text_of.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/house_switch.h"
 #include "vexarin_kit/ui/vexarin_sheet.h"
 

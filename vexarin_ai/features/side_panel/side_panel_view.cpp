@@ -5,7 +5,7 @@
 #include "vexarin_ai/features/chat/answer/script_worker.h"
 #include "vexarin_ai/features/side_panel/panel_header.h"
 #include "vexarin_ai/features/side_panel/preview_view_factory.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "platform/desktop/system_appearance.h"
 #include "vexarin_ai/tests/support/app_fixture.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QApplication>
 

@@ -9,7 +9,7 @@
 #include "vexarin_ai/l10n/ui_language.h"
 #include "vexarin_ai/tests/support/answer_test_support.h"
 #include "vexarin_ai/tests/l10n/painted_text.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vexarin_ai/features/chat/answer/markdown_style_sheet.h"
-#include "vexarin_ai/ui/app_theme.h"
+#include "vexarin_ai/ui/theme/app_theme.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "vexarin_ai/ui/error_retry.h"
 
 #include "vexarin_ai/l10n/app_localizations.h"
-#include "vexarin_ai/ui/app_theme.h"
+#include "vexarin_ai/ui/theme/app_theme.h"
 #include "vexarin_kit/api/vexarin_api_exception.h"
 
 #include <QLabel>

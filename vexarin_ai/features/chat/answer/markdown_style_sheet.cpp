@@ -1,6 +1,6 @@
 #include "vexarin_ai/features/chat/answer/markdown_style_sheet.h"
 
-#include "vexarin_ai/ui/app_theme.h"
+#include "vexarin_ai/ui/theme/app_theme.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 
 #include <QTextBlockFormat>

@@ -5,7 +5,7 @@
 #include "vexarin_ai/features/chat/approvals/mono_box.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
 #include "vexarin_ai/ui/format_helpers.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "vexarin_ai/features/chat/approvals/diff_view.h"
 
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QTextCursor>
 

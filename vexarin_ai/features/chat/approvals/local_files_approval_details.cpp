@@ -3,7 +3,7 @@
 #include "vexarin_ai/features/chat/approvals/diff_view.h"
 #include "vexarin_ai/features/chat/approvals/mono_box.h"
 #include "vexarin_ai/ui/progress_ring.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 
 #include <QHBoxLayout>

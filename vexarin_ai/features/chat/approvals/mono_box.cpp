@@ -1,6 +1,6 @@
 #include "vexarin_ai/features/chat/approvals/mono_box.h"
 
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 
 #include <QEvent>

@@ -14,7 +14,7 @@
 #include "vexarin_ai/features/models/models_controller.h"
 #include "vexarin_ai/ui/error_text_of.h"
 #include "vexarin_ai/ui/flow_layout.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/line_icons.h"
 

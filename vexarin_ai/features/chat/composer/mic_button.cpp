@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/features/chat/composer/voice_input_controller.h"
 #include "vexarin_ai/l10n/app_localizations.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/progress_ring.h"
 

@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/features/chat/message/generated_image_viewer.h"
 #include "vexarin_ai/features/chat/answer/script_worker.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/progress_ring.h"
 #include "vexarin_kit/api/vexarin_api_exception.h"

@@ -1,7 +1,7 @@
 #include "vexarin_ai/features/chat/message/generated_image_viewer.h"
 
 #include "vexarin_ai/features/chat/message/generated_image.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"

@@ -12,7 +12,7 @@
 #include "vexarin_ai/features/chat/answer/source_chips.h"
 #include "vexarin_ai/features/chat/message/thinking_block.h"
 #include "vexarin_ai/features/chat/message/thinking_split.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 

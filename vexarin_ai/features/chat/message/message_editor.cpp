@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/ui/field_key_filter.h"
 
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/api/records/task.h"
 #include "vexarin_ai/l10n/app_strings.h"
-#include "vexarin_ai/ui/app_theme.h"
+#include "vexarin_ai/ui/theme/app_theme.h"
 #include "vexarin_ai/ui/line_icons.h"
 
 #include <QDateTime>

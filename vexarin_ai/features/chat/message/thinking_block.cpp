@@ -1,7 +1,7 @@
 #include "vexarin_ai/features/chat/message/thinking_block.h"
 
 #include "vexarin_ai/l10n/bidi_text.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 
 #include <QAbstractButton>

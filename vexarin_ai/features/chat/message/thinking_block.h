@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vexarin_ai/l10n/app_strings.h"
-#include "vexarin_ai/ui/app_theme.h"
+#include "vexarin_ai/ui/theme/app_theme.h"
 
 #include <QString>
 #include <QWidget>

@@ -14,7 +14,7 @@
 #include "vexarin_ai/features/side_panel/side_panel_controller.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/progress_ring.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"

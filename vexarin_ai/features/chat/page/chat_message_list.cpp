@@ -3,7 +3,7 @@
 #include "vexarin_ai/features/chat/page/chat_column_insets.h"
 #include "vexarin_ai/features/chat/answer/selectable_text.h"
 #include "vexarin_ai/features/chat/message/thinking_split.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QApplication>
 #include <QClipboard>

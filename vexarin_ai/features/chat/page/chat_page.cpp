@@ -3,7 +3,7 @@
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/projects/project_label.h"
 #include "vexarin_ai/ui/back_button.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include "vexarin_kit/ui/vexarin_navigator.h"
 

@@ -4,7 +4,7 @@
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/tests/features/conversations/conversations_fixture.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include "testing/zone_guard.h"
 

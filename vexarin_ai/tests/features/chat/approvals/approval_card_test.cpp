@@ -4,7 +4,7 @@
 #include "vexarin_ai/features/connections/connection_directory.h"
 
 #include "vexarin_ai/tests/support/app_fixture.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QLabel>
 #include <QPushButton>

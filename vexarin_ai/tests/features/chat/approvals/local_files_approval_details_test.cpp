@@ -2,7 +2,7 @@
 #include "vexarin_ai/features/chat/approvals/diff_view.h"
 
 #include "testing/async_test.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "vexarin_ai/features/chat/message/message_editor.h"
 
-#include "vexarin_ai/ui/app_theme.h"
+#include "vexarin_ai/ui/theme/app_theme.h"
 #include "testing/async_test.h"
 
 #include <QApplication>

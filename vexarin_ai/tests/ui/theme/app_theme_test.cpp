@@ -1,5 +1,5 @@
-#include "vexarin_ai/ui/app_theme.h"
-#include "vexarin_ai/ui/tonal_palette.h"
+#include "vexarin_ai/ui/theme/app_theme.h"
+#include "vexarin_ai/ui/theme/tonal_palette.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "vexarin_ai/ui/accessible_names.h"
+#include "vexarin_ai/ui/theme/accessible_names.h"
 
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>

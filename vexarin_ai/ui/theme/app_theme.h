@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/ui/tonal_scheme.h"
+#include "vexarin_ai/ui/theme/tonal_scheme.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 #include "vexarin_kit/visuals/vexarin_cut_input_border.h"
 #include "vexarin_kit/visuals/vexarin_text_theme.h"

@@ -1,4 +1,4 @@
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "testing/text_contrast.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 

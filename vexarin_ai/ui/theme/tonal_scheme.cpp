@@ -1,6 +1,6 @@
-#include "vexarin_ai/ui/tonal_scheme.h"
+#include "vexarin_ai/ui/theme/tonal_scheme.h"
 
-#include "vexarin_ai/ui/tonal_palette.h"
+#include "vexarin_ai/ui/theme/tonal_palette.h"
 
 #include <algorithm>
 

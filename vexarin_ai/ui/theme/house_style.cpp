@@ -1,7 +1,7 @@
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
-#include "vexarin_ai/ui/accessible_names.h"
-#include "vexarin_ai/ui/menu_rows.h"
+#include "vexarin_ai/ui/theme/accessible_names.h"
+#include "vexarin_ai/ui/theme/menu_rows.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 #include "vexarin_kit/ui/vexarin_theme_watch.h"
 

@@ -1,4 +1,4 @@
-#include "vexarin_ai/ui/accessible_names.h"
+#include "vexarin_ai/ui/theme/accessible_names.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "vexarin_ai/ui/tonal_palette.h"
+#include "vexarin_ai/ui/theme/tonal_palette.h"
 
 #include <algorithm>
 #include <array>

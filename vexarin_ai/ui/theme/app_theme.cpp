@@ -1,4 +1,4 @@
-#include "vexarin_ai/ui/app_theme.h"
+#include "vexarin_ai/ui/theme/app_theme.h"
 
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 

@@ -6,7 +6,7 @@
 #include "vexarin_ai/features/conversations/conversation_rows_view.h"
 #include "vexarin_ai/features/settings/settings_screen.h"
 #include "vexarin_ai/tests/support/home_shell_fixture.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "testing/text_contrast.h"
 
 #include <QImage>
