@@ -4,9 +4,9 @@
 // inflate) and the memory after the last delta; beside it, in the same run, a full parse and rebuild of the whole
 // view, measured at every n-th delta only (the label says which). Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" build/bench/answer_view_bench
-#include "vexarin_ai/features/chat/assistant_markdown_view.h"
-#include "vexarin_ai/features/chat/script_worker.h"
-#include "vexarin_ai/ui/app_theme.h"
+#include "vexarin_ai/features/chat/answer/assistant_markdown_view.h"
+#include "vexarin_ai/features/chat/answer/script_worker.h"
+#include "vexarin_ai/ui/theme/app_theme.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 
 #include <QApplication>

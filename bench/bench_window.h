@@ -8,7 +8,7 @@
 #include "devservice/dev_service.h"
 #include "platform/secure_storage/in_memory_secure_storage.h"
 #include "vexarin_ai/app/app_services.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/session/vexarin_credential.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 

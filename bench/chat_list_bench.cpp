@@ -7,10 +7,10 @@
 #include "bench/bench_window.h"
 #include "devservice/account_routes.h"
 #include "devservice/assistant_script.h"
-#include "vexarin_ai/features/chat/chat_body.h"
-#include "vexarin_ai/features/chat/chat_message_list.h"
-#include "vexarin_ai/features/chat/chat_page.h"
-#include "vexarin_ai/features/chat/selectable_text.h"
+#include "vexarin_ai/features/chat/page/chat_body.h"
+#include "vexarin_ai/features/chat/page/chat_message_list.h"
+#include "vexarin_ai/features/chat/page/chat_page.h"
+#include "vexarin_ai/features/chat/answer/selectable_text.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

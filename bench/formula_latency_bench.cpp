@@ -8,10 +8,10 @@
 //   formula_latency_bench --one display|inline --start none|early [--gap-ms M] [--pace-ms P]
 // prints "first <ms> later <ms> <ms> ...". "early" starts the typesetter after the window's first frame and waits
 // the gap before the answer streams; "none" leaves it to the first formula.
-#include "vexarin_ai/features/chat/assistant_markdown_view.h"
-#include "vexarin_ai/features/chat/math_builder.h"
-#include "vexarin_ai/ui/app_theme.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/features/chat/answer/assistant_markdown_view.h"
+#include "vexarin_ai/features/chat/answer/math_builder.h"
+#include "vexarin_ai/ui/theme/app_theme.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The local files server's search and diff against the common command-line tools on the same data.
 // Run by hand: build-files/bench/local_files_bench
-#include "vexarin_ai/bridge/local_file_tools.h"
-#include "vexarin_ai/bridge/text_diff.h"
+#include "vexarin_ai/bridge/local_files/local_file_tools.h"
+#include "vexarin_ai/bridge/local_files/text_diff.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 // "@@ -S,oldCount +T,newCount @@" (S and T name the line before the hunk when its count is 0),
 // then context (" "), removed ("-") and added ("+") lines.
 
-#include "vexarin_ai/bridge/text_diff.h"
+#include "vexarin_ai/bridge/local_files/text_diff.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #include "gallery/answer_page.h"
 #include "gallery/page_background.h"
 
-#include "vexarin_ai/features/chat/assistant_markdown_view.h"
-#include "vexarin_ai/features/chat/code_block.h"
-#include "vexarin_ai/features/chat/math_builder.h"
-#include "vexarin_ai/features/chat/source_chips.h"
+#include "vexarin_ai/features/chat/answer/assistant_markdown_view.h"
+#include "vexarin_ai/features/chat/answer/code_block.h"
+#include "vexarin_ai/features/chat/answer/math_builder.h"
+#include "vexarin_ai/features/chat/answer/source_chips.h"
 
 #include <QScrollArea>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "gallery/bubble_page.h"
 
-#include "vexarin_ai/features/chat/message_bubble.h"
-#include "vexarin_ai/features/chat/read_aloud_controller.h"
+#include "vexarin_ai/features/chat/message/message_bubble.h"
+#include "vexarin_ai/features/chat/message/read_aloud_controller.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -4,11 +4,11 @@
 
 #include "vexarin_ai/app/signed_in_scope.h"
 #include "vexarin_ai/features/balance/me_controller.h"
-#include "vexarin_ai/features/chat/chat_body.h"
-#include "vexarin_ai/features/chat/chat_message_list.h"
-#include "vexarin_ai/features/chat/chat_page.h"
-#include "vexarin_ai/features/chat/markdown_text_view.h"
-#include "vexarin_ai/features/chat/message_bubble.h"
+#include "vexarin_ai/features/chat/page/chat_body.h"
+#include "vexarin_ai/features/chat/page/chat_message_list.h"
+#include "vexarin_ai/features/chat/page/chat_page.h"
+#include "vexarin_ai/features/chat/answer/markdown_text_view.h"
+#include "vexarin_ai/features/chat/message/message_bubble.h"
 #include "vexarin_ai/features/home/empty_home.h"
 #include "vexarin_ai/features/home/scoped_routes.h"
 

@@ -1,10 +1,10 @@
 #include "gallery/composer_page.h"
 #include "gallery/page_background.h"
 
-#include "vexarin_ai/features/chat/chat_controller.h"
-#include "vexarin_ai/features/chat/chat_drop_target.h"
-#include "vexarin_ai/features/chat/composer.h"
-#include "vexarin_ai/features/chat/voice_input_controller.h"
+#include "vexarin_ai/features/chat/turn/chat_controller.h"
+#include "vexarin_ai/features/chat/composer/chat_drop_target.h"
+#include "vexarin_ai/features/chat/composer/composer.h"
+#include "vexarin_ai/features/chat/composer/voice_input_controller.h"
 #include "vexarin_ai/features/models/model_picker.h"
 #include "vexarin_ai/l10n/app_localizations.h"
 

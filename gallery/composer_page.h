@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/ui/app_theme.h"
+#include "vexarin_ai/ui/theme/app_theme.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,7 @@
 #include "platform/secure_storage/in_memory_secure_storage.h"
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/bridge/device_service.h"
-#include "vexarin_ai/features/chat/approval_card.h"
+#include "vexarin_ai/features/chat/approvals/approval_card.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
 #include "vexarin_ai/features/connections/connections_screen.h"
 #include "vexarin_kit/session/vexarin_credential.h"

@@ -3,7 +3,7 @@
 #include "channels/channel_failure.h"
 #include "channels/channel_messenger.h"
 #include "gallery/gallery_backend.h"
-#include "vexarin_ai/bridge/mcp_session.h"
+#include "vexarin_ai/bridge/mcp/mcp_session.h"
 #include "vexarin_ai/features/desktop/desktop_controller.h"
 #include "vexarin_ai/features/desktop/desktop_settings_tile.h"
 #include "vexarin_ai/features/desktop/qt_desktop_host.h"

@@ -1,6 +1,6 @@
 #include "gallery/gallery_window.h"
 
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/product_mark.h"
 #include "vexarin_kit/prelogin/vexarin_app_mark_header.h"
 #include "vexarin_kit/prelogin/vexarin_mark.h"

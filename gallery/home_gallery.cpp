@@ -3,7 +3,7 @@
 #include "gallery/gallery_backend.h"
 
 #include "vexarin_ai/app/signed_in_scope.h"
-#include "vexarin_ai/features/chat/chat_controller.h"
+#include "vexarin_ai/features/chat/turn/chat_controller.h"
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/home/home_shell.h"
 #include "vexarin_ai/features/home/sidebar_controller.h"

@@ -19,7 +19,7 @@
 #include "gallery/workline_gallery.h"
 #include "vexarin_ai/features/side_panel/preview_scheme.h"
 #include "vexarin_ai/l10n/ui_language.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 

@@ -6,7 +6,7 @@
 #include "vexarin_ai/features/settings/assistant_settings_section.h"
 #include "vexarin_ai/features/settings/memory_controller.h"
 #include "vexarin_ai/features/settings/memory_section.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/l10n/app_localizations.h"
 #include "vexarin_ai/ui/error_retry.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/product_mark.h"
 #include "vexarin_kit/api/vexarin_api_exception.h"
 #include "vexarin_kit/prelogin/vexarin_app_mark_header.h"

@@ -3,14 +3,14 @@
 #include "gallery/gallery_backend.h"
 
 #include "vexarin_ai/app/app_services.h"
-#include "vexarin_ai/features/chat/chat_title_bar.h"
+#include "vexarin_ai/features/chat/page/chat_title_bar.h"
 #include "vexarin_ai/features/projects/project_screen.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/features/projects/projects_screen.h"
 #include "vexarin_ai/features/projects/projects_section.h"
 #include "vexarin_ai/features/projects/show_move_to_project_dialog.h"
 #include "vexarin_ai/features/projects/show_project_name_dialog.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 

@@ -1,7 +1,7 @@
 #include "gallery/sidepanel_gallery.h"
 #include "gallery/page_background.h"
 
-#include "vexarin_ai/features/chat/assistant_markdown_view.h"
+#include "vexarin_ai/features/chat/answer/assistant_markdown_view.h"
 #include "vexarin_ai/features/side_panel/preview_engine_loader.h"
 #include "vexarin_ai/features/side_panel/preview_unavailable.h"
 #include "vexarin_ai/features/side_panel/preview_view_factory.h"
@@ -11,7 +11,7 @@
 #include "vexarin_ai/features/side_panel/side_panel_split.h"
 #include "vexarin_ai/features/side_panel/side_panel_view.h"
 #include "vexarin_ai/features/side_panel/web_preview_engine.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
 #include <QCoreApplication>

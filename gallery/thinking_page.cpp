@@ -1,7 +1,7 @@
 #include "gallery/thinking_page.h"
 #include "gallery/page_background.h"
 
-#include "vexarin_ai/features/chat/thinking_block.h"
+#include "vexarin_ai/features/chat/message/thinking_block.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "vexarin_ai/features/update/app_updater.h"
 #include "vexarin_ai/features/update/update_ready_bar.h"
 #include "vexarin_ai/features/update/update_tile.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QCryptographicHash>
 #include <QDir>

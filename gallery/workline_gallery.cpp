@@ -1,11 +1,11 @@
 #include "gallery/workline_gallery.h"
 
 #include "devservice/sample_image.h"
-#include "vexarin_ai/features/chat/generated_image_viewer.h"
-#include "vexarin_ai/features/chat/generated_images.h"
-#include "vexarin_ai/features/chat/task_steps_view.h"
-#include "vexarin_ai/features/chat/working_line.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/features/chat/message/generated_image_viewer.h"
+#include "vexarin_ai/features/chat/message/generated_images.h"
+#include "vexarin_ai/features/chat/message/task_steps_view.h"
+#include "vexarin_ai/features/chat/message/working_line.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/api/vexarin_api_exception.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 

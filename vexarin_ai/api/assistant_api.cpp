@@ -3,7 +3,7 @@
 #include "vexarin_ai/api/assistant_errors.h"
 #include "vexarin_ai/api/assistant_paths.h"
 #include "vexarin_ai/api/http_transport.h"
-#include "vexarin_ai/api/record_json.h"
+#include "vexarin_ai/api/records/record_json.h"
 
 #include <QRegularExpression>
 

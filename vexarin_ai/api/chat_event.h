@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vexarin_ai/api/message.h"
-#include "vexarin_ai/api/receipt.h"
+#include "vexarin_ai/api/records/message.h"
+#include "vexarin_ai/api/records/receipt.h"
 
 #include "vexarin_kit/api/vexarin_json.h"
 

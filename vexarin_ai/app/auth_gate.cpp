@@ -6,7 +6,7 @@
 #include "vexarin_ai/features/connections/connections_screen.h"
 #include "vexarin_ai/features/home/home_shell.h"
 #include "vexarin_ai/features/update/update_ready_bar.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 

@@ -1,7 +1,7 @@
 #include "vexarin_ai/app/program.h"
 
 #include "vexarin_ai/app/start_up.h"
-#include "vexarin_ai/features/chat/open_preview.h"
+#include "vexarin_ai/features/chat/answer/open_preview.h"
 #include "vexarin_ai/features/side_panel/sandboxed_preview.h"
 #include "channels/channel_messenger.h"
 

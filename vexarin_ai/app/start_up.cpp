@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/app/vexarin_ai_app.h"
-#include "vexarin_ai/features/chat/math_builder.h"
+#include "vexarin_ai/features/chat/answer/math_builder.h"
 #include "vexarin_ai/features/desktop/desktop_controller.h"
 #include "vexarin_ai/features/desktop/qt_desktop_host.h"
 #include "vexarin_ai/l10n/app_strings.h"

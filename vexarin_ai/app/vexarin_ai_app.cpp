@@ -4,7 +4,7 @@
 #include "vexarin_ai/features/desktop/quick_ask_layer.h"
 #include "vexarin_ai/l10n/app_strings.h"
 #include "vexarin_ai/l10n/ui_language.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
 #include <QApplication>

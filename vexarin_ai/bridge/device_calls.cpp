@@ -1,8 +1,8 @@
 #include "vexarin_ai/bridge/device_calls.h"
 
-#include "vexarin_ai/bridge/local_files_server.h"
-#include "vexarin_ai/bridge/mcp_exception.h"
-#include "vexarin_ai/bridge/server_registry.h"
+#include "vexarin_ai/bridge/local_files/local_files_server.h"
+#include "vexarin_ai/bridge/mcp/mcp_exception.h"
+#include "vexarin_ai/bridge/mcp/server_registry.h"
 
 #include <exception>
 #include <optional>

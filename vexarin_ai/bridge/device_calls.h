@@ -1,10 +1,10 @@
 #pragma once
 
-#include "vexarin_ai/bridge/bridge_servers.h"
+#include "vexarin_ai/bridge/mcp/bridge_servers.h"
 #include "vexarin_ai/bridge/device_call.h"
 #include "vexarin_ai/bridge/device_link_state.h"
-#include "vexarin_ai/bridge/mcp_session.h"
-#include "vexarin_ai/bridge/mcp_tool.h"
+#include "vexarin_ai/bridge/mcp/mcp_session.h"
+#include "vexarin_ai/bridge/mcp/mcp_tool.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vexarin_ai/bridge/device_call.h"
-#include "vexarin_ai/bridge/mcp_tool.h"
+#include "vexarin_ai/bridge/mcp/mcp_tool.h"
 #include "vexarin_kit/api/vexarin_api_client.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "vexarin_ai/bridge/bridge_server_status.h"
-#include "vexarin_ai/bridge/mcp_session.h"
-#include "vexarin_ai/bridge/mcp_tool.h"
+#include "vexarin_ai/bridge/mcp/mcp_session.h"
+#include "vexarin_ai/bridge/mcp/mcp_tool.h"
 
 #include <QList>
 #include <QMap>

@@ -2,13 +2,13 @@
 
 #include "vexarin_ai/bridge/bridge_device.h"
 #include "vexarin_ai/bridge/bridge_server_status.h"
-#include "vexarin_ai/bridge/bridge_servers.h"
-#include "vexarin_ai/bridge/command_runner.h"
+#include "vexarin_ai/bridge/mcp/bridge_servers.h"
+#include "vexarin_ai/bridge/local_files/command_runner.h"
 #include "vexarin_ai/bridge/device_call.h"
 #include "vexarin_ai/bridge/device_channel.h"
 #include "vexarin_ai/bridge/device_link_state.h"
-#include "vexarin_ai/bridge/mcp_session.h"
-#include "vexarin_ai/bridge/mcp_tool.h"
+#include "vexarin_ai/bridge/mcp/mcp_session.h"
+#include "vexarin_ai/bridge/mcp/mcp_tool.h"
 
 #include "vexarin_kit/api/vexarin_shared_future.h"
 #include "vexarin_kit/api/vexarin_transport.h"

@@ -1,9 +1,9 @@
 #include "vexarin_ai/l10n/app_strings.h"
 
-#include "vexarin_ai/api/approval.h"
-#include "vexarin_ai/api/task.h"
+#include "vexarin_ai/api/records/approval.h"
+#include "vexarin_ai/api/records/task.h"
 #include "vexarin_ai/l10n/bidi_text.h"
-#include "vexarin_ai/bridge/server_registry.h"
+#include "vexarin_ai/bridge/mcp/server_registry.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/l10n/app_localizations.h"
 #include "vexarin_ai/ui/error_text_of.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "vexarin_ai/ui/house_switch.h"
 
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/ui/back_button.h"
 #include "vexarin_ai/ui/error_retry.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_ai/ui/progress_ring.h"

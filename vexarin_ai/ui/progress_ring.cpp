@@ -1,6 +1,6 @@
 #include "vexarin_ai/ui/progress_ring.h"
 
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

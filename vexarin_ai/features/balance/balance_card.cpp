@@ -3,7 +3,7 @@
 #include "vexarin_ai/l10n/app_strings.h"
 #include "vexarin_ai/l10n/bidi_text.h"
 #include "vexarin_ai/ui/format_helpers.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/me.h"
+#include "vexarin_ai/api/records/me.h"
 
 #include <QFrame>
 #include <QLabel>

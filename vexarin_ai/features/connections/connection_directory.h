@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/connection.h"
+#include "vexarin_ai/api/records/connection.h"
 #include "vexarin_ai/ui/change_notifier.h"
 #include "vexarin_kit/api/vexarin_shared_future.h"
 

@@ -6,7 +6,7 @@
 #include "vexarin_ai/l10n/bidi_text.h"
 #include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_text_of.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_ai/ui/progress_ring.h"
 #include "vexarin_kit/ui/vexarin_dialog.h"

@@ -5,7 +5,7 @@
 #include "vexarin_ai/features/conversations/conversation_actions.h"
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/ui/detach.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_ai/ui/progress_ring.h"

@@ -2,8 +2,8 @@
 
 #include "vexarin_ai/features/conversations/conversation_rows_accessible.h"
 #include "vexarin_ai/l10n/bidi_text.h"
-#include "vexarin_ai/ui/house_style.h"
-#include "vexarin_ai/ui/menu_rows.h"
+#include "vexarin_ai/ui/theme/house_style.h"
+#include "vexarin_ai/ui/theme/menu_rows.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/conversation_summary.h"
+#include "vexarin_ai/api/records/conversation_summary.h"
 
 #include <QDateTime>
 #include <QList>

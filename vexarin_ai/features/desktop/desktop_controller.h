@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/features/chat/turn_notice.h"
+#include "vexarin_ai/features/chat/turn/turn_notice.h"
 #include "vexarin_ai/features/desktop/windows_desktop_host.h"
 #include "vexarin_kit/api/vexarin_shared_future.h"
 #include "vexarin_kit/session/vexarin_key_value_store.h"

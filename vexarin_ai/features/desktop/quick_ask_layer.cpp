@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/features/desktop/desktop_controller.h"
 #include "vexarin_ai/l10n/app_strings.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 
 #include <QAction>

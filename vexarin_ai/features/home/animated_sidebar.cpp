@@ -1,7 +1,7 @@
 #include "vexarin_ai/features/home/animated_sidebar.h"
 
 #include "vexarin_ai/features/home/sidebar_controller.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "vexarin_ai/features/home/suggestion_group_chip.h"
 #include "vexarin_ai/features/home/suggestion_panel.h"
 #include "vexarin_ai/ui/flow_layout.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/product_mark.h"
 
 #include "vexarin_kit/visuals/vexarin_fonts.h"

@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/features/desktop/desktop_controller.h"
 #include "vexarin_ai/features/home/scoped_routes.h"
-#include "vexarin_ai/features/chat/chat_pane.h"
+#include "vexarin_ai/features/chat/page/chat_pane.h"
 #include "vexarin_ai/features/home/search_focus.h"
 
 #include "vexarin_kit/ui/vexarin_key_router.h"

@@ -7,7 +7,7 @@
 #include "vexarin_ai/features/home/search_focus.h"
 #include "vexarin_ai/features/projects/project_row.h"
 #include "vexarin_ai/l10n/app_strings.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/one_line_label.h"

@@ -6,7 +6,7 @@
 #include "vexarin_ai/app/terms_renewal.h"
 #include "vexarin_ai/bridge/device_service.h"
 #include "vexarin_ai/features/balance/me_controller.h"
-#include "vexarin_ai/features/chat/chat_page.h"
+#include "vexarin_ai/features/chat/page/chat_page.h"
 #include "vexarin_ai/features/connections/connections_screen.h"
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/desktop/desktop_controller.h"

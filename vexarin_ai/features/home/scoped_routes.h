@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vexarin_ai/features/chat/chat_body.h"
-#include "vexarin_ai/features/chat/chat_controller.h"
+#include "vexarin_ai/features/chat/page/chat_body.h"
+#include "vexarin_ai/features/chat/turn/chat_controller.h"
 
 #include "vexarin_kit/ui/vexarin_navigator.h"
 

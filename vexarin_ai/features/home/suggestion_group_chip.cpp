@@ -1,6 +1,6 @@
 #include "vexarin_ai/features/home/suggestion_group_chip.h"
 
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QPainter>
 

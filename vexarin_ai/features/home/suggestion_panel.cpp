@@ -1,7 +1,7 @@
 #include "vexarin_ai/features/home/suggestion_panel.h"
 
 #include "vexarin_ai/l10n/app_localizations.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/icon_button.h"
 
 #include <QAbstractButton>

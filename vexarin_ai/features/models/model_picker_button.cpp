@@ -1,7 +1,7 @@
 #include "vexarin_ai/features/models/model_picker_button.h"
 
 #include "vexarin_ai/features/models/model_picker.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/model_catalog.h"
+#include "vexarin_ai/api/records/model_catalog.h"
 #include "vexarin_ai/ui/change_notifier.h"
 
 #include "vexarin_kit/api/vexarin_shared_future.h"

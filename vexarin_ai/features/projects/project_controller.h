@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vexarin_ai/api/conversation_summary.h"
-#include "vexarin_ai/api/project.h"
+#include "vexarin_ai/api/records/conversation_summary.h"
+#include "vexarin_ai/api/records/project.h"
 
 #include <QList>
 #include "vexarin_ai/ui/change_notifier.h"

@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/l10n/bidi_text.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 

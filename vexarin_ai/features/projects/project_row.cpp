@@ -1,7 +1,7 @@
 #include "vexarin_ai/features/projects/project_row.h"
 
 #include "vexarin_ai/l10n/bidi_text.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 

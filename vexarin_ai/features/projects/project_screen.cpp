@@ -12,7 +12,7 @@
 #include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/limited_text_edit.h"
 #include "vexarin_ai/ui/line_icons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/project.h"
+#include "vexarin_ai/api/records/project.h"
 
 #include <QList>
 #include "vexarin_ai/ui/change_notifier.h"

@@ -5,7 +5,7 @@
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_retry.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/one_line_label.h"

@@ -3,7 +3,7 @@
 #include "vexarin_ai/features/projects/create_project_flow.h"
 #include "vexarin_ai/features/projects/project_row.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "vexarin_ai/features/projects/show_move_to_project_dialog.h"
 
 #include "vexarin_ai/features/projects/project_row.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_dialog.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "vexarin_ai/features/projects/show_project_name_dialog.h"
 
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_dialog.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 

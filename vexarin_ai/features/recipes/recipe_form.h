@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/recipe.h"
+#include "vexarin_ai/api/records/recipe.h"
 #include "vexarin_kit/api/vexarin_json.h"
 
 #include <QHash>

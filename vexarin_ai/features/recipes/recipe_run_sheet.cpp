@@ -2,14 +2,14 @@
 
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/features/balance/balance_card.h"
-#include "vexarin_ai/features/chat/approval_card.h"
-#include "vexarin_ai/features/chat/task_steps_view.h"
+#include "vexarin_ai/features/chat/approvals/approval_card.h"
+#include "vexarin_ai/features/chat/message/task_steps_view.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
 #include "vexarin_ai/features/recipes/recipe_form.h"
 #include "vexarin_ai/features/recipes/recipe_run_sheet_state.h"
 #include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_text_of.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/house_switch.h"
 #include "vexarin_kit/ui/vexarin_sheet.h"
 

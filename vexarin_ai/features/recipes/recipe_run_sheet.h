@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vexarin_ai/api/recipe.h"
-#include "vexarin_ai/features/chat/task_poller.h"
+#include "vexarin_ai/api/records/recipe.h"
+#include "vexarin_ai/features/chat/turn/task_poller.h"
 #include "vexarin_ai/l10n/app_localizations.h"
 
 #include <QHash>

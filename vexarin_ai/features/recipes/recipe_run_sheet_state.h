@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vexarin_ai/api/recipe.h"
-#include "vexarin_ai/api/task.h"
-#include "vexarin_ai/features/chat/task_poller.h"
+#include "vexarin_ai/api/records/recipe.h"
+#include "vexarin_ai/api/records/task.h"
+#include "vexarin_ai/features/chat/turn/task_poller.h"
 #include "vexarin_ai/ui/change_notifier.h"
 
 #include <QPointer>

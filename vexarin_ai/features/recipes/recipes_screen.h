@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/recipe.h"
+#include "vexarin_ai/api/records/recipe.h"
 #include "vexarin_ai/l10n/app_localizations.h"
 #include "vexarin_ai/ui/page_frame.h"
 

@@ -5,7 +5,7 @@
 #include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/features/settings/settings_row.h"
 #include "vexarin_ai/ui/clear_layout.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_auth/ui/vexarin_delete_account_screen.h"
 #include "vexarin_auth/ui/vexarin_set_password_sheet.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"

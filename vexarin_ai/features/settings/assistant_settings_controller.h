@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/assistant_settings.h"
+#include "vexarin_ai/api/records/assistant_settings.h"
 #include "vexarin_ai/ui/change_notifier.h"
 
 #include <qcoro/qcorotask.h>

@@ -5,7 +5,7 @@
 #include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/house_switch.h"
 #include "vexarin_ai/ui/progress_ring.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"

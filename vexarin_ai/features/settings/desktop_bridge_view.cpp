@@ -1,10 +1,10 @@
 #include "vexarin_ai/features/settings/desktop_bridge_view.h"
 
 #include "vexarin_ai/bridge/device_service.h"
-#include "vexarin_ai/bridge/server_registry.h"
+#include "vexarin_ai/bridge/mcp/server_registry.h"
 #include "vexarin_ai/ui/detach.h"
 #include "vexarin_ai/ui/error_text_of.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/house_switch.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_kit/ui/vexarin_dialog.h"

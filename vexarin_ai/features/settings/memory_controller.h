@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/memory.h"
+#include "vexarin_ai/api/records/memory.h"
 #include "vexarin_ai/ui/change_notifier.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "vexarin_ai/features/settings/settings_row.h"
 
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "vexarin_ai/features/settings/settings_row.h"
 #include "vexarin_ai/features/settings/settings_section_content.h"
 #include "vexarin_ai/features/settings/settings_section_page.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_kit/fold/vexarin_readable_width.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"

@@ -1,7 +1,7 @@
 #include "vexarin_ai/features/settings/theme_mode_section.h"
 
 #include "vexarin_ai/app/app_services.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/segmented_button.h"
 
 #include <QLabel>

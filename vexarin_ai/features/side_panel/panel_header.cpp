@@ -1,10 +1,10 @@
 #include "vexarin_ai/features/side_panel/panel_header.h"
 
-#include "vexarin_ai/features/chat/code_block.h"
-#include "vexarin_ai/features/chat/open_preview.h"
+#include "vexarin_ai/features/chat/answer/code_block.h"
+#include "vexarin_ai/features/chat/answer/open_preview.h"
 #include "vexarin_ai/features/side_panel/file_extension_for.h"
 #include "vexarin_ai/features/side_panel/save_code_file.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/one_line_label.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vexarin_ai/features/chat/answer_context.h"
-#include "vexarin_ai/features/chat/copied_state.h"
+#include "vexarin_ai/features/chat/answer/answer_context.h"
+#include "vexarin_ai/features/chat/answer/copied_state.h"
 #include "vexarin_ai/features/side_panel/side_panel_controller.h"
 
 #include <QAbstractButton>

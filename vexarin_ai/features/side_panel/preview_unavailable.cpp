@@ -1,7 +1,7 @@
 #include "vexarin_ai/features/side_panel/preview_unavailable.h"
 
-#include "vexarin_ai/features/chat/open_preview.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/features/chat/answer/open_preview.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/line_icons.h"
 

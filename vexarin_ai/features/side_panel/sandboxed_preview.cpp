@@ -1,6 +1,6 @@
 #include "vexarin_ai/features/side_panel/sandboxed_preview.h"
 
-#include "vexarin_ai/features/chat/link_opener.h"
+#include "vexarin_ai/features/chat/answer/link_opener.h"
 #include "vexarin_ai/features/side_panel/preview_engine.h"
 #include "vexarin_ai/features/side_panel/preview_engine_loader.h"
 #include "vexarin_ai/features/side_panel/preview_navigation.h"

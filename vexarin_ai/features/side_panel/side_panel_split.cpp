@@ -2,7 +2,7 @@
 
 #include "vexarin_ai/features/side_panel/panel_width.h"
 #include "vexarin_ai/features/side_panel/side_panel_view.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QMouseEvent>
 #include <QPainter>

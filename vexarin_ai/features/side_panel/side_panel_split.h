@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/features/chat/answer_context.h"
+#include "vexarin_ai/features/chat/answer/answer_context.h"
 #include "vexarin_ai/features/side_panel/side_panel_controller.h"
 
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "vexarin_ai/features/side_panel/side_panel_view.h"
 
-#include "vexarin_ai/features/chat/highlight_spans.h"
-#include "vexarin_ai/features/chat/markdown_style_sheet.h"
-#include "vexarin_ai/features/chat/script_worker.h"
+#include "vexarin_ai/features/chat/answer/highlight_spans.h"
+#include "vexarin_ai/features/chat/answer/markdown_style_sheet.h"
+#include "vexarin_ai/features/chat/answer/script_worker.h"
 #include "vexarin_ai/features/side_panel/panel_header.h"
 #include "vexarin_ai/features/side_panel/preview_view_factory.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QEvent>
 #include <QPainter>

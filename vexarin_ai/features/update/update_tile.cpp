@@ -3,7 +3,7 @@
 #include "vexarin_ai/features/update/app_updater.h"
 #include "vexarin_ai/l10n/app_strings.h"
 #include "vexarin_ai/ui/detach.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/progress_ring.h"

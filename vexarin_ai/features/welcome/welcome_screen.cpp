@@ -3,7 +3,7 @@
 #include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/l10n/app_strings.h"
 #include "vexarin_ai/ui/format_helpers.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/product_mark.h"
 #include "vexarin_kit/fold/vexarin_readable_width.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"

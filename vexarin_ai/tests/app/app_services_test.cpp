@@ -1,4 +1,4 @@
-#include "vexarin_ai/tests/app/app_fixture.h"
+#include "vexarin_ai/tests/support/app_fixture.h"
 
 #include <QSignalSpy>
 

@@ -6,7 +6,7 @@
 #include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/features/models/models_controller.h"
 #include "vexarin_ai/features/desktop/quick_ask_layer.h"
-#include "vexarin_ai/tests/app/app_fixture.h"
+#include "vexarin_ai/tests/support/app_fixture.h"
 #include "vexarin_kit/ui/vexarin_dialog.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 

@@ -2,8 +2,8 @@
 #include "vexarin_ai/app/vexarin_ai_app.h"
 #include "vexarin_ai/features/desktop/desktop_controller.h"
 #include "vexarin_ai/features/update/app_updater.h"
-#include "vexarin_ai/tests/app/app_fixture.h"
-#include "vexarin_ai/tests/desktop/fake_desktop_host.h"
+#include "vexarin_ai/tests/support/app_fixture.h"
+#include "vexarin_ai/tests/support/fake_desktop_host.h"
 #include "vexarin_kit/session/vexarin_secure_store.h"
 #include "vexarin_kit/fold/vexarin_fold.h"
 

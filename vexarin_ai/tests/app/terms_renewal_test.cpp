@@ -1,6 +1,6 @@
 #include "vexarin_ai/app/terms_renewal.h"
-#include "vexarin_ai/tests/app/app_fixture.h"
-#include "vexarin_ai/tests/assistant_api_fixture.h"
+#include "vexarin_ai/tests/support/app_fixture.h"
+#include "vexarin_ai/tests/support/assistant_api_fixture.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "vexarin_ai/app/vexarin_ai_app.h"
 
 #include "platform/desktop/system_appearance.h"
-#include "vexarin_ai/tests/app/app_fixture.h"
-#include "vexarin_ai/ui/house_style.h"
+#include "vexarin_ai/tests/support/app_fixture.h"
+#include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vexarin_ai/api/source.h"
+#include "vexarin_ai/api/records/source.h"
 
 #include <QList>
 #include <QString>

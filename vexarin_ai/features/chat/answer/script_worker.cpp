@@ -1,0 +1,369 @@
+#include "vexarin_ai/features/chat/answer/script_worker.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJSEngine>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJSValue>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcScripts, "lumaroq.scripts")
+
+namespace lumaroq {
+
+namespace {
+
+// The engine's departures from the language standard that the bundled libraries trip over.
+constexpr auto kPrelude = R"JS((function () {
+    var source = Object.getOwnPropertyDescriptor(RegExp.prototype, 'source');
+    // The engine writes a backslash before every slash of a source, so sources rebuilt from sources drift.
+    Object.defineProperty(RegExp.prototype, 'source', {
+        configurable: true,
+        get: function () { return source.get.call(this).replace(/\\\//g, '/'); }
+    });
+    // Sorting an array after unshift() leaves it unchanged: sort a copy and write it back.
+    var sort = Array.prototype.sort;
+    Array.prototype.sort = function (compare) {
+        var copy = Array.prototype.slice.call(this);
+        if (compare === undefined) sort.call(copy); else sort.call(copy, compare);
+        for (var i = 0; i < copy.length; ++i) this[i] = copy[i];
+        return this;
+    };
+    // Object.isFrozen(null) throws instead of answering true.
+    var isFrozen = Object.isFrozen;
+    Object.isFrozen = function (o) {
+        return (o === null || (typeof o !== 'object' && typeof o !== 'function')) ? true : isFrozen(o);
+    };
+})();)JS";
+
+// Interrupts the engine when a run passes its deadline; setInterrupted may be called from any thread.
+class Watchdog {
+public:
+    explicit Watchdog(QJSEngine *engine) : m_engine(engine), m_thread([this] { run(); }) {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void arm(std::chrono::milliseconds limit)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_deadline = std::chrono::steady_clock::now() + limit;
+            m_armed = true;
+            m_fired = false;
+        }
+        m_wake.notify_all();
+    }
+    // Whether the run was interrupted.
+    bool disarm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = false;
+        const bool fired = m_fired;
+        m_fired = false;
+        if (fired)
+            m_engine->setInterrupted(false);
+        return fired;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            if (!m_armed) {
+                m_wake.wait(lock);
+                continue;
+            }
+            if (m_wake.wait_until(lock, m_deadline) == std::cv_status::timeout && m_armed && !m_fired
+                && std::chrono::steady_clock::now() >= m_deadline) {
+                m_fired = true;
+                m_engine->setInterrupted(true);
+            }
+        }
+    }
+
+    QJSEngine *m_engine;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_armed = false;
+    bool m_fired = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+// Formulas a warm-up runs through a fresh typesetter, one of each common kind in both styles, so that the code
+// they share is compiled before the first formula of an answer needs it.
+const std::pair<const char *, bool> kWarmUp[] = {
+    {"x^2 + y_1 = \\sqrt{\\alpha}", false},
+    {"\\sum_{k=1}^{n} \\int_0^\\infty f(x)\\,dx = \\frac{\\pi}{2}", true},
+    {"\\left( \\mathbf{v} \\cdot \\hat{n} \\right) \\le \\lim_{t \\to 0} e^{-t}", false},
+    {"\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix} \\binom{n}{k}", true},
+};
+
+} // namespace
+
+class ScriptWorker::Engine {
+public:
+    // A bundle and, optionally, a JSON object of texts that the bundle finds as globalThis.lumaroqData.
+    Engine(const QString &name, Options options, QString bundlePath, QString dataPath = {})
+        : m_options(std::move(options)), m_bundlePath(std::move(bundlePath)), m_dataPath(std::move(dataPath))
+    {
+        m_thread.setObjectName(name);
+        m_context.moveToThread(&m_thread);
+        // The engine needs room for the libraries' recursion; 8 MB is what a main thread usually has.
+        m_thread.setStackSize(8u << 20);
+        m_thread.start();
+    }
+    ~Engine()
+    {
+        // A script still running (a bundle's load above all) is cut short rather than waited for.
+        m_closing = true;
+        if (QJSEngine *js = m_interruptible.load())
+            js->setInterrupted(true);
+        QMetaObject::invokeMethod(&m_context, [this] {
+            m_watchdog.reset();
+            m_interruptible = nullptr;
+            delete m_js;
+            m_js = nullptr;
+        }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    template <class T, class F>
+    QFuture<T> post(F work)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> future = promise->future();
+        promise->start();
+        m_started = true;
+        ++m_queued;
+        QMetaObject::invokeMethod(&m_context, [this, promise, work = std::move(work)]() mutable {
+            promise->addResult(work(*this));
+            --m_queued;
+            promise->finish();
+        }, Qt::QueuedConnection);
+        return future;
+    }
+
+    // Work that nobody waits for: it does not count as queued.
+    template <class F>
+    void postUncounted(F work)
+    {
+        m_started = true;
+        QMetaObject::invokeMethod(&m_context, [this, work = std::move(work)]() mutable { work(*this); },
+                                  Qt::QueuedConnection);
+    }
+
+    // The engine with the prelude and the bundle loaded, or null when the bundle failed.
+    QJSEngine *js()
+    {
+        if (m_loaded)
+            return m_ok ? m_js : nullptr;
+        m_loaded = true;
+        // The bundles' minified code uses functions before their declarations, which is valid; the engine's compiler
+        // would warn about each.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.compiler.warning=false"));
+        m_js = new QJSEngine;
+        m_interruptible = m_js;
+        if (m_closing)
+            m_js->setInterrupted(true);
+        m_js->installExtensions(QJSEngine::ConsoleExtension);
+        m_js->globalObject().setProperty(QStringLiteral("globalThis"), m_js->globalObject());
+        m_js->evaluate(QString::fromUtf8(kPrelude));
+        QElapsedTimer timer;
+        timer.start();
+        if (!m_dataPath.isEmpty()) {
+            QFile data(m_dataPath);
+            if (!data.open(QIODevice::ReadOnly)) {
+                qCWarning(lcScripts) << "cannot read" << m_dataPath;
+                return nullptr;
+            }
+            const QJsonObject texts = QJsonDocument::fromJson(data.readAll()).object();
+            QJSValue object = m_js->newObject();
+            for (auto it = texts.begin(); it != texts.end(); ++it)
+                object.setProperty(it.key(), it.value().toString());
+            m_js->globalObject().setProperty(QStringLiteral("lumaroqData"), object);
+        }
+        QFile file(m_bundlePath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(lcScripts) << "cannot read" << m_bundlePath;
+            return nullptr;
+        }
+        const QJSValue r = m_js->evaluate(QString::fromUtf8(file.readAll()), m_bundlePath);
+        qCDebug(lcScripts) << m_bundlePath << "loaded in" << timer.elapsed() << "ms";
+        if (r.isError()) {
+            if (!m_closing)
+                qCWarning(lcScripts) << "bundle failed:" << r.toString();
+            return nullptr;
+        }
+        m_api = m_js->globalObject().property(QStringLiteral("lumaroq"));
+        m_watchdog = std::make_unique<Watchdog>(m_js);
+        m_ok = m_api.isObject();
+        m_ready = m_ok;
+        return m_ok ? m_js : nullptr;
+    }
+
+    // Calls a function of the bundle's API under a limit; an error or an interruption gives none.
+    std::optional<QJSValue> call(const char *name, const QJSValueList &args, std::chrono::milliseconds limit,
+                                 QString *error = nullptr)
+    {
+        if (!js()) {
+            if (error)
+                *error = QStringLiteral("the scripts did not load");
+            return std::nullopt;
+        }
+        QJSValue fn = m_api.property(QString::fromLatin1(name));
+        m_watchdog->arm(limit);
+        QJSValue r = fn.call(args);
+        const bool interrupted = m_watchdog->disarm();
+        if (interrupted || r.isError()) {
+            if (error)
+                *error = interrupted ? QStringLiteral("interrupted") : r.toString();
+            return std::nullopt;
+        }
+        return r;
+    }
+
+    std::optional<QString> evaluate(const QString &script)
+    {
+        if (!js())
+            return std::nullopt;
+        m_watchdog->arm(m_options.highlightLimit);
+        const QJSValue r = m_js->evaluate(script);
+        m_watchdog->disarm();
+        return r.toString();
+    }
+
+    const Options m_options;
+    std::atomic<int> m_queued{0};       // requests posted and not yet done: a warm-up gives way to them
+    std::atomic<bool> m_started{false}; // something was posted
+    std::atomic<bool> m_ready{false};   // the bundle has loaded
+    std::atomic<bool> m_closing{false};
+
+private:
+    const QString m_bundlePath;
+    const QString m_dataPath;
+    QThread m_thread;
+    QObject m_context;
+    QJSEngine *m_js = nullptr;
+    std::atomic<QJSEngine *> m_interruptible{nullptr}; // m_js, for the destructor on another thread
+    QJSValue m_api;
+    std::unique_ptr<Watchdog> m_watchdog;
+    bool m_loaded = false;
+    bool m_ok = false;
+};
+
+namespace {
+ScriptWorker *sharedWorker = nullptr;
+} // namespace
+
+ScriptWorker &ScriptWorker::shared()
+{
+    // Ended while the application is still there (its engine cannot be made or torn down after that): the
+    // application's teardown waits for the running request and stops the thread.
+    if (!sharedWorker) {
+        sharedWorker = new ScriptWorker;
+        qAddPostRoutine([] {
+            delete sharedWorker;
+            sharedWorker = nullptr;
+        });
+    }
+    return *sharedWorker;
+}
+
+ScriptWorker::ScriptWorker() : ScriptWorker(Options{}) {}
+
+ScriptWorker::ScriptWorker(Options options)
+    : m_highlighter(std::make_unique<Engine>(QStringLiteral("highlighter"), options, options.highlighterPath,
+                                             options.grammarsPath)),
+      m_typesetter(std::make_unique<Engine>(QStringLiteral("typesetter"), options, options.typesetterPath))
+{
+}
+
+ScriptWorker::~ScriptWorker() = default;
+
+void ScriptWorker::warmTypesetter()
+{
+    if (m_typesetter->m_started)
+        return;
+    m_typesetter->postUncounted([](Engine &e) {
+        if (!e.js())
+            return;
+        for (const auto &[tex, display] : kWarmUp) {
+            if (e.m_queued > 0 || e.m_closing)
+                return;
+            (void)e.call("texToSvg", {QJSValue(QString::fromLatin1(tex)), QJSValue(display)}, e.m_options.texLimit);
+        }
+    });
+}
+
+bool ScriptWorker::typesetterStarted() const
+{
+    return m_typesetter->m_started;
+}
+
+bool ScriptWorker::typesetterLoaded() const
+{
+    return m_typesetter->m_ready;
+}
+
+QFuture<std::optional<QString>> ScriptWorker::highlightHtml(const QString &code, const QString &language)
+{
+    return m_highlighter->post<std::optional<QString>>([code, language](Engine &e) -> std::optional<QString> {
+        // The grammar compiles outside the limit: it is the bundle's own code, and its first use is the slow one.
+        const auto name = e.call("prepare", {QJSValue(language)}, std::chrono::hours(1));
+        if (!name || !name->isString())
+            return std::nullopt;
+        const auto r = e.call("highlight", {QJSValue(code), QJSValue(language)}, e.m_options.highlightLimit);
+        if (!r || !r->isString())
+            return std::nullopt;
+        return r->toString();
+    });
+}
+
+QFuture<ScriptWorker::TexResult> ScriptWorker::texToSvg(const QString &tex, bool display)
+{
+    return m_typesetter->post<TexResult>([tex, display](Engine &e) {
+        TexResult result;
+        const auto r = e.call("texToSvg", {QJSValue(tex), QJSValue(display)}, e.m_options.texLimit, &result.error);
+        if (r && r->isString())
+            result.svg = r->toString();
+        else if (result.error.isEmpty())
+            result.error = QStringLiteral("no result");
+        return result;
+    });
+}
+
+QFuture<QStringList> ScriptWorker::languages()
+{
+    return m_highlighter->post<QStringList>([](Engine &e) {
+        const auto r = e.call("languages", {}, e.m_options.highlightLimit);
+        return r ? r->toVariant().toStringList() : QStringList();
+    });
+}
+
+QFuture<QString> ScriptWorker::evaluate(const QString &script)
+{
+    return m_highlighter->post<QString>([script](Engine &e) {
+        return e.evaluate(script).value_or(QStringLiteral("Error: the scripts did not load"));
+    });
+}
+
+} // namespace lumaroq

@@ -1,0 +1,92 @@
+#include "vexarin_ai/features/chat/message/save_as_image.h"
+
+#include "vexarin_ai/features/chat/message/copy_to_clipboard.h"
+#include "vexarin_kit/ui/vexarin_snack_bar_host.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFileDialog>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSaveFile>
+#include <QWidget>
+
+#include <qcoro/qcorosignal.h>
+
+namespace lumaroq {
+
+Q_LOGGING_CATEGORY(lcSaveAsImage, "lumaroq.chat.save_image")
+
+namespace {
+
+QCoro::Task<std::optional<QString>> askWithDialog(QString suggestedName)
+{
+    // Not the static getter: its nested event loop would run inside whatever awaits this.
+    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("PNG (*.png)"));
+    dialog->selectFile(suggestedName);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog || result != QDialog::Accepted)
+        co_return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
+}
+
+} // namespace
+
+std::function<QCoro::Task<std::optional<QString>>(QString suggestedName)> pickImageSavePath = askWithDialog;
+
+QByteArray renderPng(QWidget *widget)
+{
+    if (!widget || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
+        return {};
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1);
+    image.fill(Qt::transparent);
+    widget->render(&image);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    return bytes;
+}
+
+QString withPngExtension(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        return path;
+    return path + QStringLiteral(".png");
+}
+
+QCoro::Task<> saveAsImage(QWidget *boundary, AppStrings strings)
+{
+    QPointer<QWidget> target(boundary);
+    QByteArray png = renderPng(target);
+    if (png.isEmpty())
+        co_return;
+    // Found now: the answer may be gone by the time the dialog closes, the window not.
+    QPointer<VexarinSnackBarHost> host = VexarinSnackBarHost::of(target);
+    const QString suggested = QStringLiteral("answer.png");
+    auto pick = pickImageSavePath(suggested);
+    const std::optional<QString> picked = co_await std::move(pick);
+    if (!picked || picked->isEmpty())
+        co_return;
+    const QString path = withPngExtension(*picked);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
+        qCWarning(lcSaveAsImage) << "could not write" << path << file.errorString();
+        co_return;
+    }
+    if (host)
+        showConfirmation(host, strings.imageSaved());
+}
+
+} // namespace lumaroq

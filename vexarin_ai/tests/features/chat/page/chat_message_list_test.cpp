@@ -1,0 +1,182 @@
+#include "vexarin_ai/features/chat/page/chat_message_list.h"
+
+#include "vexarin_ai/features/chat/answer/selectable_text.h"
+#include "testing/async_test.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace lumaroq {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spin;
+
+// Questions of one line and answers of several paragraphs, whose real heights differ from the
+// list's estimates.
+QList<Message> conversation(int count)
+{
+    QList<Message> messages;
+    for (int i = 0; i < count; ++i) {
+        Message m;
+        m.id = QStringLiteral("m-%1").arg(i + 1);
+        m.role = i % 2 == 0 ? MessageRole::user : MessageRole::assistant;
+        m.content = i % 2 == 0 ? QStringLiteral("Question %1").arg(i / 2 + 1)
+                               : QStringLiteral("Answer %1.\n\n- a point\n- another point\n\nA closing line.").arg(i / 2 + 1);
+        messages.append(m);
+    }
+    return messages;
+}
+
+class ChatMessageListTest : public ::testing::Test {
+protected:
+    void show(const QList<Message> &messages)
+    {
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        list = new ChatMessageList(AnswerContext(), window.get());
+        layout->addWidget(list);
+        window->resize(800, 600);
+        window->show();
+        setRows(messages);
+        settle();
+    }
+
+    void setRows(const QList<Message> &messages)
+    {
+        list->setRows(messages, [this](const Message &message) {
+            asked.append(message.id);
+            return MessageBubbleInputs {.message = message};
+        });
+    }
+
+    // Lets the bubbles' layout requests and deferred deletions run.
+    void settle() { spin(50ms); }
+
+    QScrollBar *bar() const { return list->verticalScrollBar(); }
+
+    std::unique_ptr<QWidget> window;
+    ChatMessageList *list = nullptr;
+    QStringList asked;
+};
+
+TEST_F(ChatMessageListTest, OnlyTheRowsNearTheViewHaveBubblesAndARowScrolledToIsBuiltWithItsContent)
+{
+    show(conversation(400));
+    ASSERT_EQ(list->rowCount(), 400);
+    EXPECT_LT(list->bubbles().size(), 40) << "the far rows are placeholders";
+    EXPECT_LT(asked.size(), 40) << "inputs are asked for only the bubbles made";
+    bar()->setValue(0);
+    settle();
+    EXPECT_TRUE(list->bubble(QStringLiteral("m-1")));
+    EXPECT_FALSE(list->bubble(QStringLiteral("m-400")));
+
+    list->jumpToEnd();
+    settle();
+    MessageBubble *last = list->bubble(QStringLiteral("m-400"));
+    ASSERT_TRUE(last) << "the end, once reached, is built";
+    EXPECT_EQ(last->inputs().message.content, conversation(400).last().content);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_EQ(last->geometry().top(), list->rowTop(QStringLiteral("m-400")));
+    EXPECT_TRUE(list->atEnd());
+    EXPECT_FALSE(list->bubble(QStringLiteral("m-1"))) << "the far start went";
+    EXPECT_LT(list->bubbles().size(), 40);
+
+    // A change of one message reaches its bubble and asks for the inputs of the made bubbles only.
+    QList<Message> changed = conversation(400);
+    changed.last().content = QStringLiteral("A new text.");
+    asked.clear();
+    setRows(changed);
+    EXPECT_EQ(list->bubble(QStringLiteral("m-400"))->inputs().message.content, QStringLiteral("A new text."));
+    EXPECT_EQ(asked.size(), list->bubbles().size());
+}
+
+TEST_F(ChatMessageListTest, WhatIsSeenStaysInPlaceWhenTheHeightsAboveBecomeKnown)
+{
+    show(conversation(400));
+    const QString target = QStringLiteral("m-201");
+    const int estimated = list->rowTop(target);
+    ASSERT_FALSE(list->bubble(target));
+
+    // Scrolling to a row makes the rows around it, above it too, which replaces their estimates.
+    bar()->setValue(estimated);
+    settle();
+    ASSERT_TRUE(list->bubble(target));
+    EXPECT_NE(list->rowTop(target), estimated) << "the test needs heights that differ from the estimates";
+    EXPECT_EQ(bar()->value(), list->rowTop(target)) << "the row scrolled to is still at the top of the view";
+    EXPECT_EQ(list->bubble(target)->geometry().top(), list->rowTop(target));
+
+    // Stepping upwards into rows never shown moves by the step, not by the corrections above.
+    for (int step = 0; step < 30; ++step) {
+        const int first = bar()->value() - 120;
+        const QString &seenId = target;
+        const int seenAt = list->rowTop(seenId) - first;
+        bar()->setValue(first);
+        settle();
+        EXPECT_EQ(list->rowTop(seenId) - bar()->value(), seenAt) << "step " << step;
+    }
+}
+
+TEST_F(ChatMessageListTest, ASelectionSpansRowsWithAndWithoutBubbles)
+{
+    show(conversation(200));
+    list->jumpToEnd();
+    settle();
+    ASSERT_FALSE(list->bubble(QStringLiteral("m-1")));
+    list->selectAll();
+    EXPECT_EQ(list->selectedIds().size(), 200);
+    const QString text = list->selectedText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Question 1\n\nAnswer 1.")))
+        << "a row without a bubble counts whole: " << text.left(80).toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("A closing line.")));
+
+    // A bubble made while the selection stands paints its part of it.
+    bar()->setValue(0);
+    settle();
+    MessageBubble *first = list->bubble(QStringLiteral("m-1"));
+    ASSERT_TRUE(first);
+    int painted = 0;
+    for (QWidget *widget : first->findChildren<QWidget *>()) {
+        if (auto *selectable = dynamic_cast<SelectableText *>(widget); selectable && selectable->textLength() > 0) {
+            EXPECT_EQ(selectable->selectedFrom(), 0);
+            EXPECT_EQ(selectable->selectedTo(), selectable->textLength());
+            ++painted;
+        }
+    }
+    EXPECT_GT(painted, 0);
+    EXPECT_TRUE(list->selectedText().startsWith(QStringLiteral("Question 1\n\nAnswer 1.\n\na point")))
+        << "a built row gives the text it shows";
+}
+
+TEST_F(ChatMessageListTest, RowsThatComeAndGoKeepTheirBubblesAndTheEnd)
+{
+    show(conversation(100));
+    list->jumpToEnd();
+    settle();
+    MessageBubble *kept = list->bubble(QStringLiteral("m-99"));
+    ASSERT_TRUE(kept);
+
+    // A new exchange at the end, and the first message gone: the bubbles of the ids still there stay.
+    QList<Message> next = conversation(102).mid(1);
+    setRows(next);
+    settle();
+    EXPECT_EQ(list->rowCount(), 101);
+    EXPECT_EQ(list->bubble(QStringLiteral("m-99")), kept);
+    EXPECT_TRUE(list->atEnd()) << "a list kept at its end stays there as rows are added";
+    ASSERT_TRUE(list->bubble(QStringLiteral("m-102")));
+    EXPECT_EQ(list->rowTop(QStringLiteral("m-1")), -1);
+
+    setRows({});
+    settle();
+    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_TRUE(list->bubbles().isEmpty());
+}
+
+} // namespace
+} // namespace lumaroq

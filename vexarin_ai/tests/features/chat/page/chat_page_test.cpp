@@ -1,0 +1,441 @@
+#include "vexarin_ai/tests/features/chat/page/chat_page_fixture.h"
+
+#include "vexarin_ai/features/chat/composer/chat_drop_target.h"
+#include "vexarin_ai/features/chat/page/chat_pane.h"
+#include "vexarin_ai/features/chat/page/chat_title_bar.h"
+#include "vexarin_ai/features/chat/composer/composer.h"
+#include "vexarin_ai/features/chat/answer/markdown_text_view.h"
+#include "vexarin_ai/features/chat/answer/selectable_text.h"
+#include "vexarin_ai/features/home/empty_home.h"
+#include "vexarin_ai/ui/error_retry.h"
+#include "vexarin_ai/ui/error_text_of.h"
+
+#include "vexarin_kit/ui/vexarin_sheet.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace lumaroq::test {
+namespace {
+
+TEST_F(ChatPageTest, ANewChatSendsStreamsAndEscapeStopsIt)
+{
+    open();
+    ASSERT_TRUE(spinUntil([&] { return body().emptyHome() != nullptr; }));
+    EXPECT_FALSE(escape(field())) << "nothing streams: Escape is not the body's";
+    ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() == field(); })) << "the composer has the focus";
+
+    pace(150);
+    type(QStringLiteral("/slow Tell me a story"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return chat().streaming() && body().list()->rowCount() == 2; }));
+    EXPECT_EQ(field()->toPlainText(), QString()) << "the composer is cleared";
+    EXPECT_FALSE(body().emptyHome()) << "the first message replaces the empty home";
+    ASSERT_TRUE(spinUntil([&] { return !chat().messages().last().content.isEmpty(); }));
+
+    EXPECT_TRUE(escape(field()));
+    EXPECT_FALSE(chat().streaming());
+    const QString stopped = chat().messages().last().content;
+    spin(std::chrono::milliseconds(400));
+    EXPECT_EQ(chat().messages().last().content, stopped) << "nothing more of the stopped turn arrives";
+    EXPECT_FALSE(escape(field()));
+}
+
+TEST_F(ChatPageTest, UpdatesAreGatheredIntoOneRefreshAFrame)
+{
+    open(conversationOf(2));
+    ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 2; }));
+    // Let the load's own refreshes settle first: on a loaded machine they can run late.
+    for (int settled = -1; settled != body().refreshes();) {
+        settled = body().refreshes();
+        spin(std::chrono::milliseconds(ChatBody::frameMs * 3));
+    }
+    // A burst of changes within one frame rebuilds once.
+    const int before = body().refreshes();
+    for (int i = 0; i < 50; ++i)
+        emit chat().changed();
+    EXPECT_EQ(body().refreshes(), before) << "nothing is rebuilt inside the burst";
+    spin(std::chrono::milliseconds(ChatBody::frameMs * 4));
+    EXPECT_EQ(body().refreshes(), before + 1);
+}
+
+TEST_F(ChatPageTest, ScrolledUpTheListStaysAndTheJumpButtonBringsItToTheEnd)
+{
+    open(conversationOf(40));
+    ChatMessageList *list = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (list = body().list()) && list->rowCount() == 40 && list->atEnd(); }));
+    spin(std::chrono::milliseconds(100));
+    EXPECT_TRUE(list->atEnd()) << "an opened conversation shows its end";
+    EXPECT_FALSE(body().showJump());
+
+    // A new message (the count grows) always goes to the end, even from up the list.
+    QScrollBar *bar = list->verticalScrollBar();
+    bar->setValue(bar->maximum() - 300);
+    ASSERT_TRUE(spinUntil([&] { return body().showJump(); }));
+    pace(120);
+    type(QStringLiteral("/slow A long answer, please"));
+    body().send();
+    ASSERT_TRUE(spinUntil([&] { return list->rowCount() == 42 && list->atEnd(); }));
+
+    // While the answer grows, a list scrolled up by more than 80 stays where it is.
+    ASSERT_TRUE(spinUntil([&] { return !chat().messages().last().content.isEmpty(); }));
+    bar->setValue(bar->maximum() - 200);
+    const int kept = bar->value();
+    const int length = int(chat().messages().last().content.size());
+    ASSERT_TRUE(spinUntil([&] { return chat().messages().last().content.size() > length + 10; }));
+    spin(std::chrono::milliseconds(100));
+    EXPECT_EQ(bar->value(), kept);
+    auto *jump = find<QAbstractButton>(QStringLiteral("scroll-to-bottom"));
+    ASSERT_TRUE(jump);
+    EXPECT_TRUE(jump->isVisible());
+    EXPECT_EQ(jump->toolTip(), QStringLiteral("Scroll to bottom"));
+
+    QTest::mouseClick(jump, Qt::LeftButton);
+    EXPECT_TRUE(list->animating());
+    ASSERT_TRUE(spinUntil([&] { return !list->animating(); }));
+    EXPECT_GE(bar->value(), bar->maximum() - 80);
+    ASSERT_TRUE(spinUntil([&] { return !jump->isVisible(); }));
+
+    // Near the end (within 80) the growing answer is followed.
+    ASSERT_TRUE(spinUntil([&] { return !chat().streaming(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(list->atEnd());
+}
+
+TEST_F(ChatPageTest, RefusalsShowTheirNoticesAndPutTheTextBack)
+{
+    struct Case { const char *text; const char *notice; const char *shown; };
+    const Case cases[] = {
+        {"/balance Draft a reply", "balance-too-low", "Your Lumaroq balance is too low."},
+        {"/free-limit Draft a reply", "free-limit", "This month's free allowance is used up."},
+    };
+    open(conversationOf(2));
+    ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 2; }));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        type(QString::fromUtf8(c.text));
+        body().send();
+        QLabel *notice = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (notice = find<QLabel>(QString::fromUtf8(c.notice))) && notice->isVisible(); }));
+        EXPECT_EQ(notice->text(), QString::fromUtf8(c.shown));
+        ASSERT_TRUE(spinUntil([&] { return field()->toPlainText() == QString::fromUtf8(c.text); }))
+            << "the text is back in the composer";
+        EXPECT_EQ(notice->parentWidget(), find(QStringLiteral("chat-notices")));
+    }
+}
+
+QByteArray png()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(ChatPageTest, AnImageForAModelWithoutVisionPutsTheTextBackAndOpensThePicker)
+{
+    open(conversationOf(2));
+    ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 2; }));
+    await([](VexarinSharedFuture<void> loading) -> QCoro::Task<> { co_await loading; }(models->ensureLoaded()));
+    chat().selectModel(QStringLiteral("nord-text"));
+    await(chat().attach(QStringLiteral("photo.png"), png()));
+    ASSERT_TRUE(spinUntil([&] { return !chat().uploading(); }));
+    type(QStringLiteral("What is in this picture?"));
+    body().send();
+
+    VexarinSheet *sheet = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (auto *candidate : window->findChildren<VexarinSheet *>(QStringLiteral("model-picker-sheet"))) {
+            if (candidate->isOpen())
+                sheet = candidate;
+        }
+        return sheet != nullptr;
+    }));
+    EXPECT_EQ(field()->toPlainText(), QStringLiteral("What is in this picture?"));
+    auto *note = sheet->findChild<QLabel *>(QStringLiteral("model-picker-note"));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text(), errorTextOf(view().l10n, chat().error()));
+    EXPECT_TRUE(chat().modelNoVision());
+
+    // Picking a model that reads images makes it the chat's.
+    auto *row = sheet->findChild<QWidget *>(QStringLiteral("model-vx-fast"));
+    ASSERT_TRUE(row) << "the catalogue's models are offered";
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return chat().modelId() == QStringLiteral("vx-fast"); }));
+}
+
+TEST_F(ChatPageTest, UndoMergesTheUndoneTextIntoTheComposer)
+{
+    struct Case { const char *why; const char *draft; const char *expected; };
+    const Case cases[] = {
+        {"an empty composer takes the undone text alone", "  \n", "Question 1"},
+        {"a draft follows the undone text after a blank line", "my draft", "Question 1\n\nmy draft"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        open(conversationOf(2));
+        ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 2; }));
+        type(QString::fromUtf8(c.draft));
+        await(body().undo());
+        EXPECT_EQ(field()->toPlainText(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(field()->textCursor().position(), field()->toPlainText().size()) << "the caret goes to the end";
+        EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == field(); })) << "the composer has the focus";
+        ASSERT_TRUE(spinUntil([&] { return body().emptyHome() != nullptr; })) << "nothing is left: the empty home";
+    }
+}
+
+TEST_F(ChatPageTest, AForkOpensTheNewConversationAndTheInitialTextIsSentOnce)
+{
+    pace(1);
+    open(std::nullopt, QStringLiteral("Hello there"));
+    ASSERT_TRUE(spinUntil([&] { return chat().messages().size() == 2 && !chat().busy(); }));
+    EXPECT_EQ(requestsTo("POST", "/messages").size(), 1u);
+    EXPECT_EQ(chat().messages().first().content, QStringLiteral("Hello there"));
+    const QString first = page->id().value_or(QString());
+    ASSERT_TRUE(chat().conversationId());
+
+    // The page switches to the fork with a fresh controller; the initial text is not sent again.
+    QPointer<ChatController> old(&chat());
+    await(body().fork(chat().messages().last()));
+    ASSERT_TRUE(spinUntil([&] { return page->controller() != old.data() && page->id() && *page->id() != first; }));
+    EXPECT_EQ(libraryRefreshes, 1) << "the library is reloaded for the new conversation";
+    ASSERT_TRUE(spinUntil([&] { return chat().messages().size() == 2; }));
+    spin(std::chrono::milliseconds(200));
+    EXPECT_EQ(requestsTo("POST", "/messages").size(), 1u);
+    ASSERT_TRUE(spinUntil([&] { return !old; })) << "the old controller goes";
+}
+
+TEST_F(ChatPageTest, AFailedForkShowsItsTextInASnackBar)
+{
+    open(conversationOf(2));
+    ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 2; }));
+    Message unknown = chat().messages().last();
+    unknown.id = QStringLiteral("m-404");
+    await(body().fork(unknown));
+    ASSERT_TRUE(spinUntil([&] { return snacks->isShowing(); }));
+    EXPECT_FALSE(snacks->text().isEmpty());
+    EXPECT_EQ(libraryRefreshes, 0);
+}
+
+TEST_F(ChatPageTest, AFailedLoadShowsTheErrorAndRetryLoadsAgain)
+{
+    open(QStringLiteral("999"));
+    ErrorRetry *retry = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (retry = window->findChild<ErrorRetry *>()) != nullptr; }));
+    EXPECT_FALSE(find(QStringLiteral("composer-input"))->isVisible()) << "only the error and its retry";
+    {
+        std::lock_guard guard(service.stateMutex());
+        store->conversations.push_back({{"id", 999}, {"title", "Back"}, {"project_id", nullptr}, {"model", "auto"},
+                                        {"pinned", false}, {"archived", false}, {"last_message_at", nullptr},
+                                        {"messages", Json::array({{{"id", "m-1"}, {"role", "user"}, {"content", "Hi"}}})}});
+    }
+    QTest::mouseClick(retry->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 1 && body().list()->isVisible(); }));
+    EXPECT_FALSE(window->findChild<ErrorRetry *>() && window->findChild<ErrorRetry *>()->isVisible());
+}
+
+TEST_F(ChatPageTest, TheRunningTurnsStatusShowsUntilItsTextComes)
+{
+    pace(300);
+    open(conversationOf(2));
+    ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 2; }));
+    type(QStringLiteral("/slow Go on"));
+    body().send();
+    ASSERT_TRUE(spinUntil([&] { return chat().streaming() && body().list()->rowCount() == 4; }));
+    const QString answer = chat().messages().last().id;
+    const auto statusOf = [&]() -> QWidget * {
+        body().flush();
+        MessageBubble *bubble = body().list()->bubble(chat().messages().last().id);
+        return bubble ? bubble->inputs().status.data() : nullptr;
+    };
+    if (chat().messages().last().content.isEmpty()) {
+        EXPECT_TRUE(statusOf()) << "a live working line while no text has come";
+    }
+    ASSERT_TRUE(spinUntil([&] { return !chat().messages().last().content.isEmpty(); }));
+    EXPECT_FALSE(statusOf()) << "the streaming text speaks for itself";
+    chat().stop();
+
+    // A turn that goes on as a task keeps its live line, then shows the finished one.
+    pace(5);
+    type(QStringLiteral("/task Do the work"));
+    body().send();
+    ASSERT_TRUE(spinUntil([&] { return chat().poller() != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return statusOf() != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return !chat().busy(); }, std::chrono::seconds(20)));
+    body().flush();
+    const QString done = chat().messages().last().id;
+    ASSERT_TRUE(chat().turnRecord(done));
+    ASSERT_TRUE(statusOf()) << "the finished line of the task's record";
+    Q_UNUSED(answer);
+}
+
+TEST_F(ChatPageTest, LeavingAConversationStopsReadingItsAnswerAsAQueuedStep)
+{
+    open(conversationOf(2));
+    ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 2; }));
+    reader->toggle(QStringLiteral("m-2"), QStringLiteral("An answer of one line."));
+    ASSERT_TRUE(reader->isSpeaking(QStringLiteral("m-2")));
+    const int stops = speakerPtr->stops;
+
+    page->opener().open(conversationOf(2));
+    EXPECT_TRUE(reader->isSpeaking(QStringLiteral("m-2"))) << "not while the page rebuilds";
+    ASSERT_TRUE(spinUntil([&] { return !reader->speakingId(); }));
+    EXPECT_GT(speakerPtr->stops, stops);
+
+    // Reading an answer of another chat is left alone.
+    reader->toggle(QStringLiteral("elsewhere"), QStringLiteral("Other text."));
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    spin(std::chrono::milliseconds(50));
+    EXPECT_TRUE(reader->isSpeaking(QStringLiteral("elsewhere")));
+}
+
+TEST_F(ChatPageTest, TheListCopiesOneSelectionAcrossMessages)
+{
+    open(conversationOf(4));
+    ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 4; }));
+    ChatMessageList *list = body().list();
+    EXPECT_TRUE(list->selectedIds().isEmpty());
+    list->selectAll();
+    EXPECT_EQ(list->selectedIds(), (QStringList {"m-1", "m-2", "m-3", "m-4"}));
+    EXPECT_EQ(list->selectedText(),
+              QStringLiteral("Question 1\n\nAn answer of one line.\n\nQuestion 2\n\nAn answer of one line."));
+    list->copySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), list->selectedText());
+    list->clearSelection();
+    EXPECT_TRUE(list->selectedIds().isEmpty());
+}
+
+// The middle of the character at a position of a text, in the coordinates of the text's widget.
+QPoint pointOf(SelectableText *text, int position)
+{
+    const QTextDocument &document = text->textDocument();
+    const QTextBlock block = document.findBlock(position);
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    const QRectF blockRect = document.documentLayout()->blockBoundingRect(block);
+    const qreal x = (line.cursorToX(position - block.position()) + line.cursorToX(position - block.position() + 1)) / 2;
+    return (text->textOrigin() + blockRect.topLeft() + QPointF(x, line.y() + line.height() / 2)).toPoint();
+}
+
+// The pointer moving over a widget with the left button held, as a drag sends it.
+void dragOver(QWidget *widget, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+SelectableText *userTextOf(QWidget *window, const QString &id)
+{
+    return dynamic_cast<SelectableText *>(window->findChild<QWidget *>(QStringLiteral("user-bubble-") + id));
+}
+
+QList<MarkdownTextView *> answerTextsOf(ChatMessageList *list, const QString &id)
+{
+    MessageBubble *bubble = list->bubble(id);
+    return bubble ? bubble->findChildren<MarkdownTextView *>() : QList<MarkdownTextView *>();
+}
+
+TEST_F(ChatPageTest, ADragSelectsTextAcrossMessagesAndItsBlocks)
+{
+    open(conversationOf(4, "First paragraph of the answer.\n\nSecond paragraph here."));
+    ChatMessageList *list = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (list = body().list()) && list->rowCount() == 4 && list->bubble(QStringLiteral("m-3")); }));
+    spin(std::chrono::milliseconds(50));
+    SelectableText *question = userTextOf(window.get(), QStringLiteral("m-1"));
+    const QList<MarkdownTextView *> answer = answerTextsOf(list, QStringLiteral("m-2"));
+    ASSERT_TRUE(question);
+    ASSERT_EQ(answer.size(), 2);
+    MarkdownTextView *second = answer[1]->y() > answer[0]->y() ? answer[1] : answer[0];
+    MarkdownTextView *first = second == answer[1] ? answer[0] : answer[1];
+
+    // From "Question |1" to "Second| paragraph", through the whole first paragraph.
+    QTest::mousePress(question->textWidget(), Qt::LeftButton, Qt::NoModifier, pointOf(question, 9));
+    dragOver(first, pointOf(first, 3));
+    dragOver(second, pointOf(second, 6));
+    QTest::mouseRelease(second, Qt::LeftButton, Qt::NoModifier, pointOf(second, 6));
+    EXPECT_EQ(list->selectedIds(), (QStringList {"m-1", "m-2"}));
+    EXPECT_EQ(list->selectedText(), QStringLiteral("1\n\nFirst paragraph of the answer.\n\nSecond"));
+    EXPECT_EQ(std::pair(question->selectedFrom(), question->selectedTo()), std::pair(9, 10)) << "each text paints its part";
+    EXPECT_EQ(std::pair(first->selectedFrom(), first->selectedTo()), std::pair(0, first->textLength()));
+    EXPECT_EQ(std::pair(second->selectedFrom(), second->selectedTo()), std::pair(0, 6));
+    EXPECT_TRUE(openedLinks.isEmpty());
+
+    // Ctrl+C copies it; so does Copy in the list's menu.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1\n\nFirst paragraph of the answer.\n\nSecond"));
+
+    // Shift+click moves the far end, here into the next question.
+    SelectableText *next = userTextOf(window.get(), QStringLiteral("m-3"));
+    ASSERT_TRUE(next);
+    QTest::mouseClick(next->textWidget(), Qt::LeftButton, Qt::ShiftModifier, pointOf(next, 4));
+    EXPECT_EQ(list->selectedText(),
+              QStringLiteral("1\n\nFirst paragraph of the answer.\n\nSecond paragraph here.\n\nQues"));
+
+    // A click without a drag ends the selection; a double click selects a word.
+    QTest::mouseClick(first, Qt::LeftButton, Qt::NoModifier, pointOf(first, 2));
+    EXPECT_TRUE(list->selectedIds().isEmpty());
+    EXPECT_EQ(question->selectedTo(), 0) << "nothing is painted any more";
+    QTest::mouseDClick(second, Qt::LeftButton, Qt::NoModifier, pointOf(second, 9));
+    EXPECT_EQ(list->selectedText(), QStringLiteral("paragraph"));
+}
+
+TEST_F(ChatPageTest, ALinkInTheListOpensOnAClickAndADragFromItSelects)
+{
+    open(conversationOf(2, "See [the site](https://example.org/) for more."));
+    ChatMessageList *list = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (list = body().list()) && list->bubble(QStringLiteral("m-2")); }));
+    spin(std::chrono::milliseconds(50));
+    const QList<MarkdownTextView *> texts = answerTextsOf(list, QStringLiteral("m-2"));
+    ASSERT_EQ(texts.size(), 1);
+    MarkdownTextView *text = texts[0];
+    const QPoint onLink = pointOf(text, 6);
+    ASSERT_FALSE(text->anchorAt(onLink).isEmpty());
+
+    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, onLink);
+    ASSERT_TRUE(spinUntil([&] { return !openedLinks.isEmpty(); }));
+    EXPECT_EQ(openedLinks.first(), QUrl(QStringLiteral("https://example.org/")));
+    EXPECT_TRUE(list->selectedIds().isEmpty());
+
+    openedLinks.clear();
+    QTest::mousePress(text, Qt::LeftButton, Qt::NoModifier, onLink);
+    dragOver(text, pointOf(text, 16));
+    QTest::mouseRelease(text, Qt::LeftButton, Qt::NoModifier, pointOf(text, 16));
+    EXPECT_EQ(list->selectedText(), QStringLiteral("e site for"));
+    spin(std::chrono::milliseconds(50));
+    EXPECT_TRUE(openedLinks.isEmpty()) << "a drag is not a click";
+}
+
+TEST_F(ChatPageTest, ThePaneShowsTheControllersTitle)
+{
+    window = std::make_unique<QWidget>();
+    auto *column = new QVBoxLayout(window.get());
+    ChatController &controller = newChat(conversationOf(2));
+    auto *pane = new ChatPane(controller, {}, view(), nullptr, window.get());
+    column->addWidget(pane);
+    window->resize(800, 600);
+    window->show();
+    ASSERT_TRUE(spinUntil([&] { return controller.title() == QStringLiteral("Long"); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->titleBar()->title(), QStringLiteral("Long"));
+    auto *label = window->findChild<QLabel *>(QStringLiteral("chat-title"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(pane->titleBar()->height(), 48);
+    EXPECT_FALSE(window->findChild<ChatDropTarget *>()) << "the shell's drop target covers the pane";
+    pane->titleBar()->setTitle(QString(300, QLatin1Char('x')));
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << "a long title is cut with an ellipsis";
+}
+
+} // namespace
+} // namespace lumaroq::test
