@@ -432,18 +432,23 @@ void ChatBody::followTheEnd()
     const bool keepEnd = count > m_lastCount || m_list->nearEnd();
     m_lastCount = count;
     m_lastLength = length;
-    QTimer::singleShot(0, this, [this, keepEnd] { settle(keepEnd, 3); });
+    const int userScrolls = m_list->userScrolls();
+    QTimer::singleShot(0, this, [this, keepEnd, userScrolls] { settle(keepEnd, 3, userScrolls); });
 }
 
-void ChatBody::settle(bool keepEnd, int tries)
+void ChatBody::settle(bool keepEnd, int tries, int userScrolls)
 {
     if (m_mode != Mode::list || !m_list->laidOut())
         return;
-    if (keepEnd && !m_list->atEnd()) {
+    // The user scrolled since this change was seen: where they went wins (a late timer on a busy machine
+    // would otherwise pull the list back to the end).
+    if (keepEnd && m_list->userScrolls() == userScrolls && !m_list->atEnd()) {
         m_list->jumpToEnd();
         // A growing answer may lengthen the list for a few frames.
         if (tries > 1)
-            QTimer::singleShot(frameMs, this, [this, keepEnd, tries] { settle(keepEnd, tries - 1); });
+            QTimer::singleShot(frameMs, this, [this, keepEnd, tries, userScrolls] {
+                settle(keepEnd, tries - 1, userScrolls);
+            });
     }
     updateJump();
 }

@@ -120,7 +120,7 @@ private:
     void refreshRows();
     MessageBubbleInputs inputsFor(const Message &message);
     void followTheEnd();
-    void settle(bool keepEnd, int tries);
+    void settle(bool keepEnd, int tries, int userScrolls);
     void updateJump();
     void placeJump();
     void updateInsets();

@@ -411,8 +411,10 @@ void ChatMessageList::scrollContentsBy(int dx, int dy)
 {
     QScrollArea::scrollContentsBy(dx, dy);
     // A scroll of the user's (wheel, bar, keys, a drag past the edge) decides whether the list keeps to its end.
-    if (!m_ownScroll && !animating())
+    if (!m_ownScroll && !animating()) {
         m_pinned = atEnd();
+        ++m_userScrolls;
+    }
     if (!m_realising && !m_relayouting && dy != 0) {
         realise();
         if (m_relayoutPending)

@@ -63,6 +63,8 @@ public:
     // Animates to the end in 200 ms with an ease-out curve.
     void animateToEnd();
     bool animating() const;
+    // Counts the user's own scrolls: a follow-up planned before one of them must not undo it.
+    int userScrolls() const { return m_userScrolls; }
 
     // The ids of the messages the selection spans in order, and its text as Copy gives it.
     QStringList selectedIds() const;
@@ -139,6 +141,7 @@ private:
     // Kept at the end of the scroll range while the range changes; cleared by a scroll of the user's.
     bool m_pinned = false;
     int m_ownScroll = 0;
+    int m_userScrolls = 0;
     QVariantAnimation *m_toEnd;
     TextPoint m_anchor;
     TextPoint m_extent;

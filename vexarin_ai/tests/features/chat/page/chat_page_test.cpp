@@ -84,6 +84,12 @@ TEST_F(ChatPageTest, ScrolledUpTheListStaysAndTheJumpButtonBringsItToTheEnd)
     type(QStringLiteral("/slow A long answer, please"));
     body().send();
     ASSERT_TRUE(spinUntil([&] { return list->rowCount() == 42 && list->atEnd(); }));
+    // A scroll of the user's at once after that jump is theirs: the jump's follow-ups in the next frames
+    // do not undo it.
+    bar->setValue(bar->maximum() - 300);
+    const int scrolled = bar->value();
+    spin(std::chrono::milliseconds(ChatBody::frameMs * 4));
+    EXPECT_EQ(bar->value(), scrolled);
 
     // While the answer grows, a list scrolled up by more than 80 stays where it is.
     ASSERT_TRUE(spinUntil([&] { return !chat().messages().last().content.isEmpty(); }));
