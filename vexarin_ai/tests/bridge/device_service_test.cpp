@@ -525,9 +525,11 @@ TEST_F(DeviceServiceTest, ResultPostsAreRetriedOnlyWhenWorthIt)
         for (int status : c.statuses)
             stand().queue("POST", resultPath, devservice::ScriptedResponse::json(status, "{}"));
         await(s.setServerEnabled(QStringLiteral("blender"), true));
-        test::spin(700ms); // waits of 40, 80 and 160 ms, and the polls
-        const auto posts = requestsTo(resultPath);
-        EXPECT_EQ(posts.size(), c.attempts);
+        // The polls and retries come at their own pace on a busy machine: wait for the posts, then for longer
+        // than every retry's wait (40, 80 and 160 ms) to see that no further one follows.
+        ASSERT_TRUE(spinUntil([&] { return requestsTo(resultPath).size() >= c.attempts; }, 10000ms));
+        test::spin(400ms);
+        EXPECT_EQ(requestsTo(resultPath).size(), c.attempts);
         await(s.setServerEnabled(QStringLiteral("blender"), false));
     }
 }
