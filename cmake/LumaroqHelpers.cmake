@@ -26,6 +26,14 @@ function(lumaroq_pch target)
     )
 endfunction()
 
+# lumaroq_path_definitions(<target> SOURCES <file>... DEFINITIONS <name>=<path>...)
+# Defines paths of this checkout or build for the few sources that read them, not for their whole target: such a
+# definition differs in every clone, and ccache would miss every unit it reached there (CI builds a fresh clone).
+function(lumaroq_path_definitions target)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;DEFINITIONS")
+    set_property(SOURCE ${ARG_SOURCES} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS ${ARG_DEFINITIONS})
+endfunction()
+
 # lumaroq_add_tests(<target> [SESSION] [XVFB])
 # Registers every test of a GoogleTest executable with CTest. SESSION runs the executable inside its
 # own D-Bus session with an unlocked keyring; XVFB adds a private X server.
