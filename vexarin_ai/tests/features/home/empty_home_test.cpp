@@ -207,9 +207,15 @@ TEST_F(EmptyHomeTest, AnOpenPanelScrollsIntoViewOnlyAsFarAsItsEnd)
     EXPECT_EQ(bar->value(), 0);
     click(QStringLiteral("suggestion-group-write"));
     ASSERT_TRUE(spinUntil([&] { return bar->value() > 0; }, 3s));
-    spin(500ms);
-    const int end = home->panelArea()->mapTo(home->scrollArea()->widget(), QPoint(0, home->panelArea()->height())).y();
-    EXPECT_EQ(bar->value(), std::min(bar->maximum(), end - home->scrollArea()->viewport()->height()));
+    const auto target = [&] {
+        const int end =
+            home->panelArea()->mapTo(home->scrollArea()->widget(), QPoint(0, home->panelArea()->height())).y();
+        return std::min(bar->maximum(), end - home->scrollArea()->viewport()->height());
+    };
+    // The scroll animates; on a busy machine its frames come late, so wait for where it ends up.
+    spinUntil([&] { return bar->value() == target(); }, 3s);
+    spin(200ms);
+    EXPECT_EQ(bar->value(), target()) << "and no further";
 }
 
 TEST_F(EmptyHomeTest, MarginsFollowTheAvailableSpace)

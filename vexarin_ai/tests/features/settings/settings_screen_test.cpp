@@ -284,7 +284,8 @@ TEST_F(SettingsScreenTest, OnlyTheChosenNavigationItemLooksChosen)
 
 TEST_F(SettingsScreenTest, TheAccountSectionShowsTheProfileAndBalanceOnceTheSummaryLoads)
 {
-    scriptMe(200, meBody, std::chrono::milliseconds(300));
+    // Long enough that the screen opens before the summary arrives, even on a busy machine.
+    scriptMe(200, meBody, std::chrono::milliseconds(1500));
     makeMe();
     (void)me->refresh();
     SettingsScreen *screen = open(context(), 1000);
