@@ -152,8 +152,20 @@ void EmptyHome::toggle(const QString &groupId)
     if (!focused || (focused != this && !isAncestorOf(focused)))
         setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(scrollDelayMs, this, [this] {
-        if (m_panel)
+        if (!m_panel)
+            return;
+        // On a busy machine the panel may still be growing: the scroll range reaches the panel's end only once it
+        // has, and its layout has run.
+        if (m_panelHeight->state() != QAbstractAnimation::Running) {
             scrollPanelIntoView();
+            return;
+        }
+        connect(m_panelHeight, &QAbstractAnimation::finished, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (m_panel)
+                    scrollPanelIntoView();
+            });
+        }, Qt::SingleShotConnection);
     });
 }
 
