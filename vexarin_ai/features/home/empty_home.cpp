@@ -123,6 +123,14 @@ EmptyHome::EmptyHome(const AppLocalizations &l10n, QWidget *content, Suggest sug
     connect(m_panelHeight, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_panelArea->setFixedHeight(value.toInt());
     });
+    // The scroll range reaches an opened panel's end only once the panel has grown and its layout has run, however
+    // late a busy machine's frames come.
+    connect(m_panelHeight, &QAbstractAnimation::finished, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_open && m_panel)
+                scrollPanelIntoView();
+        });
+    });
     m_scrollAnimation->setDuration(200);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
@@ -151,22 +159,6 @@ void EmptyHome::toggle(const QString &groupId)
     QWidget *focused = QApplication::focusWidget();
     if (!focused || (focused != this && !isAncestorOf(focused)))
         setFocus(Qt::OtherFocusReason);
-    QTimer::singleShot(scrollDelayMs, this, [this] {
-        if (!m_panel)
-            return;
-        // On a busy machine the panel may still be growing: the scroll range reaches the panel's end only once it
-        // has, and its layout has run.
-        if (m_panelHeight->state() != QAbstractAnimation::Running) {
-            scrollPanelIntoView();
-            return;
-        }
-        connect(m_panelHeight, &QAbstractAnimation::finished, this, [this] {
-            QTimer::singleShot(0, this, [this] {
-                if (m_panel)
-                    scrollPanelIntoView();
-            });
-        }, Qt::SingleShotConnection);
-    });
 }
 
 void EmptyHome::close()

@@ -52,7 +52,6 @@ public:
     bool handleKey(const QKeyEvent &event);
 
     static constexpr int panelAnimationMs = 180;
-    static constexpr int scrollDelayMs = 200;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
