@@ -100,6 +100,49 @@ QStringList endingsOf(const QByteArray &bytes)
     return {format};
 }
 
+// Whether Windows reads the name as a device whatever the folder: CON, PRN, AUX, NUL, COM and LPT with a digit
+// (the superscripts among them), in any case, also before an ending ("NUL.png", "COM1.tar.png") and with spaces
+// after them, which Windows drops.
+bool reservedOnWindows(QStringView name)
+{
+    QStringView stem = name.left(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
+    while (stem.endsWith(u' '))
+        stem.chop(1);
+    for (const char *device : {"CON", "PRN", "AUX", "NUL"}) {
+        if (stem.compare(QLatin1String(device), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    if (stem.size() != 4)
+        return false;
+    const QStringView prefix = stem.left(3);
+    if (prefix.compare(u"COM", Qt::CaseInsensitive) != 0 && prefix.compare(u"LPT", Qt::CaseInsensitive) != 0)
+        return false;
+    const QChar digit = stem.at(3);
+    return (digit >= u'0' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
+}
+
+// A name every system saves as written: no leading dot (a hidden file elsewhere), no space or dot before the
+// ending (Windows drops them, so "x.png..png" would be saved as another name than the one shown), and no device
+// name, which gets an underscore.
+QString savable(QString name, const QString &fallbackStem)
+{
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    QString stem = dot < 0 ? name : name.left(dot);
+    const QString ending = dot < 0 ? QString() : name.mid(dot);
+    while (stem.endsWith(u' ') || stem.endsWith(u'.'))
+        stem.chop(1);
+    if (stem.isEmpty())
+        stem = fallbackStem;
+    name = stem + ending;
+    if (reservedOnWindows(name)) {
+        const qsizetype first = name.indexOf(u'.');
+        name.insert(first < 0 ? name.size() : first, u'_');
+    }
+    return name;
+}
+
 } // namespace
 
 QString suggestedImageName(const QString &serviceName, const QByteArray &bytes)
@@ -119,7 +162,7 @@ QString suggestedImageName(const QString &serviceName, const QByteArray &bytes)
     const QString ending = dot < 0 ? QString() : name.mid(dot + 1).toLower();
     if (!endings.isEmpty() && !endings.contains(ending))
         name += QLatin1Char('.') + endings.constFirst();
-    return name;
+    return savable(name, QStringLiteral("image"));
 }
 
 ImagePanZoomView::ImagePanZoomView(const QImage &image, QWidget *parent) : QGraphicsView(parent)

@@ -31,7 +31,8 @@ extern std::function<QCoro::Task<>(QByteArray bytes)> copyImageToClipboard;
 // control, format and separator characters (nothing that reads otherwise than it is), "image" when
 // nothing usable is left, so that a name cannot point the proposal into another folder; its ending
 // is the one of the image format the bytes hold ("image.png" when that is not known), appended when
-// the name ends otherwise.
+// the name ends otherwise. Leading dots and the spaces and dots before the ending go, and a name that
+// Windows reads as a device ("CON.png", "com1.tar.png") gets an underscore after its device part.
 QString suggestedImageName(const QString &serviceName, const QByteArray &bytes = {});
 
 // The image at its size with wheel zoom (towards the pointer) and drag to pan; it opens fitted to

@@ -252,7 +252,7 @@ TEST(SuggestedImageNameTest, KeepsOnlyAPlainLastComponent)
     const Case cases[] = {
         {"a plain name", QStringLiteral("sunrise.png"), "sunrise.png"},
         {"an empty name", QString(), "image.png"},
-        {"folders are dropped", QStringLiteral("../../.profile"), ".profile"},
+        {"folders are dropped, and the dot that hides a file", QStringLiteral("../../.profile"), "profile"},
         {"also with backslashes", QStringLiteral("..\\..\\startup\\run.png"), "run.png"},
         {"a name ending in a separator", QStringLiteral("pictures/"), "image.png"},
         {"dots alone name folders", QStringLiteral("a/.."), "image.png"},
@@ -298,6 +298,37 @@ TEST(SuggestedImageNameTest, ReadsAsItIsAndEndsAsThePictureIs)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(suggestedImageName(c.name, c.bytes), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST(SuggestedImageNameTest, SavesOnWindowsAsTheNameReads)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(picture);
+    struct Case { const char *why; QString name; const char *expected; };
+    const Case cases[] = {
+        {"a device name gets an underscore", QStringLiteral("CON.png"), "CON_.png"},
+        {"in any case, with its ending added", QStringLiteral("nul"), "nul_.png"},
+        {"a printer port", QStringLiteral("lpt9"), "lpt9_.png"},
+        {"also before another ending", QStringLiteral("COM1.tar.png"), "COM1_.tar.png"},
+        {"also with spaces that Windows drops", QStringLiteral("aux .png"), "aux_.png"},
+        {"and with a superscript digit", QStringLiteral("com\u00B9.png"), "com\u00B9_.png"},
+        {"leading dots go", QStringLiteral(".bashrc.png"), "bashrc.png"},
+        {"a space before the ending goes", QStringLiteral("name.png .png"), "name.png.png"},
+        {"and a dot", QStringLiteral("x.png..png"), "x.png.png"},
+        {"a name of dots and spaces before its ending names the picture", QStringLiteral(". .png"), "image.png"},
+        {"a longer name that starts like a device stays", QStringLiteral("console.png"), "console.png"},
+        {"a port number past nine stays", QStringLiteral("COM10.png"), "COM10.png"},
+        {"so does a device name inside a word", QStringLiteral("con-notes.png"), "con-notes.png"},
+        {"and dots inside the name", QStringLiteral("v1.2.png"), "v1.2.png"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(suggestedImageName(c.name, png), QString::fromUtf8(c.expected));
     }
 }
 
@@ -360,7 +391,7 @@ TEST_F(GeneratedImageViewerTest, SaveProposesAPlainNameAndTellsTheUser)
     EXPECT_EQ(viewer->view()->accessibleName(), QStringLiteral("../../.profile"));
     press(viewer, "image-save");
     ASSERT_TRUE(spinUntil([&] { return host->isShowing(); }));
-    EXPECT_EQ(suggested, QStringLiteral(".profile.png"))
+    EXPECT_EQ(suggested, QStringLiteral("profile.png"))
         << "the proposal cannot leave the dialog's folder, and ends as the picture is";
     EXPECT_EQ(written, pngOf(120, 80));
     EXPECT_EQ(host->text(), QStringLiteral("Image saved")) << "on the page behind the dialog";
