@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -10,5 +11,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Ended as the program ends, through the event loop's end: what is torn down when the application is
+    // about to quit (threads that must not outlive the application object) goes before the application does.
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    app.exec();
+    return result;
 }

@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/app/start_up.h"
 #include "vexarin_ai/features/chat/answer/open_preview.h"
+#include "vexarin_ai/features/chat/answer/script_worker.h"
 #include "vexarin_ai/features/side_panel/sandboxed_preview.h"
 #include "channels/channel_messenger.h"
 
@@ -67,6 +68,9 @@ void stopProgram()
     if (started)
         delete started->root;
     started.reset();
+    // The script engines go with the program, not with the application object: one still loading its bundle or
+    // warming up while the application's teardown ran took the process down with it.
+    ScriptWorker::closeShared();
 }
 
 } // namespace lumaroq

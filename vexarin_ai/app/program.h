@@ -22,8 +22,9 @@ void startProgram(const LumaroqAppHost &host, ProgramOptions options = {});
 // What the start-up made so far; null until it has shown the root, and after stopProgram().
 StartedApp *startedProgram();
 
-// Tears the program's objects down, the root first (its views listen to the composition root).
-// Runs by itself when the application is about to quit; safe to call twice.
+// Tears the program's objects down, the root first (its views listen to the composition root), then
+// ends the script engines' threads. Runs by itself when the application is about to quit; safe to
+// call twice.
 void stopProgram();
 
 } // namespace lumaroq

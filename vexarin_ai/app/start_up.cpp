@@ -129,8 +129,9 @@ QCoro::Task<std::unique_ptr<StartedApp>> startApp(StartUpSteps steps)
     app->root = new VexarinFold(new VexarinAiApp(*services, std::move(steps.gate)), VexarinFoldBridge::none);
     if (steps.showRoot)
         steps.showRoot(app->root);
-    // The typesetter takes a while to load: it starts once the first frame is on the screen.
-    warmMathAfterFirstFrame(app->root->window());
+    // The typesetter takes a while to load: it starts once the first frame is on the screen, unless the program
+    // has ended by then (the window may outlive it).
+    warmMathAfterFirstFrame(app->root);
     // The window's one snack-bar host, over whatever the root shows: undo offers, confirmations and
     // failures of every page land there.
     QWidget *window = app->root->window();

@@ -2,6 +2,7 @@
 #include "runner/program_host.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -12,5 +13,10 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     nameProgram();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Ended as the program ends, through the event loop's end: what is torn down when the application is
+    // about to quit (threads that must not outlive the application object) goes before the application does.
+    QTimer::singleShot(0, &application, &QCoreApplication::quit);
+    application.exec();
+    return result;
 }

@@ -138,7 +138,8 @@ namespace {
 // processor and the start's memory to themselves, and a formula asked for sooner starts the engine anyway.
 class FirstFrameWarmStart : public QObject {
 public:
-    FirstFrameWarmStart(QWidget *window, ScriptWorker *worker) : QObject(window), m_window(window), m_worker(worker)
+    FirstFrameWarmStart(QWidget *owner, ScriptWorker *worker)
+        : QObject(owner), m_window(owner->window()), m_worker(worker)
     {
         qApp->installEventFilter(this);
     }
@@ -165,10 +166,10 @@ private:
 
 } // namespace
 
-void warmMathAfterFirstFrame(QWidget *window, ScriptWorker *worker)
+void warmMathAfterFirstFrame(QWidget *widget, ScriptWorker *worker)
 {
-    if (window)
-        new FirstFrameWarmStart(window, worker);
+    if (widget)
+        new FirstFrameWarmStart(widget, worker);
 }
 
 QTextCharFormat MathObjectHandler::format(const QString &tex, bool display, const QString &source,

@@ -49,10 +49,10 @@ private:
     QHash<QString, std::shared_ptr<QSvgRenderer>> m_renderers; // by key and colour
 };
 
-// Starts the typesetter in the background once the window has painted its first frame, so that the first formula
-// of an answer meets a warm engine without that frame coming later.
+// Starts the typesetter in the background once the widget's window has painted its first frame, so that the first
+// formula of an answer meets a warm engine without that frame coming later; nothing starts once the widget is gone.
 // The worker is the program's own when none is given.
-void warmMathAfterFirstFrame(QWidget *window, ScriptWorker *worker = nullptr);
+void warmMathAfterFirstFrame(QWidget *widget, ScriptWorker *worker = nullptr);
 
 // A formula as an item inside a text run: the formula centred on the line, or its source while it is typeset or
 // when the TeX engine rejected it. The char format carries the formula, its source and the surrounding font.

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QJSValue>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QPromise>
 #include <QThread>
 
@@ -15,6 +16,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcScripts, "lumaroq.scripts")
 
@@ -116,6 +118,20 @@ const std::pair<const char *, bool> kWarmUp[] = {
     {"\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix} \\binom{n}{k}", true},
 };
 
+// The engine's compiled code does not survive an interruption: a run cut short by its limit, or by the program's end,
+// now and then took the process down inside that code. Interpreted, an interruption unwinds as a thrown error does,
+// and the bundles run no slower: their functions run too few times for the compiling to pay. Set before the first
+// engine is made, as the engine reads it when it is made; an explicit setting of the environment stays.
+void runInterpreted()
+{
+    static const bool set = [] {
+        if (!qEnvironmentVariableIsSet("QV4_FORCE_INTERPRETER"))
+            qputenv("QV4_FORCE_INTERPRETER", "1");
+        return true;
+    }();
+    (void)set;
+}
+
 } // namespace
 
 class ScriptWorker::Engine {
@@ -124,31 +140,42 @@ public:
     Engine(const QString &name, Options options, QString bundlePath, QString dataPath = {})
         : m_options(std::move(options)), m_bundlePath(std::move(bundlePath)), m_dataPath(std::move(dataPath))
     {
+        runInterpreted();
         m_thread.setObjectName(name);
         m_context.moveToThread(&m_thread);
         // The engine needs room for the libraries' recursion; 8 MB is what a main thread usually has.
         m_thread.setStackSize(8u << 20);
         m_thread.start();
     }
-    ~Engine()
+    ~Engine() { close(); }
+
+    void close()
     {
-        // A script still running (a bundle's load above all) is cut short rather than waited for.
+        if (m_closed)
+            return;
+        // A script still running (a bundle's load above all) is cut short rather than waited for; what was posted
+        // behind it fails at once.
         m_closing = true;
         if (QJSEngine *js = m_interruptible.load())
             js->setInterrupted(true);
         QMetaObject::invokeMethod(&m_context, [this] {
             m_watchdog.reset();
             m_interruptible = nullptr;
+            m_api = QJSValue();
             delete m_js;
             m_js = nullptr;
         }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
+        m_closed = true;
     }
 
+    // `ended` is the result of a request made once the engine is closing: its thread takes nothing more.
     template <class T, class F>
-    QFuture<T> post(F work)
+    QFuture<T> post(F work, T ended = T{})
     {
+        if (m_closing)
+            return QtFuture::makeReadyFuture(std::move(ended));
         auto promise = std::make_shared<QPromise<T>>();
         QFuture<T> future = promise->future();
         promise->start();
@@ -166,6 +193,8 @@ public:
     template <class F>
     void postUncounted(F work)
     {
+        if (m_closing)
+            return;
         m_started = true;
         QMetaObject::invokeMethod(&m_context, [this, work = std::move(work)]() mutable { work(*this); },
                                   Qt::QueuedConnection);
@@ -176,6 +205,8 @@ public:
     {
         if (m_loaded)
             return m_ok ? m_js : nullptr;
+        if (m_closing)
+            return nullptr;
         m_loaded = true;
         // The bundles' minified code uses functions before their declarations, which is valid; the engine's compiler
         // would warn about each.
@@ -224,6 +255,11 @@ public:
     std::optional<QJSValue> call(const char *name, const QJSValueList &args, std::chrono::milliseconds limit,
                                  QString *error = nullptr)
     {
+        if (m_closing) {
+            if (error)
+                *error = QStringLiteral("interrupted");
+            return std::nullopt;
+        }
         if (!js()) {
             if (error)
                 *error = QStringLiteral("the scripts did not load");
@@ -243,7 +279,7 @@ public:
 
     std::optional<QString> evaluate(const QString &script)
     {
-        if (!js())
+        if (m_closing || !js())
             return std::nullopt;
         m_watchdog->arm(m_options.highlightLimit);
         const QJSValue r = m_js->evaluate(script);
@@ -268,6 +304,7 @@ private:
     std::unique_ptr<Watchdog> m_watchdog;
     bool m_loaded = false;
     bool m_ok = false;
+    bool m_closed = false; // the thread has ended; read and written on the thread that made the engine
 };
 
 namespace {
@@ -276,16 +313,21 @@ ScriptWorker *sharedWorker = nullptr;
 
 ScriptWorker &ScriptWorker::shared()
 {
-    // Ended while the application is still there (its engine cannot be made or torn down after that): the
-    // application's teardown waits for the running request and stops the thread.
     if (!sharedWorker) {
+        
         sharedWorker = new ScriptWorker;
-        qAddPostRoutine([] {
-            delete sharedWorker;
-            sharedWorker = nullptr;
-        });
+        static QPointer<QCoreApplication> endsWith;
+        if (QCoreApplication *app = QCoreApplication::instance(); app && endsWith != app) {
+            endsWith = app;
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, &ScriptWorker::closeShared);
+        }
     }
     return *sharedWorker;
+}
+
+void ScriptWorker::closeShared()
+{
+    delete std::exchange(sharedWorker, nullptr);
 }
 
 ScriptWorker::ScriptWorker() : ScriptWorker(Options{}) {}
@@ -297,7 +339,16 @@ ScriptWorker::ScriptWorker(Options options)
 {
 }
 
-ScriptWorker::~ScriptWorker() = default;
+ScriptWorker::~ScriptWorker()
+{
+    close();
+}
+
+void ScriptWorker::close()
+{
+    m_highlighter->close();
+    m_typesetter->close();
+}
 
 void ScriptWorker::warmTypesetter()
 {
@@ -348,7 +399,7 @@ QFuture<ScriptWorker::TexResult> ScriptWorker::texToSvg(const QString &tex, bool
         else if (result.error.isEmpty())
             result.error = QStringLiteral("no result");
         return result;
-    });
+    }, TexResult{.error = QStringLiteral("interrupted")});
 }
 
 QFuture<QStringList> ScriptWorker::languages()
@@ -363,7 +414,7 @@ QFuture<QString> ScriptWorker::evaluate(const QString &script)
 {
     return m_highlighter->post<QString>([script](Engine &e) {
         return e.evaluate(script).value_or(QStringLiteral("Error: the scripts did not load"));
-    });
+    }, QStringLiteral("Error: the scripts have ended"));
 }
 
 } // namespace lumaroq

@@ -19,8 +19,8 @@ namespace lumaroq {
 // An engine starts on its first request, or in the background on warmTypesetter; requests to one engine run one at a
 // time in the order given, and each future completes on that engine's thread: `whenFinished` comes back to the UI
 // thread. A run that passes its limit is interrupted and counts as a failure; a request made while its bundle
-// cannot be loaded fails too. The destructor ends the threads, interrupting a script still running (a load, a
-// warm-up or a request, which then fails) rather than waiting for it.
+// cannot be loaded fails too. close() (and the destructor) ends the threads, interrupting a script still running (a
+// load, a warm-up or a request, which then fails) rather than waiting for it; a request made after it fails at once.
 class ScriptWorker {
 public:
     struct Options {
@@ -32,14 +32,22 @@ public:
         QString typesetterPath = QStringLiteral(":/vexarin_ai/js/typesetter.js");
     };
 
-    // The worker of the program, made at first use with the default options.
+    // The worker of the program, made at first use with the default options. It is ended by closeShared(), which the
+    // program's shut-down calls and which also runs when the application is about to quit, while the application
+    // object is still whole: an engine torn down inside the application's destructor could still be running a
+    // script there. A later shared() makes a new worker (a program started again in the same process).
     static ScriptWorker &shared();
+    static void closeShared();
 
     ScriptWorker();
     explicit ScriptWorker(Options options);
     ~ScriptWorker();
     ScriptWorker(const ScriptWorker &) = delete;
     ScriptWorker &operator=(const ScriptWorker &) = delete;
+
+    // Ends both engines: interrupts what runs, fails what waits, and waits for the threads, each engine deleted on its
+    // own thread. Safe to call twice; call it on the thread that made the worker.
+    void close();
 
     // The highlighter's HTML for the code under the language name as given, or none when the language is unknown
     // or the highlighter fails or passes its limit.

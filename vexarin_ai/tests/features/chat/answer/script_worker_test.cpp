@@ -147,5 +147,32 @@ TEST(MathCacheTest, AFormulaPaintedFromItsKeptPictureLooksAsDrawnDirectly)
     }
 }
 
+TEST(ScriptWorkerTest, RunsCutShortAnywhereLeaveTheProcessWhole)
+{
+    // Limits far below what a formula or a long file takes, so that every run is interrupted, each at another point
+    // of the bundle's code; the engine once crashed the process at some of those points.
+    ScriptWorker worker({.highlightLimit = std::chrono::milliseconds(2), .texLimit = std::chrono::milliseconds(3)});
+    QString code;
+    for (int i = 0; i < 300; ++i)
+        code += QStringLiteral("def step%1(values):\n    return [v * %1 for v in values if v % 3 == 0]  # %1\n").arg(i);
+    constexpr int kRuns = 100;
+    int formulas = 0;
+    int files = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto tex = worker.texToSvg(QStringLiteral("\\begin{pmatrix} a_{%1} & b \\\\ c & \\frac{d}{%1} \\end{pmatrix} "
+                                                        "\\sum_{k=1}^{n} \\int_0^\\infty f(x)\\,dx").arg(i), i % 2 == 0)
+                             .result();
+        formulas += tex.svg || tex.error == u"interrupted";
+        const auto html = worker.highlightHtml(code + QString::number(i), QStringLiteral("python")).result();
+        // Cut short, the highlighter gives none or the code as it stands.
+        files += !html.has_value() || html->contains(QStringLiteral("step%1").arg(299));
+    }
+    EXPECT_EQ(formulas, kRuns) << "each formula is typeset or cut short";
+    EXPECT_EQ(files, kRuns) << "each file is highlighted, or shown plain";
+    // Whole afterwards: a run within its limit still succeeds.
+    ScriptWorker roomy;
+    EXPECT_TRUE(roomy.texToSvg(QStringLiteral("x^2"), false).result().svg.has_value());
+}
+
 } // namespace
 } // namespace lumaroq
