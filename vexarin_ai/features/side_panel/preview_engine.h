@@ -22,9 +22,9 @@ public:
     // installed or cannot start; that is remembered, and later calls give the same without trying again.
     virtual bool start() = 0;
 
-    // A web view of the page, served from memory with scripts on, for as long as the view lives; addresses that the
-    // page asks to open outside are handed to toBrowser, which decides itself whether to. Only after start() gave
-    // true; null when no view can be made.
+    // A web view of the page, served from memory with scripts on, for as long as the view lives; the address of a link
+    // that the user chose in the page is handed to toBrowser, which decides itself whether to open it. Only after
+    // start() gave true; null when no view can be made.
     virtual QWidget *createView(const QString &page, std::function<void(const QUrl &)> toBrowser, QWidget *parent) = 0;
 };
 

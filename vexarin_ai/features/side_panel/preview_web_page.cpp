@@ -12,17 +12,10 @@
 
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace lumaroq {
-
-namespace {
-
-// How long a click or key press lets the page send one address out: the engine asks for the navigation only after
-// its helper process has handled the input, which takes a while on a loaded machine.
-constexpr int kGestureMs = 2000;
-
-} // namespace
 
 PreviewWebPage::PreviewWebPage(QWebEngineProfile *profile, QUrl own, std::function<void(const QUrl &)> toBrowser,
                                QObject *parent)
@@ -42,13 +35,14 @@ PreviewWebPage::PreviewWebPage(QWebEngineProfile *profile, QUrl own, std::functi
     connect(this, &QWebEnginePage::selectClientCertificate, this,
             [](QWebEngineClientCertificateSelection selection) { selection.selectNone(); });
     // Not opening the request in a page is what keeps the window from being made. Scripts may not open windows
-    // (the profile's settings), so the engine asks only for windows that came with a user's click; our own record
-    // of the user's input keeps it to one per click. An address the browser would not get takes no click: a
-    // refused request answered late would otherwise use up the click of the link that came after it.
+    // (the profile's settings), so the engine asks only for windows that came with a user's input; the gate lets
+    // out only the address of the link that the user chose, once.
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
-        if (request.isUserInitiated() && externalTarget(request.requestedUrl()) && takeUserGesture() && m_toBrowser)
+        if (request.isUserInitiated() && externalTarget(request.requestedUrl()) && m_gate.take(request.requestedUrl())
+            && m_toBrowser)
             m_toBrowser(request.requestedUrl());
     });
+    connect(this, &QWebEnginePage::linkHovered, this, [this](const QString &url) { m_gate.linkReported(url); });
 }
 
 void PreviewWebPage::watchInputOf(QWidget *view)
@@ -67,28 +61,23 @@ bool PreviewWebPage::eventFilter(QObject *watched, QEvent *event)
         if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
             child->installEventFilter(this);
         break;
+    case QEvent::MouseMove:
+        m_gate.pointerMoved();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_gate.buttonPressed(static_cast<QMouseEvent *>(event)->button());
+        break;
     case QEvent::MouseButtonRelease:
-    case QEvent::TouchEnd:
-        m_gesture.setRemainingTime(kGestureMs);
+        m_gate.buttonReleased(static_cast<QMouseEvent *>(event)->button());
         break;
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
-            m_gesture.setRemainingTime(kGestureMs);
+    case QEvent::KeyPress:
+        m_gate.keyPressed(static_cast<QKeyEvent *>(event)->key());
         break;
-    }
     default:
         break;
     }
     return QWebEnginePage::eventFilter(watched, event);
-}
-
-bool PreviewWebPage::takeUserGesture()
-{
-    if (m_gesture.hasExpired())
-        return false;
-    m_gesture = QDeadlineTimer(0);
-    return true;
 }
 
 bool PreviewWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
@@ -102,8 +91,8 @@ bool PreviewWebPage::acceptNavigationRequest(const QUrl &url, NavigationType typ
     case PreviewNavigation::stay:
         return true;
     case PreviewNavigation::browser:
-        // A script setting the address or a refresh tag arrives as a link too, but without the user's hand.
-        if (type == NavigationTypeLinkClicked && takeUserGesture() && m_toBrowser)
+        // A script setting the address or a refresh tag arrives as a link too; only the link the user chose passes.
+        if (type == NavigationTypeLinkClicked && m_gate.take(url) && m_toBrowser)
             m_toBrowser(url);
         return false;
     case PreviewNavigation::block:

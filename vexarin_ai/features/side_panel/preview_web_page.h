@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDeadlineTimer>
+#include "vexarin_ai/features/side_panel/preview_link_gate.h"
+
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -13,13 +14,15 @@ namespace lumaroq {
 // access, protocol handlers, quotas, client certificates) at once, without asking the user. It never makes a
 // window.
 //
-// Only the user's own hand sends an address outside: a link the user clicked, or a window that the user's click
-// asked for, is handed to the browser (once per click); a script's navigation, a refresh or a window that the page
-// opens by itself is refused. The user's clicks and keys are seen through watchInputOf.
+// Only the user's own hand sends an address outside: the link that the user clicked with the primary button, or
+// chose with Enter after moving the focus to it with Tab, is handed to the browser at its own address, once, be it
+// the link's navigation or a window it asks for (PreviewLinkGate). Anything else the page asks for (a script's
+// navigation, a refresh, a form, a window, another address after the user's click) is refused. The user's clicks
+// and keys are seen through watchInputOf, the link under the pointer through the engine's linkHovered.
 class PreviewWebPage : public QWebEnginePage {
     Q_OBJECT
 public:
-    // toBrowser is handed every address that the page asks to open outside; it decides itself whether to.
+    // toBrowser is handed the addresses that the user's hand lets out; it decides itself whether to open them.
     PreviewWebPage(QWebEngineProfile *profile, QUrl own, std::function<void(const QUrl &)> toBrowser,
                    QObject *parent = nullptr);
 
@@ -37,13 +40,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Whether the user clicked or pressed a key just now, and that input has not sent anything out yet.
-    bool takeUserGesture();
-
     QUrl m_own;
     std::function<void(const QUrl &)> m_toBrowser;
     bool m_loadedOwn = false;
-    QDeadlineTimer m_gesture {0};
+    PreviewLinkGate m_gate;
 };
 
 } // namespace lumaroq
