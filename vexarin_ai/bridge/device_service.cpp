@@ -284,8 +284,8 @@ QCoro::Task<> DeviceService::stop()
             // One failing stop never keeps the others from running.
         }
     }
-    // Commands end with their process trees; wait a bounded time so that nothing outlives a quit.
-    for (int waited = 0; self && m_files->runner().runningCount() > 0 && waited < 5000; waited += 20)
+    // Commands end with everything they started; wait a bounded time so that nothing outlives a quit.
+    for (int waited = 0; self && !m_files->runner().settled() && waited < 5000; waited += 20)
         co_await QCoro::sleepFor(20ms);
     if (self)
         notify();

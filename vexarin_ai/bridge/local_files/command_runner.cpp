@@ -100,6 +100,12 @@ void CommandRunner::killAll()
         if (process->state() != QProcess::NotRunning)
             process->kill();
     }
+    m_reaper.killMarked();
+}
+
+bool CommandRunner::settled()
+{
+    return m_running.isEmpty() && m_reaper.allEnded();
 }
 
 QCoro::Task<CommandOutcome> CommandRunner::run(QString command, QString cwd)
@@ -112,6 +118,7 @@ QCoro::Task<CommandOutcome> CommandRunner::run(QString command, QString cwd)
     process->setProgram(settings.shell);
     process->setArguments(arguments(command));
     process->setWorkingDirectory(cwd);
+    process->setProcessEnvironment(m_reaper.marked(QProcessEnvironment::systemEnvironment()));
     runInOwnProcessGroup(*process);
 
     auto cap = std::make_shared<OutputCap>();

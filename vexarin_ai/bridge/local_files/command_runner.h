@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vexarin_ai/bridge/local_files/command_reaper.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -40,8 +42,8 @@ private:
 };
 
 // Runs the assistant's shell commands: in a given folder, without input, for a limited time, with
-// the output capped, and with every process a command starts ended when it overruns or when the
-// bridge stops.
+// the output capped. A command that overruns is ended with its process group; when the bridge
+// stops, every process a command of this runner started ends, wherever it went.
 class CommandRunner : public QObject {
     Q_OBJECT
 public:
@@ -59,15 +61,20 @@ public:
     // Runs the command in cwd, an existing folder. Throws std::runtime_error when the shell cannot
     // be started.
     QCoro::Task<CommandOutcome> run(QString command, QString cwd);
-    // Ends every running command with all it started; their run calls then complete.
+    // Ends every running command and every process any command of this runner started, also those
+    // of commands that have ended (a job left in the background, a `setsid` or `nohup` child); the
+    // run calls of running commands then complete.
     void killAll();
 
     int runningCount() const { return static_cast<int>(m_running.size()); }
+    // Whether no command runs and every process killAll ended has exited.
+    bool settled();
     static QStringList arguments(const QString &command);
 
 private:
     Settings m_settings;
     QSet<QProcess *> m_running;
+    CommandReaper m_reaper;
 };
 
 } // namespace lumaroq

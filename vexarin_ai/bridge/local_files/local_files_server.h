@@ -35,7 +35,7 @@ public:
     // Runs one tool over the current workspace folders. Never throws. File work runs on a worker
     // thread.
     QCoro::Task<ToolOutcome> call(QString tool, Json arguments, QStringList workspaces);
-    // Ends every command that still runs; later calls work again.
+    // Ends every command that still runs and whatever the commands started; later calls work again.
     void stop();
 
     CommandRunner &runner() { return *m_runner; }

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotimer.h>
@@ -24,6 +25,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include <signal.h>
 
 namespace lumaroq {
 namespace {
@@ -674,6 +677,43 @@ TEST_F(BridgeLifecycleTest, AnExitRequestFirstEndsServersAndCommands)
     const ToolOutcome outcome = await(std::move(running));
     EXPECT_FALSE(outcome.ok);
     await(std::move(enabling));
+}
+
+TEST_F(BridgeLifecycleTest, AnExitRequestEndsWhatFinishedCommandsLeftRunning)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    DeviceService &s = makeService();
+    await(s.restore());
+    paired();
+    await(s.setLocalFilesEnabled(true));
+    await(s.addWorkspace(dir.path()));
+
+    // Each command leaves a sleep of a duration no other process has, in a session of its own or in
+    // the background of a shell that has ended.
+    QList<QByteArray> marks;
+    for (const char *command : {"setsid -f sleep %1", "nohup sleep %1 &"}) {
+        const QByteArray mark = "300." + QByteArray::number(QRandomGenerator::global()->bounded(100000000, 999999999));
+        marks.append(mark);
+        DeviceCall call;
+        call.id = QString::fromLatin1(mark);
+        call.server = QStringLiteral("files");
+        call.tool = QStringLiteral("run_command");
+        call.arguments = Json::object({{"command", json::str(QString::fromLatin1(command).arg(QString::fromLatin1(mark)))},
+                                       {"cwd", json::str(dir.path())}});
+        const ToolOutcome outcome = await(s.execute(call));
+        EXPECT_TRUE(outcome.ok) << command << ": " << outcome.text.toStdString();
+        ASSERT_TRUE(spinUntil([&] { return !test::processesWithArgument(mark).isEmpty(); }, 10000ms)) << command;
+    }
+
+    AppLifecycle lifecycle;
+    BridgeLifecycle bridgeLifecycle(lifecycle, &s);
+    EXPECT_TRUE(await(lifecycle.requestExit(), 15000ms));
+    for (const QByteArray &mark : marks) {
+        EXPECT_TRUE(test::processesWithArgument(mark).isEmpty()) << mark.constData() << " outlived the exit";
+        for (const qint64 pid : test::processesWithArgument(mark))
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
 }
 
 TEST_F(BridgeLifecycleTest, WithoutAServiceNothingIsRegistered)

@@ -6,10 +6,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
+#include <signal.h>
 
 using namespace lumaroq;
 using namespace std::chrono_literals;
@@ -21,6 +27,37 @@ qint64 pidIn(const QString &file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+}
+
+// A `sleep` duration of five minutes that no other process has, by which a test finds its processes.
+QByteArray uniqueSleep()
+{
+    return "300." + QByteArray::number(QRandomGenerator::global()->bounded(100000000, 999999999));
+}
+
+// Ends what a test left behind when the code under test did not.
+void killProcessesWith(const QByteArray &argument)
+{
+    for (const qint64 pid : test::processesWithArgument(argument))
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+// A command started without waiting for it, with its outcome once it is posted. The outcome is
+// shared with the call, which may complete after a failed test has moved on.
+struct Posted {
+    std::shared_ptr<std::optional<CommandOutcome>> outcome = std::make_shared<std::optional<CommandOutcome>>();
+    QCoro::Task<> watching;
+    bool done() const { return outcome->has_value(); }
+};
+
+Posted start(CommandRunner &runner, const QString &command, const QString &cwd)
+{
+    Posted posted;
+    posted.watching = [](CommandRunner &r, QString c, QString d, std::shared_ptr<std::optional<CommandOutcome>> into) -> QCoro::Task<> {
+        auto running = r.run(std::move(c), std::move(d));
+        *into = co_await std::move(running);
+    }(runner, command, cwd, posted.outcome);
+    return posted;
 }
 
 } // namespace
@@ -147,4 +184,89 @@ TEST_F(CommandRunnerTest, AShellThatCannotStartIsPassedOn)
     CommandRunner runner(CommandRunner::Settings {.shell = cwd + "/no-such-shell"});
     EXPECT_THROW(test::await(runner.run("echo x", cwd)), std::runtime_error);
     EXPECT_EQ(runner.runningCount(), 0);
+}
+
+TEST_F(CommandRunnerTest, KillAllEndsWhatEndedCommandsLeftRunning)
+{
+    struct Case {
+        const char *why;
+        const char *command; // %1: the marking sleep duration
+    };
+    const Case cases[] = {
+        {"a job left in the background", "sleep %1 &"},
+        {"a background child that keeps the output open", "(sleep %1; echo late) &"},
+        {"a new session, out of the command's process group", "setsid -f sleep %1"},
+        {"a background job in a new session", "setsid sleep %1 &"},
+        {"a job that ignores hang-ups", "nohup sleep %1 &"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QByteArray mark = uniqueSleep();
+        CommandRunner runner;
+        const auto posted = start(runner, QString::fromLatin1(c.command).arg(QString::fromLatin1(mark)), cwd);
+        EXPECT_TRUE(test::spinUntil([&] { return posted.done(); }, 30s))
+            << "the result waits for what the command left running";
+        ASSERT_TRUE(test::spinUntil([&] { return !test::processesWithArgument(mark).isEmpty(); }, 10s));
+        if (posted.done()) {
+            EXPECT_EQ((*posted.outcome)->exitCode, 0);
+        }
+
+        runner.killAll();
+        EXPECT_TRUE(test::spinUntil([&] { return test::processesWithArgument(mark).isEmpty(); }, 10s))
+            << "still alive: " << test::processesWithArgument(mark).size();
+        EXPECT_TRUE(test::spinUntil([&] { return runner.settled(); }, 10s));
+        EXPECT_TRUE(test::spinUntil([&] { return posted.done(); }, 10s));
+        killProcessesWith(mark);
+    }
+}
+
+TEST_F(CommandRunnerTest, KillAllEndsWhatARunningCommandTookOutOfItsGroup)
+{
+    const QByteArray mark = uniqueSleep();
+    CommandRunner runner;
+    const auto posted = start(runner, QStringLiteral("setsid -f sleep %1; sleep %1").arg(QString::fromLatin1(mark)), cwd);
+    ASSERT_TRUE(test::spinUntil([&] { return test::processesWithArgument(mark).size() == 2; }, 10s));
+    runner.killAll();
+    EXPECT_TRUE(test::spinUntil([&] { return test::processesWithArgument(mark).isEmpty(); }, 10s));
+    ASSERT_TRUE(test::spinUntil([&] { return posted.done(); }, 10s));
+    EXPECT_EQ((*posted.outcome)->exitCode, 137);
+    killProcessesWith(mark);
+}
+
+TEST_F(CommandRunnerTest, ARunnerThatGoesAwayEndsWhatItsCommandsLeftRunning)
+{
+    const QByteArray mark = uniqueSleep();
+    {
+        CommandRunner runner;
+        const CommandOutcome outcome = test::await(runner.run(QStringLiteral("setsid -f sleep %1").arg(QString::fromLatin1(mark)), cwd));
+        EXPECT_EQ(outcome.exitCode, 0);
+        ASSERT_TRUE(test::spinUntil([&] { return !test::processesWithArgument(mark).isEmpty(); }, 10s));
+    }
+    EXPECT_TRUE(test::spinUntil([&] { return test::processesWithArgument(mark).isEmpty(); }, 10s));
+    killProcessesWith(mark);
+}
+
+TEST_F(CommandRunnerTest, KillAllLeavesProcessesOfOthersAlone)
+{
+    const QByteArray own = uniqueSleep();
+    const QByteArray otherRunners = uniqueSleep();
+    const QByteArray programs = uniqueSleep();
+    CommandRunner runner;
+    CommandRunner other;
+    test::await(runner.run(QStringLiteral("setsid -f sleep %1").arg(QString::fromLatin1(own)), cwd));
+    test::await(other.run(QStringLiteral("setsid -f sleep %1").arg(QString::fromLatin1(otherRunners)), cwd));
+    // A process the program itself started detached, as it opens a browser or starts an installer.
+    ASSERT_TRUE(QProcess::startDetached(QStringLiteral("sleep"), {QString::fromLatin1(programs)}));
+    for (const QByteArray &mark : {own, otherRunners, programs})
+        ASSERT_TRUE(test::spinUntil([&] { return !test::processesWithArgument(mark).isEmpty(); }, 10s)) << mark.constData();
+
+    runner.killAll();
+    EXPECT_TRUE(test::spinUntil([&] { return test::processesWithArgument(own).isEmpty(); }, 10s));
+    EXPECT_EQ(test::processesWithArgument(otherRunners).size(), 1) << "another runner's command";
+    EXPECT_EQ(test::processesWithArgument(programs).size(), 1) << "the program's own detached process";
+
+    other.killAll();
+    EXPECT_TRUE(test::spinUntil([&] { return test::processesWithArgument(otherRunners).isEmpty(); }, 10s));
+    for (const QByteArray &mark : {own, otherRunners, programs})
+        killProcessesWith(mark);
 }
