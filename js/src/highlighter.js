@@ -10,6 +10,7 @@ const table = grammars.table;
 // every name and alias, lower-cased -> the name the full library resolves it to
 const names = grammars.names;
 const loaded = Object.create(null);
+const compiled = Object.create(null);
 
 function load(name) {
     if (loaded[name]) return;
@@ -19,11 +20,21 @@ function load(name) {
     for (const embedded of table[name]) load(embedded);
 }
 
-// Compiles the language's grammars; the program calls it before highlight, outside highlight's time limit.
+// The library compiles a grammar's modes at its first highlight, and that can take longer than the highlight's
+// time limit on a slow machine; an empty text compiles them and runs nothing else.
+function compile(name) {
+    if (compiled[name]) return;
+    compiled[name] = true;
+    hljs.highlight('', {language: name, ignoreIllegals: true});
+    for (const embedded of table[name] || []) compile(embedded);
+}
+
+// Loads and compiles the language's grammars; the program calls it before highlight, outside highlight's time limit.
 function prepare(language) {
     const name = names[String(language).toLowerCase()];
     if (name === undefined) return null;
     load(name);
+    compile(name);
     return name;
 }
 

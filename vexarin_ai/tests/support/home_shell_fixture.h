@@ -12,6 +12,7 @@
 #include "vexarin_ai/features/home/home_shell.h"
 #include "vexarin_ai/tests/support/app_fixture.h"
 #include "vexarin_ai/tests/support/fake_desktop_host.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 
 #include "vexarin_kit/session/vexarin_secure_store.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
@@ -84,11 +85,13 @@ protected:
     }
 
     // Objects handed to deleteLater outside any event loop go only when asked for; twice, since a
-    // replaced chat pane's deletion hands its controller to deleteLater.
+    // replaced chat pane's deletion hands its controller to deleteLater. Each round first lets what is
+    // queued run dry, which on a busy machine can outlast the short spin.
     void settle()
     {
         for (int round = 0; round < 2; ++round) {
             spin(std::chrono::milliseconds(30));
+            EXPECT_TRUE(settleEvents());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
 
 namespace lumaroq {
 
@@ -12,7 +15,18 @@ class CopiedState : public QObject {
 public:
     static constexpr int kMilliseconds = 2000;
 
+    // What the two seconds run on. start() begins them anew, dropping a wait still running; `expired` is called
+    // once they have passed, and never after the timer is gone.
+    class Timer {
+    public:
+        virtual ~Timer() = default;
+        virtual void start(std::chrono::milliseconds wait, std::function<void()> expired) = 0;
+    };
+    // Makes each new state's timer: by default a precise QTimer. Tests put in timers of a clock they move by hand.
+    static std::function<std::unique_ptr<Timer>()> makeTimer;
+
     explicit CopiedState(QObject *parent = nullptr);
+    ~CopiedState() override;
 
     bool on() const { return m_on; }
     // Turns the state on, or keeps it on for two more seconds.
@@ -23,7 +37,7 @@ signals:
     void changed();
 
 private:
-    QTimer m_timer;
+    std::unique_ptr<Timer> m_timer;
     bool m_on = false;
 };
 

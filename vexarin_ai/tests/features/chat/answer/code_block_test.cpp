@@ -1,16 +1,22 @@
 #include "vexarin_ai/features/chat/answer/code_block.h"
+#include "vexarin_ai/features/chat/answer/copied_state.h"
 #include "vexarin_ai/features/chat/answer/open_preview.h"
 
 #include "vexarin_ai/tests/support/answer_test_support.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace lumaroq {
 namespace {
@@ -67,8 +73,48 @@ TEST(CodeBlockTest, HeaderLabelAndHighlighting)
     EXPECT_TRUE(wrap->isChecked());
 }
 
+// The copied states' timers on a clock that only the test moves.
+class ManualCopiedClock {
+public:
+    ManualCopiedClock()
+    {
+        CopiedState::makeTimer = [this] { return std::unique_ptr<CopiedState::Timer>(std::make_unique<Timer>(*this)); };
+    }
+    ~ManualCopiedClock() { CopiedState::makeTimer = m_saved; }
+
+    // Moves the clock on, calling back the timers whose wait has passed.
+    void advance(std::chrono::milliseconds by)
+    {
+        m_now += by;
+        for (Timer *timer : std::vector<Timer *>(m_timers)) {
+            if (timer->expired && timer->due <= m_now)
+                std::exchange(timer->expired, {})();
+        }
+    }
+
+private:
+    struct Timer : CopiedState::Timer {
+        explicit Timer(ManualCopiedClock &clock) : clock(clock) { clock.m_timers.push_back(this); }
+        ~Timer() override { std::erase(clock.m_timers, this); }
+        void start(std::chrono::milliseconds wait, std::function<void()> done) override
+        {
+            due = clock.m_now + wait;
+            expired = std::move(done);
+        }
+        ManualCopiedClock &clock;
+        std::chrono::milliseconds due {0};
+        std::function<void()> expired;
+    };
+
+    decltype(CopiedState::makeTimer) m_saved = CopiedState::makeTimer;
+    std::chrono::milliseconds m_now {0};
+    std::vector<Timer *> m_timers;
+};
+
 TEST(CodeBlockTest, CopyKeepsItsStateTwoSecondsAfterTheLastPress)
 {
+    using namespace std::chrono_literals;
+    ManualCopiedClock clock;
     const AnswerContext context;
     CodeBlock block(lines(30), QStringLiteral("text"), answerStyle(), context);
     auto *copy = block.findChild<QPushButton *>(QStringLiteral("copy-code"));
@@ -77,14 +123,14 @@ TEST(CodeBlockTest, CopyKeepsItsStateTwoSecondsAfterTheLastPress)
     // The whole code, not only the folded lines.
     EXPECT_EQ(QGuiApplication::clipboard()->text(), lines(30));
     EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
-    QTest::qWait(1200);
-    QElapsedTimer second;
-    second.start();
+    clock.advance(1200ms);
     copy->click();
-    QTest::qWait(1300); // 2.5 s after the first press
+    clock.advance(1300ms); // 2.5 s after the first press
     EXPECT_TRUE(block.copied());
-    EXPECT_TRUE(waitUntil([&] { return !block.copied(); }, 3000));
-    EXPECT_GE(second.elapsed(), 1900);
+    clock.advance(699ms);
+    EXPECT_TRUE(block.copied()) << "1999 ms after the second press";
+    clock.advance(1ms);
+    EXPECT_FALSE(block.copied()) << "two seconds after the second press";
     EXPECT_EQ(copy->text(), QStringLiteral("Copy"));
 }
 

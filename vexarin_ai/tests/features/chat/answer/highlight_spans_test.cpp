@@ -139,10 +139,16 @@ TEST(HighlightSpansTest, AStuckGrammarFallsBackToPlainWithinItsLimit)
                                              " return {contains: [{begin: /x/, 'on:begin': function () {"
                                              " for (;;) {} }}]}; }); 'ok'")).result(),
               QStringLiteral("ok"));
+    // A first run also compiles the highlighter's own code and the grammar, which under the sanitizers can take
+    // longer than the limit: it runs before the clock starts, on other code (results are kept by code), so that
+    // only a run the limit cuts short is timed.
+    const CodeColours &colours = lightCodeColours();
+    EXPECT_EQ(highlightSpans(QStringLiteral("x"), QStringLiteral("stuck"), colours, &worker),
+              (QList<CodeSpan>{{.text = QStringLiteral("x")}}));
     const QString code = QStringLiteral("a x b");
     QElapsedTimer timer;
     timer.start();
-    const auto spans = highlightSpans(code, QStringLiteral("stuck"), lightCodeColours(), &worker);
+    const auto spans = highlightSpans(code, QStringLiteral("stuck"), colours, &worker);
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_EQ(spans, (QList<CodeSpan>{{.text = code}}));
     // The engine works again after the interruption.

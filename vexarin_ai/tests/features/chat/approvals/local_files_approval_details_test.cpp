@@ -8,9 +8,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace lumaroq::test {
 
@@ -40,6 +44,33 @@ struct LocalFilesApprovalDetailsTest : ::testing::Test {
     }
 };
 
+// Keeps the global thread pool's work waiting until released: one task of the test's own holds the pool's only
+// thread, so that what the code under test hands to the pool cannot finish before the test has looked.
+class HeldThreadPool {
+public:
+    HeldThreadPool()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        pool->setMaxThreadCount(1);
+        pool->start([this] { m_gate.acquire(); });
+    }
+    ~HeldThreadPool()
+    {
+        release();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_saved);
+    }
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_gate.release();
+    }
+
+private:
+    const int m_saved = QThreadPool::globalInstance()->maxThreadCount();
+    QSemaphore m_gate;
+    bool m_released = false;
+};
+
 QString diffOf(const QWidget &w)
 {
     auto *diff = w.findChild<DiffView *>("local-diff");
@@ -50,9 +81,13 @@ QString diffOf(const QWidget &w)
 
 TEST_F(LocalFilesApprovalDetailsTest, ComputesAgainOnlyForOtherInputsAndFollowsTheFile)
 {
+    // The file is read on the thread pool, which a quick pool thread beside a slow main thread can finish before
+    // the details are even made: held, it cannot.
+    HeldThreadPool pool;
     LocalFilesApprovalDetails details("write_file", writeArguments("two\n"), {workspace});
     QSignalSpy shown(&details, &LocalFilesApprovalDetails::previewShown);
     EXPECT_TRUE(details.findChild<QWidget *>("local-progress")) << "a progress indicator until the first preview";
+    pool.release();
     ASSERT_TRUE(shown.wait(10000));
     EXPECT_EQ(diffOf(details), "@@ -1,1 +1,1 @@\n-one\n+two");
     EXPECT_EQ(details.computations(), 1);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <thread>
@@ -58,18 +59,20 @@ public:
         return test::spinUntil([&] { return QFileInfo::exists(m_socket) && QFileInfo::exists(m_pipe); }, 10s);
     }
 
-    // Writes a second of a 440 Hz tone into the pipe, a tenth at a time, on a thread of its own.
+    // Writes a 440 Hz tone into the pipe, a tenth of a second at a time, on a thread of its own until the server
+    // goes, so that the tone is there whenever the recording gets going.
     void feed()
     {
         m_feeder = std::thread([path = QFile::encodeName(m_pipe), this] {
             const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0)
                 return;
-            for (int chunk = 0; chunk < 15 && !m_stop; ++chunk) {
+            for (int chunk = 0; !m_stop; ++chunk) {
                 qint16 samples[1600];
                 for (int i = 0; i < 1600; ++i)
                     samples[i] = qint16(8000 * std::sin(2 * M_PI * 440 * (chunk * 1600 + i) / 16000.0));
-                if (::write(fd, samples, sizeof samples) < 0)
+                // A full pipe (the server behind) drops this tenth rather than ending the tone.
+                if (::write(fd, samples, sizeof samples) < 0 && errno != EAGAIN)
                     break;
                 std::this_thread::sleep_for(100ms);
             }
@@ -129,7 +132,9 @@ TEST(RecordVoiceRecorderTest, RecordsATakeFromTheDefaultInputIntoAWavFileAndDele
     EXPECT_TRUE(path.endsWith(QStringLiteral(".wav")));
     EXPECT_EQ(QFileInfo(RecordVoiceRecorder::folder()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
         << "the takes' folder is the user's alone";
-    test::spin(1200ms);
+    // The take's file grows as the sound comes in, however late the recording got going.
+    EXPECT_TRUE(test::spinUntil([&] { return QFileInfo(path).size() > 44 + 3200; }, 30s))
+        << "the take's file holds " << QFileInfo(path).size() << " bytes";
 
     const std::optional<QByteArray> wav = test::await(recorder.stop());
     ASSERT_TRUE(wav);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace lumaroq {
 namespace {
@@ -55,15 +57,31 @@ TEST(MathSyntaxTest, RecognisesTheFourForms)
 
 TEST(MathSyntaxTest, UnclosedOpenersStayLinear)
 {
-    // Every opener searches for its closer; the searches share their results, so this stays fast.
-    std::string text = "$$ ";
-    for (int i = 0; i < 20000; ++i)
-        text += "\\[ \\( $a ";
-    const auto start = std::chrono::steady_clock::now();
-    const std::string tree = answerTree(text);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_EQ(tree.find("math"), std::string::npos);
-    EXPECT_LT(ms.count(), 1000);
+    // Every opener searches for its closer; the searches share their results, so ten times the openers take about
+    // ten times as long, where searches of their own would take a hundred times.
+    const auto openers = [](int n) {
+        std::string text = "$$ ";
+        for (int i = 0; i < n; ++i)
+            text += "\\[ \\( $a ";
+        return text;
+    };
+    const std::string small = openers(2000), large = openers(20000);
+    EXPECT_EQ(answerTree(large).find("math"), std::string::npos);
+    // The best of three runs keeps the comparison steady on a busy machine.
+    const auto best = [](const std::string &text) {
+        double fastest = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            (void)answerTree(text);
+            fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return fastest;
+    };
+    const double t1 = best(small);
+    const double t10 = best(large);
+    // A loose bound: the tests also run unoptimised, under sanitizers, on two cores.
+    EXPECT_LT(t10, 20.0);
+    EXPECT_LT(t10, 50 * t1 + 0.05) << t10 * 1000 << " ms for 10 times the openers of " << t1 * 1000 << " ms";
 }
 
 } // namespace

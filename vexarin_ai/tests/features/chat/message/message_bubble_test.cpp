@@ -267,7 +267,7 @@ TEST_F(MessageBubbleTest, ThinkingIsLiveOnlyInTheRunningTurnAndCopyAndReadLeaveI
     find<QToolButton>("copy-reply-a1")->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "The answer.");
     find<QToolButton>("read-aloud-a1")->click();
-    ASSERT_TRUE(test::spinUntil([&] { return !speaker->spoken.isEmpty(); }, 2000ms));
+    ASSERT_TRUE(test::spinUntil([&] { return !speaker->spoken.isEmpty(); }));
     EXPECT_FALSE(speaker->spoken.first().contains(QStringLiteral("Weighing")));
 }
 
@@ -323,11 +323,11 @@ TEST_F(MessageBubbleTest, TheRowShowsWhileFocusIsInsideOrTheAnswerIsSpoken)
     auto *read = find<QToolButton>("read-aloud-a1");
     EXPECT_EQ(read->toolTip(), "Read aloud");
     read->click();
-    ASSERT_TRUE(test::spinUntil([&] { return readAloud.isSpeaking("a1"); }, 2000ms));
+    ASSERT_TRUE(test::spinUntil([&] { return readAloud.isSpeaking("a1"); }));
     EXPECT_TRUE(bubble->actionsShown()) << "shown while this answer is spoken";
     EXPECT_EQ(read->toolTip(), "Stop reading");
     (void)readAloud.stop();
-    ASSERT_TRUE(test::spinUntil([&] { return !readAloud.isSpeaking("a1"); }, 2000ms));
+    ASSERT_TRUE(test::spinUntil([&] { return !readAloud.isSpeaking("a1"); }));
     EXPECT_FALSE(bubble->actionsShown());
     EXPECT_EQ(read->toolTip(), "Read aloud");
 }
@@ -376,9 +376,9 @@ TEST_F(MessageBubbleTest, PointerOverTheMessageShowsTheRow)
     settle();
     EXPECT_FALSE(bubble->actionsShown());
     QTest::mouseMove(text, text->rect().center());
-    EXPECT_TRUE(test::spinUntil([&] { return bubble->actionsShown(); }, 2000ms));
+    EXPECT_TRUE(test::spinUntil([&] { return bubble->actionsShown(); }));
     QTest::mouseMove(window.get(), QPoint(5, window->height() - 5));
-    EXPECT_TRUE(test::spinUntil([&] { return !bubble->actionsShown(); }, 2000ms));
+    EXPECT_TRUE(test::spinUntil([&] { return !bubble->actionsShown(); }));
 }
 
 TEST_F(MessageBubbleTest, AUserBubbleSitsAtTheEndSideAtMostFourFifthsWide)

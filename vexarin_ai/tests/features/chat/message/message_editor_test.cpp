@@ -58,7 +58,7 @@ TEST_F(MessageEditorTest, StartsWithTheTextCaretAtItsEndAndTakesTheFocus)
     ASSERT_TRUE(field() && send());
     EXPECT_EQ(field()->toPlainText(), "Draft line");
     EXPECT_EQ(field()->textCursor().position(), 10);
-    EXPECT_TRUE(test::spinUntil([&] { return field()->hasFocus(); }, 2000ms));
+    EXPECT_TRUE(test::spinUntil([&] { return field()->hasFocus(); }));
 }
 
 TEST_F(MessageEditorTest, EscapeCancelsOnKeyDownOnly)

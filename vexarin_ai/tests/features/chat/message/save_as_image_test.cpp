@@ -82,14 +82,14 @@ TEST_F(SaveAsImageTest, WritesTheAnswerColumnAtOnePixelPerLogicalPixel)
     const QString chosen = dir.filePath(QStringLiteral("kept"));
     answerWith = chosen;
     pressSave();
-    ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(chosen + ".png"); }, 3000ms));
+    ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(chosen + ".png"); }));
     EXPECT_EQ(suggestions, QStringList {"answer.png"});
     const QImage image(chosen + ".png", "PNG");
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), bubble->answerColumn()->size());
     EXPECT_EQ(image.pixelColor(image.width() - 1, 0), bubble->answerColumn()->palette().color(QPalette::Window))
         << "painted on the page's background";
-    EXPECT_TRUE(test::spinUntil([&] { return snacks->isShowing(); }, 2000ms));
+    EXPECT_TRUE(test::spinUntil([&] { return snacks->isShowing(); }));
     EXPECT_EQ(snacks->text(), "Image saved");
 }
 
@@ -103,7 +103,7 @@ TEST_F(SaveAsImageTest, ReplacesAnExistingFileNamedInAnyCase)
     }
     answerWith = chosen;
     pressSave();
-    ASSERT_TRUE(test::spinUntil([&] { return !QImage(chosen, "PNG").isNull(); }, 3000ms));
+    ASSERT_TRUE(test::spinUntil([&] { return !QImage(chosen, "PNG").isNull(); }));
     EXPECT_FALSE(QFile::exists(chosen + ".png"));
 }
 

@@ -91,7 +91,7 @@ TEST_F(WorkingLineTest, LiveLineCountsUpFromItsStartOnTheSharedTicker)
     now = now.addMSecs(100);
     auto *label = toggleOf(line)->findChild<QLabel *>();
     ASSERT_TRUE(label);
-    EXPECT_TRUE(spinUntil([&] { return label->text() == QStringLiteral("Working… 1 m 00 s"); }, seconds(5)))
+    EXPECT_TRUE(spinUntil([&] { return label->text() == QStringLiteral("Working… 1 m 00 s"); }, seconds(20)))
         << "the ticker redraws the shown line; it reads " << label->text().toStdString();
 
     // A second live line shares the one ticker; finishing and hiding lines lets it stop.

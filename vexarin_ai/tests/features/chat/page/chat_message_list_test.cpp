@@ -1,7 +1,7 @@
 #include "vexarin_ai/features/chat/page/chat_message_list.h"
 
 #include "vexarin_ai/features/chat/answer/selectable_text.h"
-#include "testing/async_test.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -13,9 +13,6 @@
 
 namespace lumaroq {
 namespace {
-
-using namespace std::chrono_literals;
-using test::spin;
 
 // Questions of one line and answers of several paragraphs, whose real heights differ from the
 // list's estimates.
@@ -56,8 +53,8 @@ protected:
         });
     }
 
-    // Lets the bubbles' layout requests and deferred deletions run.
-    void settle() { spin(50ms); }
+    // Lets the bubbles' layout requests and deferred deletions run, and what those post in turn.
+    void settle() { ASSERT_TRUE(test::settleEvents()); }
 
     QScrollBar *bar() const { return list->verticalScrollBar(); }
 

@@ -8,6 +8,7 @@
 #include "vexarin_ai/features/chat/message/read_aloud_controller.h"
 #include "vexarin_ai/features/models/models_controller.h"
 #include "vexarin_ai/tests/support/chat_controller_service_fixture.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 

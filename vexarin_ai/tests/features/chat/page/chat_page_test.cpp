@@ -63,6 +63,7 @@ TEST_F(ChatPageTest, UpdatesAreGatheredIntoOneRefreshAFrame)
     for (int i = 0; i < 50; ++i)
         emit chat().changed();
     EXPECT_EQ(body().refreshes(), before) << "nothing is rebuilt inside the burst";
+    ASSERT_TRUE(spinUntil([&] { return body().refreshes() > before; }));
     spin(std::chrono::milliseconds(ChatBody::frameMs * 4));
     EXPECT_EQ(body().refreshes(), before + 1);
 }
@@ -72,7 +73,7 @@ TEST_F(ChatPageTest, ScrolledUpTheListStaysAndTheJumpButtonBringsItToTheEnd)
     open(conversationOf(40));
     ChatMessageList *list = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (list = body().list()) && list->rowCount() == 40 && list->atEnd(); }));
-    spin(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settleEvents()) << "the bubbles' heights are known";
     EXPECT_TRUE(list->atEnd()) << "an opened conversation shows its end";
     EXPECT_FALSE(body().showJump());
 
@@ -302,7 +303,7 @@ TEST_F(ChatPageTest, LeavingAConversationStopsReadingItsAnswerAsAQueuedStep)
     reader->toggle(QStringLiteral("elsewhere"), QStringLiteral("Other text."));
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(settleEvents()) << "a stop the body queued has run";
     EXPECT_TRUE(reader->isSpeaking(QStringLiteral("elsewhere")));
 }
 
@@ -357,7 +358,7 @@ TEST_F(ChatPageTest, ADragSelectsTextAcrossMessagesAndItsBlocks)
     open(conversationOf(4, "First paragraph of the answer.\n\nSecond paragraph here."));
     ChatMessageList *list = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (list = body().list()) && list->rowCount() == 4 && list->bubble(QStringLiteral("m-3")); }));
-    spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(settleEvents()) << "the texts are laid out where the pointer goes";
     SelectableText *question = userTextOf(window.get(), QStringLiteral("m-1"));
     const QList<MarkdownTextView *> answer = answerTextsOf(list, QStringLiteral("m-2"));
     ASSERT_TRUE(question);
@@ -402,7 +403,7 @@ TEST_F(ChatPageTest, ALinkInTheListOpensOnAClickAndADragFromItSelects)
     open(conversationOf(2, "See [the site](https://example.org/) for more."));
     ChatMessageList *list = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (list = body().list()) && list->bubble(QStringLiteral("m-2")); }));
-    spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(settleEvents()) << "the text is laid out where the pointer goes";
     const QList<MarkdownTextView *> texts = answerTextsOf(list, QStringLiteral("m-2"));
     ASSERT_EQ(texts.size(), 1);
     MarkdownTextView *text = texts[0];
@@ -419,7 +420,7 @@ TEST_F(ChatPageTest, ALinkInTheListOpensOnAClickAndADragFromItSelects)
     dragOver(text, pointOf(text, 16));
     QTest::mouseRelease(text, Qt::LeftButton, Qt::NoModifier, pointOf(text, 16));
     EXPECT_EQ(list->selectedText(), QStringLiteral("e site for"));
-    spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(settleEvents()) << "whatever the release set off has run";
     EXPECT_TRUE(openedLinks.isEmpty()) << "a drag is not a click";
 }
 

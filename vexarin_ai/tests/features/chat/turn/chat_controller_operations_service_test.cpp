@@ -184,7 +184,7 @@ TEST_F(ChatOperationsServiceTest, ApprovalsAreDecidedOnceAndAClosedOneRefetchesT
         service.clearRequests();
         ChatController &c = newChat();
         EXPECT_TRUE(await(c.send("/approval write my notes")));
-        ASSERT_TRUE(spinUntil([&] { return c.task() && c.task()->approval; }, 5000ms));
+        ASSERT_TRUE(spinUntil([&] { return c.task() && c.task()->approval; }, 20s));
         const QString approvalId = c.task()->approval->id;
         if (elsewhere) {
             // Past the chat's event loop, so that its poller cannot see the decision first.
@@ -198,7 +198,7 @@ TEST_F(ChatOperationsServiceTest, ApprovalsAreDecidedOnceAndAClosedOneRefetchesT
         await(c.approve());
         ASSERT_TRUE(spinUntil([&] { return !c.deciding(); }));
         EXPECT_EQ(requestsTo("POST", "/approve").size(), elsewhere ? 2u : 1u) << "two quick approves, one request";
-        ASSERT_TRUE(spinUntil([&] { return !c.busy(); }, 5000ms));
+        ASSERT_TRUE(spinUntil([&] { return !c.busy(); }, 20s));
         EXPECT_EQ(c.messages().last().content, "Done: I wrote `vexarin-notes.md`.");
         EXPECT_EQ(c.messages().last().status, MessageStatus::complete);
         EXPECT_EQ(AssistantErrors::isApprovalClosed(c.error()), elsewhere) << "the closed-approval text stays shown";
@@ -211,9 +211,9 @@ TEST_F(ChatOperationsServiceTest, ADeniedApprovalEndsTheTaskCancelledWithItsMess
 {
     ChatController &c = newChat();
     EXPECT_TRUE(await(c.send("/approval write my notes")));
-    ASSERT_TRUE(spinUntil([&] { return c.task() && c.task()->approval; }, 5000ms));
+    ASSERT_TRUE(spinUntil([&] { return c.task() && c.task()->approval; }, 20s));
     await(c.reject());
-    ASSERT_TRUE(spinUntil([&] { return !c.busy(); }, 5000ms));
+    ASSERT_TRUE(spinUntil([&] { return !c.busy(); }, 20s));
     EXPECT_EQ(c.task()->status, TaskStatus::cancelled);
     const Message answer = c.messages().last();
     EXPECT_EQ(answer.status, MessageStatus::error);

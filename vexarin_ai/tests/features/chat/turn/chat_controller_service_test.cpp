@@ -160,7 +160,7 @@ TEST_F(ChatControllerServiceTest, StopEndsTheStreamOnTheWire)
     EXPECT_TRUE(spinUntil([&] {
         const auto posts = requestsTo("POST", "/messages");
         return !posts.empty() && posts.back().clientWentAway;
-    }, 3000ms)) << "the service saw the reader leave";
+    }, 20s)) << "the service saw the reader leave";
     test::spin(300ms);
     EXPECT_EQ(c.messages().back().content, kept) << "nothing more arrives";
 
@@ -169,7 +169,7 @@ TEST_F(ChatControllerServiceTest, StopEndsTheStreamOnTheWire)
     const QString stoppedId = c.messages().back().id;
     next("task");
     ASSERT_TRUE(await(c.send("And a table?")));
-    ASSERT_TRUE(spinUntil([&] { return !c.busy(); }, 5000ms));
+    ASSERT_TRUE(spinUntil([&] { return !c.busy(); }, 20s));
     ASSERT_TRUE(spinUntil([&] { return c.messages().size() == 4 && c.messages().back().id.startsWith("msg-")
                                        && c.messages().back().status == MessageStatus::complete; }));
     EXPECT_EQ(c.messages()[1].id, stoppedId);
@@ -194,7 +194,7 @@ TEST_F(ChatControllerServiceTest, TurnsThatGoOnAsTasksArePolledToTheirEnd)
         EXPECT_TRUE(await(chat.send(QStringLiteral("/") + QString::fromLatin1(c.script))));
         EXPECT_TRUE(chat.busy()) << "the task goes on after the stream";
         const QString answerId = chat.currentMessageId().value_or(QString());
-        ASSERT_TRUE(spinUntil([&] { return !chat.busy(); }, 5000ms));
+        ASSERT_TRUE(spinUntil([&] { return !chat.busy(); }, 20s));
         ASSERT_TRUE(chat.task());
         EXPECT_EQ(chat.task()->status, c.last);
         ASSERT_TRUE(spinUntil([&] { return chat.messages().back().status != MessageStatus::pending; }));
@@ -234,7 +234,7 @@ TEST_F(ChatControllerServiceTest, ATaskStopsToWaitForAnApproval)
 {
     ChatController &c = newChat();
     EXPECT_TRUE(await(c.send("/approval write my notes")));
-    ASSERT_TRUE(spinUntil([&] { return c.task() && c.task()->status == TaskStatus::awaitingApproval; }, 5000ms));
+    ASSERT_TRUE(spinUntil([&] { return c.task() && c.task()->status == TaskStatus::awaitingApproval; }, 20s));
     ASSERT_TRUE(c.task()->approval);
     EXPECT_EQ(c.task()->approval->tool, "write_file");
     EXPECT_EQ(c.task()->approval->server, "local-files");
@@ -242,9 +242,10 @@ TEST_F(ChatControllerServiceTest, ATaskStopsToWaitForAnApproval)
     ASSERT_FALSE(notices.notices.empty());
     EXPECT_EQ(notices.notices.back().kind, TurnNoticeKind::approval);
     EXPECT_EQ(notices.notices.back().tool, std::optional<QString>("write_file"));
+    // A poll goes out only once the one before it was answered: two more mean the first of them was applied.
     const size_t polls = requestsTo("GET", "/assistant/tasks/").size();
-    test::spin(100ms);
-    EXPECT_GT(requestsTo("GET", "/assistant/tasks/").size(), polls) << "it keeps asking while it waits";
+    EXPECT_TRUE(spinUntil([&] { return requestsTo("GET", "/assistant/tasks/").size() >= polls + 2; }, 20s))
+        << "it keeps asking while it waits";
     EXPECT_EQ(notices.notices.size(), 1u) << "the approval is announced once";
 }
 
@@ -285,7 +286,7 @@ TEST_F(ChatControllerServiceTest, ADeviceTaskListsAndWritesInTheWorkspace)
     EXPECT_TRUE(await(denied.send("/device what is in my folder?")));
     ASSERT_TRUE(spinUntil([&] { return denied.task() && denied.task()->status == TaskStatus::awaitingApproval; }, 10000ms));
     denied.reject();
-    ASSERT_TRUE(spinUntil([&] { return !denied.busy(); }, 5000ms));
+    ASSERT_TRUE(spinUntil([&] { return !denied.busy(); }, 20s));
     EXPECT_EQ(denied.task()->status, TaskStatus::cancelled);
     EXPECT_EQ(denied.messages().back().status, MessageStatus::error);
     EXPECT_TRUE(denied.messages().back().content.contains("Cancelled")) << denied.messages().back().content.toStdString();
@@ -302,7 +303,10 @@ TEST_F(ChatControllerServiceTest, ADeviceTaskListsAndWritesInTheWorkspace)
     EXPECT_EQ(approval.tool, "write_file");
     EXPECT_EQ(approval.arguments.value("path", ""), "vexarin-notes.md");
     EXPECT_NE(approval.arguments.value("content", "").find("budget-2027.xlsx"), std::string::npos);
-    test::spin(150ms);
+    // Each poll moves the stand-in's task on, and goes out only once the one before it was answered: with three
+    // more out, two were answered, and a write that did not wait for the approval would be queued by now.
+    const size_t polls = requestsTo("GET", "/assistant/tasks/").size();
+    ASSERT_TRUE(spinUntil([&] { return requestsTo("GET", "/assistant/tasks/").size() >= polls + 3; }, 20s));
     EXPECT_EQ(writeCalls(), 0) << "nothing is queued for the PC before the approval";
     EXPECT_FALSE(QFile::exists(notePath));
     c.approve();

@@ -62,7 +62,7 @@ protected:
         const size_t before = service.taskFetches.size();
         service.taskFetches.back()->result.complete(task);
         if (chat->poller() && !chat->poller()->stopped()) {
-            EXPECT_TRUE(test::spinUntil([&] { return service.taskFetches.size() > before; }, 2000ms));
+            EXPECT_TRUE(test::spinUntil([&] { return service.taskFetches.size() > before; }, 20s));
         }
     }
     void failTask(std::exception_ptr failure)
@@ -70,7 +70,7 @@ protected:
         const size_t before = service.taskFetches.size();
         service.taskFetches.back()->result.fail(std::move(failure));
         if (chat->poller() && !chat->poller()->stopped()) {
-            EXPECT_TRUE(test::spinUntil([&] { return service.taskFetches.size() > before; }, 2000ms));
+            EXPECT_TRUE(test::spinUntil([&] { return service.taskFetches.size() > before; }, 20s));
         }
     }
 

@@ -33,7 +33,7 @@ protected:
     }
 
     // Waits for the next request after `count` of them.
-    bool nextRequest(size_t count, std::chrono::milliseconds limit = 2000ms)
+    bool nextRequest(size_t count, std::chrono::milliseconds limit = 20s)
     {
         return test::spinUntil([&] { return requests.size() > count; }, limit);
     }
@@ -96,10 +96,12 @@ TEST_F(TaskPollerTest, FailedRequestsNotifyAndAreTriedAgain)
         requests[0]->result.fail(c.failure);
         EXPECT_EQ(notifications, 1);
         EXPECT_EQ(p.stopped(), c.stops);
-        EXPECT_EQ(nextRequest(1, 200ms), !c.stops);
         if (c.stops) {
             ASSERT_TRUE(p.done().isDone());
             EXPECT_FALSE(test::await(test::awaitPending(p.done())));
+            EXPECT_FALSE(nextRequest(1, 200ms)) << "a stopped poller asks no more";
+        } else {
+            EXPECT_TRUE(nextRequest(1)) << "tried again";
         }
         poller.reset();
     }
