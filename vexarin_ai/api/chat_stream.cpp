@@ -1,6 +1,7 @@
 #include "vexarin_ai/api/chat_stream.h"
 
 #include "vexarin_ai/api/assistant_errors.h"
+#include "vexarin_ai/api/http_transport.h"
 #include "vexarin_ai/api/sse_parser.h"
 
 #include <QNetworkAccessManager>
@@ -95,7 +96,7 @@ QCoro::Task<Opened> openRequest(VexarinApiClient *client, QNetworkAccessManager 
         request.setRawHeader("Authorization", "Bearer " + credential->accessToken.toUtf8());
 
     Opened opened;
-    opened.reply.reset(http->sendCustomRequest(request, "POST", body));
+    opened.reply.reset(sendHttpRequest(*http, request, "POST", body));
     opened.reply->setReadBufferSize(options.readBufferSize);
     QNetworkReply *reply = opened.reply.get();
     while (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !reply->isFinished()) {
@@ -108,7 +109,7 @@ QCoro::Task<Opened> openRequest(VexarinApiClient *client, QNetworkAccessManager 
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        throw sendFailure(VexarinApiFailure::offline, uri, reply->errorString());
+        throw sendFailure(VexarinApiFailure::offline, uri, httpFailureCause(*reply));
     opened.status = status.toInt();
     co_return opened;
 }

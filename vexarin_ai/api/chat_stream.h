@@ -34,7 +34,9 @@ struct ChatStreamOptions {
 // POSTs `body` ({} when null) to `path` under the client's base URL and yields the chat events of the
 // answer. Sent on the HTTP client itself, not through the pluggable transport, with the client's
 // credential source, language and refresh callbacks: a 401 is refreshed once (this call's own
-// refresh), a terms refusal asks the gate once, so the request goes out at most three times.
+// refresh), a terms refusal asks the gate once, so the request goes out at most three times, and
+// never again by the HTTP client's own choice (sendHttpRequest): a connection that closes before the
+// head fails the stream offline.
 ChatStream openChatStream(VexarinApiClient *client, QNetworkAccessManager *http, TermsGate *terms, QString path,
                           Json body, AbortSignal abort, ChatStreamOptions options = {});
 

@@ -7,7 +7,11 @@
 #include <QPair>
 #include <QString>
 
+#include <optional>
+
 class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
 
 namespace lumaroq {
 
@@ -27,7 +31,21 @@ struct MultipartForm {
 
 // The transport of the API client over the application's one HTTP client: plain and multipart
 // requests, redirects never followed, no cookies, every status a response. A failure of the
-// network becomes a VexarinTransportException.
+// network becomes a VexarinTransportException; so does a request that is not idempotent whose
+// connection closes before the response head (see sendHttpRequest).
 VexarinTransport httpTransport(QNetworkAccessManager &client);
+
+// Sends one request on the HTTP client; the caller owns the reply. `body` null sends none.
+// Qt sends a request again on its own when its connection closes before the response head. A
+// request that is not idempotent (any verb but GET, HEAD, OPTIONS, TRACE, PUT and DELETE) goes out
+// once instead: the service may have taken it already, and a message sent twice is a second
+// message and a second charge. Its reply then finishes with ContentReSendError and no status; the
+// user, not the client, decides to send again. Idempotent requests keep Qt's resend.
+QNetworkReply *sendHttpRequest(QNetworkAccessManager &client, QNetworkRequest request, const QByteArray &verb,
+                               std::optional<QByteArray> body);
+
+// What ended a reply that has no status, for the failure's cause: Qt words a request it did not send
+// again as "Unknown error".
+QString httpFailureCause(const QNetworkReply &reply);
 
 } // namespace lumaroq

@@ -4,6 +4,7 @@
 #include "testing/async_test.h"
 #include "vexarin_ai/api/http_transport.h"
 #include "vexarin_ai/api/sse_parser.h"
+#include "vexarin_ai/tests/api/hang_up_server.h"
 
 #include <QNetworkAccessManager>
 
@@ -312,4 +313,26 @@ TEST_F(ChatStreamTest, FailsOfflineWithoutAService)
         EXPECT_EQ(e.method, "POST");
         EXPECT_TRUE(e.fieldErrors.isEmpty());
     }
+}
+
+TEST_F(ChatStreamTest, SendsOnceWhenTheConnectionHangsUpBeforeTheHead)
+{
+    // The service may have taken the message already: sending it again would be a second message
+    // and a second charge.
+    test::HangUpServer server;
+    ASSERT_TRUE(server.listening());
+    VexarinApiClient hungUp(server.baseUrl() + "/api", source, httpTransport(http));
+    Json body = Json::object();
+    body["content"] = "Hello";
+    try {
+        auto out = std::make_shared<QStringList>();
+        await(collect(openChatStream(&hungUp, &http, &terms, QStringLiteral("/assistant/conversations/c1/messages"),
+                                     body, {}),
+                      out));
+        ADD_FAILURE() << "no failure";
+    } catch (const VexarinApiException &e) {
+        EXPECT_EQ(e.failure, VexarinApiFailure::offline);
+        EXPECT_FALSE(e.statusCode.has_value());
+    }
+    EXPECT_EQ(server.requests(), QList<QByteArray> {"POST /api/assistant/conversations/c1/messages"});
 }

@@ -2,16 +2,28 @@
 
 #include "devservice/dev_service.h"
 #include "testing/async_test.h"
+#include "vexarin_ai/tests/api/hang_up_server.h"
+#include "vexarin_kit/api/vexarin_api_client.h"
 
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace lumaroq;
 using devservice::ScriptedResponse;
 using lumaroq::test::await;
 
 namespace {
+
+class NoCredential : public VexarinCredentialSource {
+public:
+    VexarinCredentialPtr credential() const override { return nullptr; }
+    QCoro::Task<> credentialRejected(VexarinCredentialPtr) override { co_return; }
+    QCoro::Task<> credentialRefreshed(VexarinCredentialPtr, VexarinCredentialPtr) override { co_return; }
+};
 
 struct HttpTransportTest : ::testing::Test {
     devservice::DevService service;
@@ -60,16 +72,21 @@ TEST_F(HttpTransportTest, SendsMultipartFormsWithTheirOwnContentType)
 {
     service.queue("POST", "/api/upload", ScriptedResponse::json(201, "{}"));
     MultipartForm form;
+    form.fields.append(qMakePair(QStringLiteral("purpose"), QStringLiteral("chat")));
     form.files.append({"file", QByteArray("\x89PNG\r\n", 6), "cat \"one\".png"});
     VexarinRequest request {"POST", url("/api/upload"), {{"Content-Type", "application/json"}, {"Authorization", "Bearer t"}}, std::any(form)};
     await(transport(request));
     const auto r = service.requests().at(0);
     EXPECT_EQ(r.header("Content-Type").rfind("multipart/form-data; boundary=", 0), 0u) << r.header("Content-Type");
     EXPECT_EQ(r.header("Authorization"), "Bearer t");
-    ASSERT_EQ(r.files.size(), 1u);
-    EXPECT_EQ(r.files[0].name, "file");
-    EXPECT_EQ(r.files[0].content, std::string("\x89PNG\r\n", 6));
-    EXPECT_EQ(r.files[0].contentType, "application/octet-stream");
+    ASSERT_EQ(r.files.size(), 2u) << "the field and the file";
+    auto part = [&](const std::string &name) {
+        const auto it = std::find_if(r.files.begin(), r.files.end(), [&](const auto &f) { return f.name == name; });
+        return it == r.files.end() ? devservice::RecordedFile {} : *it;
+    };
+    EXPECT_EQ(part("purpose").content, "chat");
+    EXPECT_EQ(part("file").content, std::string("\x89PNG\r\n", 6));
+    EXPECT_EQ(part("file").contentType, "application/octet-stream");
 }
 
 TEST_F(HttpTransportTest, GivesRedirectsBackAndFailsWithoutAServer)
@@ -87,4 +104,50 @@ TEST_F(HttpTransportTest, GivesRedirectsBackAndFailsWithoutAServer)
     QNetworkAccessManager fresh;
     auto freshTransport = httpTransport(fresh);
     EXPECT_THROW(await(freshTransport(VexarinRequest {"GET", gone, {}, {}})), VexarinTransportException);
+}
+
+// The service may have taken a request whose connection closed before the answer's head: one that
+// is not idempotent is not sent again behind the user's back, and the call fails offline.
+TEST_F(HttpTransportTest, SendsARequestThatIsNotIdempotentOnceWhenTheConnectionHangsUp)
+{
+    test::HangUpServer server;
+    ASSERT_TRUE(server.listening());
+    NoCredential source;
+    MultipartForm form;
+    form.fields.append(qMakePair(QStringLiteral("purpose"), QStringLiteral("chat")));
+    form.files.append({"file", QByteArray(40000, 'x'), "big.bin"});
+
+    using Call = std::function<QCoro::Task<Json>(VexarinApiClient &)>;
+    struct Case { const char *request; bool idempotent; Call call; };
+    const Case cases[] = {
+        {"POST /api/messages", false, [](auto &api) { return api.post("/messages", Json {{"content", "Hello"}}); }},
+        {"POST /api/undo", false, [](auto &api) { return api.post("/undo"); }},
+        {"POST /api/upload", false, [&](auto &api) { return api.post("/upload", VexarinBody {std::any(form)}); }},
+        {"PATCH /api/conversation", false, [](auto &api) { return api.patch("/conversation", Json {{"title", "T"}}); }},
+        {"GET /api/conversations", true, [](auto &api) { return api.get("/conversations"); }},
+        {"PUT /api/setting", true, [](auto &api) { return api.put("/setting", Json {{"on", true}}); }},
+        {"DELETE /api/conversation", true, [](auto &api) { return api.del("/conversation"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.request);
+        // A client of its own: the first request on a fresh connection is the one Qt sends again.
+        QNetworkAccessManager http;
+        VexarinApiClient api(server.baseUrl() + "/api", source, httpTransport(http));
+        const qsizetype before = server.requests().size();
+        try {
+            await(c.call(api));
+            ADD_FAILURE() << "no failure";
+        } catch (const VexarinApiException &e) {
+            EXPECT_EQ(e.failure, VexarinApiFailure::offline);
+            EXPECT_FALSE(e.statusCode.has_value());
+            if (!c.idempotent)
+                EXPECT_TRUE(e.causeText.contains("not sent again")) << e.causeText.toStdString();
+        }
+        const QList<QByteArray> received = server.requests().mid(before);
+        EXPECT_EQ(received.count(c.request), received.size()) << "only this request";
+        if (c.idempotent)
+            EXPECT_GT(received.size(), 1) << "Qt's own resend stays for a request that may be repeated";
+        else
+            EXPECT_EQ(received.size(), 1);
+    }
 }
