@@ -235,7 +235,7 @@ QSize AssistantMarkdownView::sizeHint() const
 
 void AssistantMarkdownView::setText(const QString &text)
 {
-    if (text == m_text && !m_shown.empty())
+    if (text == m_text && !m_widgets.empty())
         return;
     if (text.size() > m_text.size() && text.startsWith(m_text)) {
         appendText(text.mid(m_text.size()));
@@ -255,7 +255,7 @@ void AssistantMarkdownView::appendText(const QString &chunk)
     qsizetype end = m_text.size();
     if (end > m_parsed && m_text.at(end - 1).isHighSurrogate())
         --end;
-    if (end == m_parsed && !m_shown.empty())
+    if (end == m_parsed && !m_widgets.empty())
         return;
     const std::string utf8 = QStringView(m_text).mid(m_parsed, end - m_parsed).toUtf8().toStdString();
     m_parsed = end;
@@ -265,23 +265,19 @@ void AssistantMarkdownView::appendText(const QString &chunk)
 void AssistantMarkdownView::showDocument(MarkdownDocument next)
 {
     const auto &blocks = next.blocks();
-    // Blocks the parser took over show what they showed before, even when it moved them: their widgets stay.
-    size_t keep = std::min(next.keptBlocks(), m_shown.size());
-    std::copy(blocks.begin(), blocks.begin() + qsizetype(keep), m_shown.begin());
-    while (keep < blocks.size() && keep < m_shown.size() && blocks[keep] == m_shown[keep])
-        ++keep;
+    // Only the blocks the parser took over are known to show what they showed before, even when it moved them: the
+    // rest were parsed again, and a block's address says nothing, as the last parse's tail is freed and a new
+    // block may lie where an old one did.
+    size_t i = std::min(next.keptBlocks(), m_widgets.size());
     int rebuilt = 0;
-    size_t i = keep;
     // The first changed block is usually the growing tail: update its widget in place when it can be.
     if (i < blocks.size() && i < m_widgets.size() && m_builder->update(m_widgets[i], *blocks[i])) {
-        m_shown[i] = blocks[i];
         ++i;
         ++rebuilt;
     }
     for (size_t j = i; j < m_widgets.size(); ++j)
         delete m_widgets[j];
     m_widgets.resize(std::min(m_widgets.size(), i));
-    m_shown.resize(m_widgets.size());
     const size_t groups = (m_widgets.size() + kGroupSize - 1) / kGroupSize;
     for (size_t g = groups; g < m_groups.size(); ++g)
         delete m_groups[g];
@@ -306,7 +302,6 @@ void AssistantMarkdownView::showDocument(MarkdownDocument next)
         group->layout()->addWidget(w);
         w->show();
         m_widgets.push_back(w);
-        m_shown.push_back(blocks[i]);
         ++rebuilt;
     }
     if (!next.footnotes().empty()) {
@@ -340,14 +335,13 @@ void AssistantMarkdownView::followAnswerDirection()
 void AssistantMarkdownView::setMarkdownStyle(const MarkdownStyleSheet &style)
 {
     m_style = style; // the builder reads it from here
-    if (m_shown.empty())
+    if (m_widgets.empty())
         return;
     for (QWidget *w : m_widgets)
         delete w;
     for (QWidget *g : m_groups)
         delete g;
     m_widgets.clear();
-    m_shown.clear();
     m_groups.clear();
     showDocument(std::move(m_document));
 }

@@ -68,7 +68,6 @@ private:
     std::unique_ptr<MarkdownBlockBuilder> m_builder;
     MarkdownParser m_parser;
     MarkdownDocument m_document;
-    std::vector<const MarkdownNode *> m_shown; // the block each widget shows
     std::vector<QWidget *> m_widgets;
     // The block widgets in columns of a fixed number each, so that a change at the tail lays out and paints the
     // last column, not every block of a long answer; the view's layout keeps the other columns' sizes.

@@ -6,6 +6,8 @@
 #include "vexarin_ai/tests/support/answer_test_support.h"
 
 #include <QGridLayout>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -334,6 +336,66 @@ TEST(AssistantMarkdownViewTest, ABlockUpdatedInPlaceLooksAsIfBuiltAnew)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(streamed.grab().toImage(), whole.grab().toImage());
+}
+
+// Streams answers with long tables after an earlier block in deltas of several sizes and compares each finished view,
+// and for some sizes every half-written state, with a view of the same text given at once.
+void expectStreamedTablesShowTheWholeText()
+{
+    // Every delta's parse frees the last one's tail, so a block of the new tail can come to lie where an old one lay.
+    const auto answer = [](int rows) {
+        QString text = QStringLiteral("Intro:\n\n| a | b | c | d |\n|---|---|---|---|\n");
+        for (int r = 0; r < rows; ++r)
+            text += QStringLiteral("| one | two | three | four |\n");
+        return text + QStringLiteral("| last | row |\n\nEnd.");
+    };
+    AnswerContext context;
+    for (const int rows : {10, 16}) {
+        const QString text = answer(rows);
+        AssistantMarkdownView whole(answerStyle(), {}, context);
+        whole.setText(text);
+        const QString expected = described(&whole);
+        for (const int size : {1, 2, 3, 5, 7, 11}) {
+            // The fault hangs on where the allocator puts things, so each size streams several times.
+            for (int run = 0; run < 3; ++run) {
+                SCOPED_TRACE(QStringLiteral("%1 rows, %2-character deltas, run %3").arg(rows).arg(size).arg(run)
+                                 .toStdString());
+                const bool everyState = run == 0 && (size == 3 || size == 7);
+                AssistantMarkdownView streamed(answerStyle(), {}, context);
+                for (qsizetype at = 0; at < text.size(); at += size) {
+                    streamed.appendText(text.mid(at, size));
+                    if (everyState && at + size < text.size()) {
+                        AssistantMarkdownView fresh(answerStyle(), {}, context);
+                        fresh.setText(streamed.text());
+                        ASSERT_EQ(described(&streamed), described(&fresh)) << "after " << at + size << " characters";
+                    }
+                }
+                ASSERT_EQ(described(&streamed), expected);
+            }
+        }
+    }
+}
+
+TEST(AssistantMarkdownViewTest, AStreamedTableEndsWithTheCellsOfTheWholeText)
+{
+    expectStreamedTablesShowTheWholeText();
+    if (qEnvironmentVariableIsSet("LUMAROQ_TEST_REUSING_ALLOCATOR"))
+        return;
+    // The address sanitizer holds freed memory back before it gives it out again, which hides a fault that rests on
+    // addresses: the same streams run once more in a process of this test whose allocator reuses memory at once, as
+    // a release build's does. Without the sanitizer the options do nothing and the child is one more run.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMAROQ_TEST_REUSING_ALLOCATOR"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS"))
+                                                   + QStringLiteral(":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AssistantMarkdownViewTest.AStreamedTableEndsWithTheCellsOfTheWholeText")});
+    ASSERT_TRUE(child.waitForFinished(600000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 }
 
 TEST(AssistantMarkdownViewTest, ALongStreamKeepsTheWidgetsOfItsFinishedBlocks)
