@@ -17,22 +17,37 @@ namespace lumaroq {
 
 namespace {
 
-// A body that can be read only once. Qt has no switch for its resend: before it sends a request
-// again it rewinds the body, and where the body cannot be rewound it fails the reply with
-// ContentReSendError instead. Sequential, so that Qt neither seeks it nor copies it into a buffer
-// of its own that it could rewind (it copies a sequential body unless told not to buffer it and
-// given its length).
+// A body that can be read only once, or once more when its first sending rode a kept-alive connection that ended
+// before any answer. Qt has no switch for its resend: before it sends a request again it rewinds the body, and where
+// the body cannot be rewound it fails the reply with ContentReSendError instead. Sequential and unbuffered, so that
+// Qt neither seeks it nor copies it into a buffer of its own that it could rewind (it copies a sequential body unless
+// told not to buffer it and given its length).
+//
+// A server closes a kept-alive connection it finds idle, and a request written on it before the client saw the close
+// is lost unread: it was never taken, and sending it again on a new connection is what every HTTP/1.1 client does.
+// A slow or busy machine notices the close late, so that this happens far more often there. A request that started a
+// connection of its own and lost it before the answer may have been taken: that one goes out once.
 class OnceBody : public QIODevice {
 public:
     explicit OnceBody(QByteArray bytes)
         : m_bytes(std::move(bytes))
     {
-        open(QIODevice::ReadOnly);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
+    // The reply's request starts a connection of its own (Qt says so before it writes on a new one).
+    void connectionStarted() { m_mayResend = false; }
+
     bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+    bool reset() override
+    {
+        if (!m_mayResend)
+            return false;
+        m_mayResend = false;
+        m_read = 0;
+        return true;
+    }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -49,6 +64,7 @@ protected:
 private:
     QByteArray m_bytes;
     qint64 m_read = 0;
+    bool m_mayResend = true;
 };
 
 bool isIdempotent(const QByteArray &verb)
@@ -119,6 +135,7 @@ QNetworkReply *sendHttpRequest(QNetworkAccessManager &client, QNetworkRequest re
     request.setHeader(QNetworkRequest::ContentLengthHeader, length);
     QNetworkReply *reply = client.sendCustomRequest(request, verb, once);
     once->setParent(reply);
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, once, [once] { once->connectionStarted(); });
     return reply;
 }
 

@@ -40,7 +40,10 @@ VexarinTransport httpTransport(QNetworkAccessManager &client);
 // request that is not idempotent (any verb but GET, HEAD, OPTIONS, TRACE, PUT and DELETE) goes out
 // once instead: the service may have taken it already, and a message sent twice is a second
 // message and a second charge. Its reply then finishes with ContentReSendError and no status; the
-// user, not the client, decides to send again. Idempotent requests keep Qt's resend.
+// user, not the client, decides to send again. The one exception is a request written on a
+// kept-alive connection that the server had closed as idle: it ends before any answer without
+// having started a connection of its own, was never read, and goes out once more on a new
+// connection. Idempotent requests keep Qt's resend.
 QNetworkReply *sendHttpRequest(QNetworkAccessManager &client, QNetworkRequest request, const QByteArray &verb,
                                std::optional<QByteArray> body);
 

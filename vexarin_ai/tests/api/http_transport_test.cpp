@@ -151,3 +151,36 @@ TEST_F(HttpTransportTest, SendsARequestThatIsNotIdempotentOnceWhenTheConnectionH
             EXPECT_EQ(received.size(), 1);
     }
 }
+
+// A server closes a kept-alive connection it finds idle; a request the client wrote there before it
+// saw the close was never read. It goes out once more on a new connection, whatever its verb, and
+// the call gets its answer: a busy machine sees such closes late, and a send must not fail by
+// chance. The same request on a connection of its own that ends before the answer fails as above.
+TEST_F(HttpTransportTest, SendsARequestAgainOnlyWhenAKeptAliveConnectionEndedBeforeItsAnswer)
+{
+    test::HangUpServer server(test::HangUpServer::answerFirst);
+    ASSERT_TRUE(server.listening());
+    NoCredential source;
+    using Call = std::function<QCoro::Task<Json>(VexarinApiClient &)>;
+    struct Case { const char *request; Call call; };
+    const Case cases[] = {
+        {"POST /api/messages", [](auto &api) { return api.post("/messages", Json {{"content", "Hello"}}); }},
+        {"POST /api/undo", [](auto &api) { return api.post("/undo"); }},
+        {"PATCH /api/conversation", [](auto &api) { return api.patch("/conversation", Json {{"title", "T"}}); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.request);
+        QNetworkAccessManager http;
+        VexarinApiClient api(server.baseUrl() + "/api", source, httpTransport(http));
+        // The first call opens the connection and is answered on it; the second is written there.
+        const qsizetype before = server.requests().size();
+        EXPECT_NO_THROW(await(c.call(api)));
+        EXPECT_NO_THROW(await(c.call(api))) << "sent again on a new connection";
+        const QList<QByteArray> received = server.requests().mid(before);
+        const QList<int> on = server.connections().mid(before);
+        ASSERT_EQ(received.size(), 3);
+        EXPECT_EQ(received.count(c.request), 3);
+        EXPECT_EQ(on[1], on[0]) << "written on the kept-alive connection";
+        EXPECT_NE(on[2], on[1]) << "and sent again on a new one";
+    }
+}
