@@ -2,6 +2,7 @@
 #include "vexarin_ai/features/chat/markdown/markdown_html_renderer.h"
 #include "vexarin_ai/features/chat/markdown/markdown_parser.h"
 #include "vexarin_ai/tests/features/chat/markdown/markdown_tree_text.h"
+#include "vexarin_ai/tests/support/thread_cpu_time.h"
 
 #include <gtest/gtest.h>
 
@@ -219,10 +220,10 @@ TEST(MarkdownParserTest, TextsOfFourGibibytesAreRefused)
 
 double secondsToParse(const MarkdownParser &parser, const std::string &text)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = test::threadCpuSeconds();
     const auto doc = parser.parse(std::string_view(text));
     const std::string html = MarkdownHtmlRenderer::render(doc);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() + 0 * double(html.size());
+    return test::threadCpuSeconds() - start + 0 * double(html.size());
 }
 
 std::string repeat(const std::string &s, size_t n)
@@ -267,8 +268,9 @@ TEST(MarkdownParserTest, PathologicalInputsStayLinear)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
         const std::string small = c.make(3000), large = c.make(30000);
-        // The best of three runs keeps the comparison steady on a busy machine, and leaves out the first touch
-        // of fresh memory, which on some virtual machines costs more than the parse itself.
+        // Measured in this thread's processor time, so that other processes on a busy machine do not count; the
+        // best of three runs leaves out the first touch of fresh memory, which on some virtual machines costs more
+        // than the parse itself.
         const auto best = [&](const std::string &text) {
             return std::min({secondsToParse(parser, text), secondsToParse(parser, text), secondsToParse(parser, text)});
         };

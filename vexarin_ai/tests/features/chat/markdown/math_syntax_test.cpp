@@ -1,6 +1,7 @@
 #include "vexarin_ai/features/chat/markdown/assistant_markdown.h"
 #include "vexarin_ai/features/chat/markdown/markdown_parser.h"
 #include "vexarin_ai/tests/features/chat/markdown/markdown_tree_text.h"
+#include "vexarin_ai/tests/support/thread_cpu_time.h"
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,10 @@ TEST(MathSyntaxTest, UnclosedOpenersStayLinear)
     const auto best = [](const std::string &text) {
         double fastest = 1e9;
         for (int run = 0; run < 3; ++run) {
-            const auto start = std::chrono::steady_clock::now();
+            // This thread's processor time: other processes on a busy machine do not count.
+            const double start = test::threadCpuSeconds();
             (void)answerTree(text);
-            fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            fastest = std::min(fastest, test::threadCpuSeconds() - start);
         }
         return fastest;
     };
