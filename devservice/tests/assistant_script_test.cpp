@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,9 @@ TEST_F(AssistantScriptTest, TheControlRouteGeneratesALongConversation)
     EXPECT_NE(messages[5]["content"].get<std::string>().find("$$"), std::string::npos);
 
     // Tens of thousands of messages come within the client's time-out: a body of megabytes is not compressed.
+    // The client here waits as long as the program's (30 s), not httplib's 5 s, which a loaded machine
+    // needs for building the conversation alone.
+    client->set_read_timeout(std::chrono::seconds(30));
     const auto many = client->Post("/api/dev/assistant/next", R"({"generate":6000})", "application/json");
     ASSERT_TRUE(many && many->status == 200);
     httplib::Headers compressing = headers;

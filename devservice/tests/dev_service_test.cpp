@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -85,9 +86,19 @@ TEST(DevServiceTest, StreamsPiecesAtTheirPace)
         all += c.first;
     EXPECT_EQ(all, "event: delta\ndata: {\"t\":\"a\"}\n\nevent: delta\ndata: line1\ndata: line2\n\nevent: done\ndata: {}\n\n");
     ASSERT_GE(chunks.size(), 2u);
-    // Bounds far apart, so that a loaded machine's delays cannot blur them.
-    EXPECT_LT(chunks.front().second - started, 700ms) << "the first piece is not held back";
-    EXPECT_GE(chunks.back().second - started, 990ms);
+    EXPECT_GE(chunks.back().second - started, 990ms) << "the pause is kept";
+
+    // The first piece is not held back until the next: it arrives while the next is a minute away.
+    service.queue("GET", "/api/held",
+                  ScriptedResponse::stream({{devservice::sseEvent("delta", "{\"t\":\"a\"}")},
+                                            {devservice::sseEvent("delta", "b"), 60s}}));
+    client.set_read_timeout(20, 0);
+    std::string first;
+    client.Get("/api/held", [&](const char *data, size_t size) {
+        first.assign(data, size);
+        return false;
+    });
+    EXPECT_EQ(first, "event: delta\ndata: {\"t\":\"a\"}\n\n");
 }
 
 TEST(DevServiceTest, NoticesAReaderThatLeft)
@@ -103,7 +114,7 @@ TEST(DevServiceTest, NoticesAReaderThatLeft)
     int received = 0;
     // The reader cancels after its third chunk.
     client.Get("/api/long", [&](const char *, size_t) { return ++received < 3; });
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!service.requests().at(0).clientWentAway && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(service.requests().at(0).clientWentAway);
@@ -114,11 +125,20 @@ TEST(DevServiceTest, StopsWhileAStreamIsPaused)
     DevService service;
     ASSERT_TRUE(service.start());
     service.queue("GET", "/api/slow", ScriptedResponse::stream({{"a"}, {"b", 60s}}));
-    std::thread reader([port = service.port()] {
+    std::atomic<bool> paused = false;
+    std::thread reader([port = service.port(), &paused] {
         httplib::Client client("127.0.0.1", port);
-        client.Get("/api/slow", [](const char *, size_t) { return true; });
+        client.set_read_timeout(60, 0);
+        client.Get("/api/slow", [&paused](const char *, size_t) {
+            paused = true;
+            return true;
+        });
     });
-    std::this_thread::sleep_for(100ms);
+    // Stopped once the stream is in its pause, after the first piece.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!paused && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(paused);
     const auto started = std::chrono::steady_clock::now();
     service.stop();
     reader.join();

@@ -80,7 +80,9 @@ TEST(SystemAppearanceTest, TakesThePortalsColourSchemeAtStart)
         SCOPED_TRACE(c.why);
         FakePortal portal(c.scheme);
         const auto appearance = createSystemAppearance(c.paletteDark);
-        ASSERT_TRUE(spinUntil([&] { return portal.reads == 1; }, 3000ms));
+        ASSERT_TRUE(spinUntil([&] { return portal.reads == 1; }, 20s));
+        // The answer comes after the read; where it changes nothing, a wrong one has a moment to show.
+        EXPECT_TRUE(spinUntil([&] { return appearance->dark() == c.dark; }));
         spin(50ms);
         EXPECT_EQ(appearance->dark(), c.dark);
     }
@@ -92,13 +94,13 @@ TEST(SystemAppearanceTest, FollowsTheSettingWhileRunning)
     const auto appearance = createSystemAppearance(false);
     int changes = 0;
     QObject::connect(appearance.get(), &SystemAppearance::changed, [&] { ++changes; });
-    ASSERT_TRUE(spinUntil([&] { return portal.reads == 1; }, 3000ms));
+    ASSERT_TRUE(spinUntil([&] { return portal.reads == 1; }, 20s));
     spin(50ms);
     EXPECT_FALSE(appearance->dark());
     EXPECT_EQ(changes, 0) << "light was what it said already";
 
     portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1);
-    ASSERT_TRUE(spinUntil([&] { return changes == 1; }, 3000ms));
+    ASSERT_TRUE(spinUntil([&] { return changes == 1; }, 20s));
     EXPECT_TRUE(appearance->dark());
 
     portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("accent-color"), 2);
@@ -107,7 +109,7 @@ TEST(SystemAppearanceTest, FollowsTheSettingWhileRunning)
     EXPECT_EQ(changes, 1) << "other settings change nothing";
 
     portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 0);
-    ASSERT_TRUE(spinUntil([&] { return changes == 2; }, 3000ms));
+    ASSERT_TRUE(spinUntil([&] { return changes == 2; }, 20s));
     EXPECT_FALSE(appearance->dark()) << "no preference: the palette's light";
 }
 

@@ -81,10 +81,14 @@ TEST(HostWindowTest, QuittingClosesTheWindowWhileCloseIsIntercepted)
     // Qt asks the windows to close on a quit from inside the event loop.
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     bool endedByQuit = true;
-    QTimer::singleShot(10000, [&endedByQuit] {
+    // Ends with the test: fired later, it would end the event loop of whatever test runs then.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&endedByQuit] {
         endedByQuit = false;
         QCoreApplication::exit(1);
     });
+    guard.start(20000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(endedByQuit) << "the quit is not cancelled";
     QCoreApplication::processEvents();

@@ -72,10 +72,10 @@ TEST(VexarinAuthFlowTest, FailedLoadShowsTheErrorUntilARetrySucceeds)
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->text(), QStringLiteral("Could not load the sign-in options.\nCould not reach the server. Check your connection."));
 
-    f.transport.respondJson(200, openConfig, 100ms);
+    const auto answer = f.transport.respondJsonWhenOpened(200, openConfig);
     QTest::mouseClick(findKey<QPushButton>(page, "vexarin-auth-retry"), Qt::LeftButton);
-    spin(20ms);
-    EXPECT_EQ(f.flow->state(), VexarinAuthFlow::State::loading);
+    EXPECT_TRUE(spinUntil([&] { return f.flow->state() == VexarinAuthFlow::State::loading; }));
+    answer.complete();
     ASSERT_TRUE(spinUntil([&] { return f.flow->state() == VexarinAuthFlow::State::pages; }));
     EXPECT_TRUE(qobject_cast<VexarinSignInScreen *>(f.current()));
 }

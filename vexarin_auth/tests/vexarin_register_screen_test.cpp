@@ -166,17 +166,16 @@ TEST(VexarinRegisterScreenTest, OtherFailuresShowTheBannerAndTheFieldErrors)
 TEST(VexarinRegisterScreenTest, SignInReturnsAndIsDisabledWhileBusy)
 {
     RegisterFixture f;
-    f.transport.respondJson(409, R"({"status":"exists"})", 300ms);
+    const auto answer = f.transport.respondJsonWhenOpened(409, R"({"status":"exists"})");
     f.fillValid();
     f.accept();
     f.submit();
-    spin(20ms);
     auto *signIn = f.find<QPushButton>("vexarin-auth-sign-in-link");
+    ASSERT_TRUE(spinUntil([&] { return f.find<VexarinSubmitButton>("vexarin-auth-submit")->busy(); }));
     EXPECT_FALSE(signIn->isEnabled());
-    EXPECT_TRUE(f.find<VexarinSubmitButton>("vexarin-auth-submit")->busy());
+    answer.complete();
     ASSERT_TRUE(spinUntil([&] { return !f.controller.busy(); }));
-    spin(10ms);
-    EXPECT_TRUE(signIn->isEnabled());
+    EXPECT_TRUE(spinUntil([&] { return signIn->isEnabled(); }));
     QTest::mouseClick(signIn, Qt::LeftButton);
     spin(10ms);
     EXPECT_EQ(f.navigator->current(), f.first);

@@ -96,14 +96,13 @@ TEST(VexarinSignInScreenTest, FailureShowsBannerAndFieldErrorsAndKeepsTheTexts)
 TEST(VexarinSignInScreenTest, BusyDisablesTheActionsButNotTheFields)
 {
     SignInFixture f;
-    f.transport.respondJson(200, twoFactorBody, 300ms);
+    const auto answer = f.transport.respondJsonWhenOpened(200, twoFactorBody);
     f.type("vexarin-auth-email", QStringLiteral("ada@example.org"));
     f.type("vexarin-auth-password", QStringLiteral("correct horse"));
     f.submit();
-    spin(20ms);
     ASSERT_TRUE(f.controller.busy());
     auto *submit = f.find<VexarinSubmitButton>("vexarin-auth-submit");
-    EXPECT_TRUE(submit->busy());
+    ASSERT_TRUE(spinUntil([&] { return submit->busy(); }));
     EXPECT_FALSE(submit->isEnabled());
     EXPECT_FALSE(f.find<QPushButton>("vexarin-auth-forgot")->isEnabled());
     EXPECT_FALSE(f.find<QPushButton>("vexarin-auth-register-link")->isEnabled());
@@ -112,6 +111,7 @@ TEST(VexarinSignInScreenTest, BusyDisablesTheActionsButNotTheFields)
     EXPECT_TRUE(f.find<QLineEdit>("vexarin-auth-password")->isEnabled());
 
     // The two-factor answer empties the password before it is routed on; the address stays.
+    answer.complete();
     ASSERT_TRUE(spinUntil([&] { return !f.routed.empty(); }));
     EXPECT_TRUE(f.routed.front()->as<VexarinAuthTwoFactorRequired>());
     EXPECT_EQ(f.find<QLineEdit>("vexarin-auth-password")->text(), QString());

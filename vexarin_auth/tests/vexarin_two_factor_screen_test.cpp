@@ -125,12 +125,14 @@ TEST(VexarinTwoFactorScreenTest, APastedCodeKeepsItsDigits)
 TEST(VexarinTwoFactorScreenTest, EnterWhileBusySendsNothingMore)
 {
     TwoFactorFixture f(challengeOf({"totp"}, std::nullopt));
-    f.transport.respondJson(200, R"({"status":"terms_required","data":{"continue_token":"ct"}})", 100ms);
-    f.transport.respondJson(200, R"({"status":"terms_required","data":{"continue_token":"ct"}})", 100ms);
+    // The first answer is held until the second Enter has been pressed; a second code would have its own.
+    const auto answer = f.transport.respondJsonWhenOpened(200, R"({"status":"terms_required","data":{"continue_token":"ct"}})");
+    f.transport.respondJson(200, R"({"status":"terms_required","data":{"continue_token":"ct"}})");
     QTest::keyClicks(f.code(), QStringLiteral("123456"));
     QTest::keyClick(f.code(), Qt::Key_Return);
-    spin(10ms);
+    ASSERT_TRUE(spinUntil([&] { return f.transport.requests().size() == 1u; }));
     QTest::keyClick(f.code(), Qt::Key_Return);
+    answer.complete();
     ASSERT_TRUE(spinUntil([&] { return !f.routed.empty(); }));
     spin(250ms);
     EXPECT_EQ(f.transport.requests().size(), 1u);
@@ -189,13 +191,13 @@ TEST(VexarinTwoFactorScreenTest, RecoveryModeTrimsAndSwitchingBackClearsEverythi
 TEST(VexarinTwoFactorScreenTest, BusyDisablesEveryAction)
 {
     TwoFactorFixture f(challengeOf({"email"}, std::nullopt));
-    f.transport.respondJson(200, R"({"status":"terms_required","data":{"continue_token":"ct"}})", 300ms);
+    const auto answer = f.transport.respondJsonWhenOpened(200, R"({"status":"terms_required","data":{"continue_token":"ct"}})");
     QTest::keyClicks(f.code(), QStringLiteral("123456"));
     f.click("vexarin-auth-submit");
-    spin(20ms);
-    EXPECT_TRUE(f.find<VexarinSubmitButton>("vexarin-auth-submit")->busy());
+    ASSERT_TRUE(spinUntil([&] { return f.find<VexarinSubmitButton>("vexarin-auth-submit")->busy(); }));
     EXPECT_FALSE(f.find<QPushButton>("vexarin-auth-resend")->isEnabled());
     EXPECT_FALSE(f.find<QPushButton>("vexarin-auth-recovery-toggle")->isEnabled());
+    answer.complete();
     ASSERT_TRUE(spinUntil([&] { return !f.routed.empty(); }));
     EXPECT_TRUE(f.routed.front()->as<VexarinAuthTermsRequired>());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vexarin_kit/api/vexarin_credential_source.h"
+#include "vexarin_kit/api/vexarin_shared_future.h"
 #include "vexarin_kit/api/vexarin_transport.h"
 
 #include <QTimer>
@@ -17,10 +18,13 @@
 class FakeTransport {
 public:
     using Handler = std::function<VexarinResponse(const VexarinRequest &)>;
+    // What a held answer waits for: the test opens it with complete().
+    using Gate = VexarinSharedFuture<void>;
 
     struct Step {
         Handler handler;
         std::chrono::milliseconds delay {0};
+        Gate gate;
     };
 
     // Answers the next request with this status and body after an optional delay.
@@ -41,6 +45,22 @@ public:
         m_steps->push_back({std::move(handler), delay});
     }
 
+    // As respondJson and then, but the answer is held until the test opens the gate they return: for an
+    // answer that must come only after the test has seen the state while it waits, or after another
+    // answer, however late a busy machine runs the timers.
+    Gate respondJsonWhenOpened(int status, const char *json)
+    {
+        const QMap<QString, QString> headers {{QStringLiteral("content-type"), QStringLiteral("application/json")}};
+        const QByteArray body(json);
+        return thenWhenOpened([=](const VexarinRequest &) { return VexarinResponse {status, headers, body}; });
+    }
+    Gate thenWhenOpened(Handler handler)
+    {
+        const Gate gate = Gate::pending();
+        m_steps->push_back({std::move(handler), std::chrono::milliseconds(0), gate});
+        return gate;
+    }
+
     const std::vector<VexarinRequest> &requests() const { return *m_requests; }
 
     VexarinTransport transport()
@@ -58,6 +78,11 @@ public:
                 timer.setSingleShot(true);
                 timer.start(step.delay);
                 co_await timer;
+            }
+            if (step.gate.isValid()) {
+                co_await step.gate;
+                // From the event loop, as a network answer comes, not from inside the test's call that opened it.
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             }
             co_return step.handler(request);
         };

@@ -224,7 +224,12 @@ TEST_F(VexarinApiClientTest, MapsTransportFailures)
     transport.then([](const VexarinRequest &r) -> VexarinResponse {
         throw VexarinApiException::network(VexarinApiFailure::timeout, QStringLiteral("PUT"), r.uri, {}, "own");
     });
-    transport.respond(200, "{}", {}, 300ms);
+    // Held until the time-out has ended the call, so that nothing but the time-out can end it.
+    bool lateAnswered = false;
+    const auto late = transport.thenWhenOpened([&lateAnswered](const VexarinRequest &) {
+        lateAnswered = true;
+        return VexarinResponse {200, {}, "{}"};
+    });
 
     auto e = failureOf([&] { await(api.get(QStringLiteral("/a"))); });
     EXPECT_EQ(e.failure, VexarinApiFailure::offline);
@@ -246,7 +251,8 @@ TEST_F(VexarinApiClientTest, MapsTransportFailures)
     EXPECT_EQ(e.failure, VexarinApiFailure::timeout);
     EXPECT_TRUE(e.cause);
     // The late response is dropped without harm.
-    lumaroq::test::spin(350ms);
+    late.complete();
+    EXPECT_TRUE(lumaroq::test::spinUntil([&] { return lateAnswered; }));
 }
 
 TEST_F(VexarinApiClientTest, HttpStatusesFailWithTheirBody)
@@ -406,13 +412,15 @@ TEST_F(VexarinApiClientTest, AFinishedRefreshDoesNotEmptyTheSlotOfANewerOne)
     const auto b2 = credentialFor("b2");
     source.current = a;
     std::map<QString, int> calls;
+    // Each refresh ends when the test opens its gate.
+    std::map<QString, FakeTransport::Gate> ends {{QStringLiteral("a"), FakeTransport::Gate::pending()},
+                                                 {QStringLiteral("b"), FakeTransport::Gate::pending()}};
     auto api = client(QStringLiteral("https://svc.example/api"),
                       {.refresh = [&](VexarinCredentialPtr c) -> QCoro::Task<VexarinCredentialPtr> {
                            ++calls[c->accessToken];
-                           QTimer timer;
-                           timer.setSingleShot(true);
-                           timer.start(c == a ? 40ms : 120ms);
-                           co_await timer;
+                           const FakeTransport::Gate end = ends[c->accessToken];
+                           co_await end;
+                           co_await QCoro::sleepFor(0ms);
                            co_return c == a ? credentialFor("a2") : b2;
                        }});
     source.adoptRefreshed = false; // A's result arrives after the switch and is not adopted
@@ -422,11 +430,13 @@ TEST_F(VexarinApiClientTest, AFinishedRefreshDoesNotEmptyTheSlotOfANewerOne)
     source.adoptRefreshed = true;
     transport.respondJson(401, "{}");       // call 2 with B
     auto two = api.get(QStringLiteral("/2"));
+    ends[QStringLiteral("a")].complete();
     failureOf([&] { await(std::move(one)); }); // A's refresh has ended now
     transport.respondJson(401, "{}");       // call 3 with B, while B's refresh still runs
     transport.respondJson(200, "{}");
     transport.respondJson(200, "{}");
     auto three = api.get(QStringLiteral("/3"));
+    ends[QStringLiteral("b")].complete();
     await(std::move(two));
     await(std::move(three));
     EXPECT_EQ(calls["a"], 1);

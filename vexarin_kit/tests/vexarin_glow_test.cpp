@@ -90,7 +90,7 @@ TEST(VexarinGlowTest, RunsOnlyWhileShownAndAllowed)
     disabled = false;
     glow.refreshAnimationSetting();
     EXPECT_TRUE(glow.animating());
-    ASSERT_TRUE(lumaroq::test::spinUntil([&] { return glow.value() > 0; }, std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(lumaroq::test::spinUntil([&] { return glow.value() > 0; }, std::chrono::seconds(20)));
 
     // Off again: it stops and rests at keyframe 0.
     disabled = true;

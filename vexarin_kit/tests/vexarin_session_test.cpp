@@ -4,8 +4,6 @@
 #include "testing/async_test.h"
 #include "vexarin_kit/session/vexarin_secure_store.h"
 
-#include <QElapsedTimer>
-
 #include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
@@ -35,11 +33,12 @@ struct Seen {
     int generation = 0;
 };
 
-// What a cleaner saw when it ran.
+// What a cleaner saw when it ran, and when it started.
 struct CleanerRun {
     QString name;
     VexarinSignOutContext context;
     bool sessionSignedOut = false;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
 };
 
 struct VexarinSessionTest : ::testing::Test {
@@ -273,17 +272,17 @@ TEST_F(VexarinSessionTest, CleanersAreBoundedAndTheirFailuresIgnored)
     session->addCleaner(cleaner(QStringLiteral("last")));
     await(session->signIn(credentialOf(QStringLiteral("a"))));
 
-    QElapsedTimer clock;
-    clock.start();
     auto running = session->signOut();
     EXPECT_FALSE(session->credential()) << "the credential is gone at once";
     await(finished(running));
-    const auto elapsed = std::chrono::milliseconds(clock.elapsed());
 
-    EXPECT_GE(elapsed, limit) << "the hanging cleaner had its full time";
-    EXPECT_LT(elapsed, limit + 400ms) << "and no more";
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[2].name, QStringLiteral("last")) << "later cleaners still run";
+    // Only the bounded step is timed: from the hanging cleaner's start to the next one's. It ends when its
+    // bound runs out, far sooner than the cleaner would (in an hour) or the default bound (8 s).
+    const auto step = runs[1].at - runs[0].at;
+    EXPECT_GE(step, limit) << "the hanging cleaner had its full time";
+    EXPECT_LT(step, 4s) << "and not its own";
 }
 
 TEST_F(VexarinSessionTest, CleanersMayChangeTheListWhileTheyRun)

@@ -62,7 +62,7 @@ TEST_F(VexarinSnackBarHostTest, ShowsTheTextAndHidesItselfWhenItsTimeRunsOut)
     EXPECT_EQ(shownText(), QStringLiteral("Copied"));
     EXPECT_FALSE(actionButton()->isVisible());
 
-    ASSERT_TRUE(spinUntil([&] { return closed->has_value(); }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return closed->has_value(); }, 20s));
     EXPECT_EQ(**closed, VexarinSnackBarClosed::timeout);
     EXPECT_FALSE(host->isVisible());
     EXPECT_EQ(host->text(), QString());
