@@ -69,6 +69,14 @@ VexarinApiException sendFailure(VexarinApiFailure kind, const QUrl &uri, const Q
                                         std::make_exception_ptr(VexarinTransportException(cause)), cause);
 }
 
+// Refused as any other answer that cannot be read, so that the chat says so in its usual words.
+VexarinApiException tooLong(int status, const QUrl &uri, qsizetype limit)
+{
+    VexarinApiException failure = VexarinApiException::invalidResponse(status, QString(), QStringLiteral("POST"), uri);
+    failure.causeText = QStringLiteral("a line or event of the stream passed %1 characters").arg(limit);
+    return failure;
+}
+
 struct Opened {
     ReplyPtr reply;
     int status = 0;
@@ -169,7 +177,7 @@ ChatStream openChatStream(VexarinApiClient *client, QNetworkAccessManager *http,
         Opened opened = co_await openRequest(client, http, uri, payload, credential, abort, options);
         if (opened.status >= 200 && opened.status <= 299) {
             QNetworkReply *reply = opened.reply.get();
-            SseParser parser;
+            SseParser parser(options.maxEventLength);
             while (true) {
                 if (abort.isAborted())
                     throw sendFailure(VexarinApiFailure::offline, uri, QStringLiteral("aborted"));
@@ -181,6 +189,8 @@ ChatStream openChatStream(VexarinApiClient *client, QNetworkAccessManager *http,
                     }
                     if (parser.hasDecodeError())
                         throw SseDecodeError();
+                    if (parser.tooLong())
+                        throw tooLong(opened.status, uri, options.maxEventLength);
                     continue;
                 }
                 if (reply->isFinished()) {
