@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <qcoro/qcorotimer.h>
+
 #include <memory>
 
 namespace lumaroq {
@@ -178,10 +180,19 @@ ChatStream openChatStream(VexarinApiClient *client, QNetworkAccessManager *http,
         if (opened.status >= 200 && opened.status <= 299) {
             QNetworkReply *reply = opened.reply.get();
             SseParser parser(options.maxEventLength);
+            bool turnDue = false; // a chunk was read since the event loop last ran
             while (true) {
                 if (abort.isAborted())
                     throw sendFailure(VexarinApiFailure::offline, uri, QStringLiteral("aborted"));
                 if (reply->bytesAvailable() > 0) {
+                    if (turnDue) {
+                        // The reply may hold megabytes that came in while the chat was busy: the
+                        // event loop gets a turn between two of their chunks, so that the window
+                        // answers while they are read.
+                        turnDue = false;
+                        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                        continue;
+                    }
                     const QByteArray chunk = reply->read(options.readBufferSize);
                     for (const SseEvent &event : parser.addBytes(chunk)) {
                         if (auto chatEvent = chatEventOf(event))
@@ -191,8 +202,10 @@ ChatStream openChatStream(VexarinApiClient *client, QNetworkAccessManager *http,
                         throw SseDecodeError();
                     if (parser.tooLong())
                         throw tooLong(opened.status, uri, options.maxEventLength);
+                    turnDue = true;
                     continue;
                 }
+                turnDue = false;
                 if (reply->isFinished()) {
                     if (reply->error() != QNetworkReply::NoError)
                         throw sendFailure(VexarinApiFailure::offline, uri, reply->errorString());

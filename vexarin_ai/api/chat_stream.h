@@ -21,6 +21,8 @@ namespace lumaroq {
 // - each event is handed over before the body is read further, and the reply's read buffer is
 //   bounded, so a consumer that does not ask for the next event holds back the network instead of
 //   collecting the answer in memory;
+// - what has come in already is read a chunk at a time, with a turn of the event loop between two
+//   chunks, so that the window answers while a large burst is read;
 // - a consumer that stops (destroys the generator between events) closes the response body at
 //   once; firing the abort signal ends the request at any stage, and the stream then fails offline.
 // Failures arrive as exceptions from begin() and ++it: VexarinApiException (offline, timeout, the

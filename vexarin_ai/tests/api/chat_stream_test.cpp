@@ -7,8 +7,10 @@
 #include "vexarin_ai/tests/api/hang_up_server.h"
 
 #include <QNetworkAccessManager>
+#include <QTimer>
 
 #include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -367,6 +369,44 @@ TEST_F(ChatStreamTest, TheDefaultLimitLetsAnEventAtItArriveWhole)
     } catch (const VexarinApiException &e) {
         EXPECT_EQ(e.failure, VexarinApiFailure::invalidResponse);
     }
+}
+
+TEST_F(ChatStreamTest, ABurstIsReadWithATurnOfTheEventLoopBetweenItsChunks)
+{
+    // Chunks of 1 KiB hold at most 32 of these events; the body comes at once.
+    const std::string event = sseEvent("delta", R"({"text":"x"})");
+    const int perChunk = 1024 / int(event.size()) + 1;
+    ASSERT_EQ(perChunk, 32);
+    std::string body;
+    for (int i = 0; i < 2000; ++i)
+        body += event;
+    service.queue("POST", path, ScriptedResponse::stream({{body}}));
+
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start();
+    std::vector<int> turnAt;
+    auto stream = open({}, {.readBufferSize = 1024});
+    const auto reading = [&]() -> QCoro::Task<> {
+        auto it = co_await stream.begin();
+        // A busy chat: meanwhile the rest of the body comes in and waits in the reply.
+        std::this_thread::sleep_for(300ms);
+        while (it != stream.end()) {
+            turnAt.push_back(turns);
+            co_await ++it;
+        }
+    };
+    await(reading());
+    ASSERT_EQ(turnAt.size(), 2000u);
+    int longest = 0;
+    for (size_t i = 0, run = 0; i < turnAt.size(); ++i) {
+        run = i > 0 && turnAt[i] == turnAt[i - 1] ? run + 1 : 1;
+        longest = std::max(longest, int(run));
+    }
+    // A turn can fall just after the chunk that follows it began.
+    EXPECT_LE(longest, 2 * perChunk) << "events handed over without a turn of the event loop";
 }
 
 TEST_F(ChatStreamTest, FailsOfflineWithoutAService)
