@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <qcoro/qcorotimer.h>
+
 #include <memory>
 
 namespace lumaroq {
@@ -67,6 +69,14 @@ VexarinApiException sendFailure(VexarinApiFailure kind, const QUrl &uri, const Q
 {
     return VexarinApiException::network(kind, QStringLiteral("POST"), uri,
                                         std::make_exception_ptr(VexarinTransportException(cause)), cause);
+}
+
+// Refused as any other answer that cannot be read, so that the chat says so in its usual words.
+VexarinApiException tooLong(int status, const QUrl &uri, qsizetype limit)
+{
+    VexarinApiException failure = VexarinApiException::invalidResponse(status, QString(), QStringLiteral("POST"), uri);
+    failure.causeText = QStringLiteral("a line or event of the stream passed %1 characters").arg(limit);
+    return failure;
 }
 
 struct Opened {
@@ -169,11 +179,20 @@ ChatStream openChatStream(VexarinApiClient *client, QNetworkAccessManager *http,
         Opened opened = co_await openRequest(client, http, uri, payload, credential, abort, options);
         if (opened.status >= 200 && opened.status <= 299) {
             QNetworkReply *reply = opened.reply.get();
-            SseParser parser;
+            SseParser parser(options.maxEventLength);
+            bool turnDue = false; // a chunk was read since the event loop last ran
             while (true) {
                 if (abort.isAborted())
                     throw sendFailure(VexarinApiFailure::offline, uri, QStringLiteral("aborted"));
                 if (reply->bytesAvailable() > 0) {
+                    if (turnDue) {
+                        // The reply may hold megabytes that came in while the chat was busy: the
+                        // event loop gets a turn between two of their chunks, so that the window
+                        // answers while they are read.
+                        turnDue = false;
+                        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                        continue;
+                    }
                     const QByteArray chunk = reply->read(options.readBufferSize);
                     for (const SseEvent &event : parser.addBytes(chunk)) {
                         if (auto chatEvent = chatEventOf(event))
@@ -181,8 +200,12 @@ ChatStream openChatStream(VexarinApiClient *client, QNetworkAccessManager *http,
                     }
                     if (parser.hasDecodeError())
                         throw SseDecodeError();
+                    if (parser.tooLong())
+                        throw tooLong(opened.status, uri, options.maxEventLength);
+                    turnDue = true;
                     continue;
                 }
+                turnDue = false;
                 if (reply->isFinished()) {
                     if (reply->error() != QNetworkReply::NoError)
                         throw sendFailure(VexarinApiFailure::offline, uri, reply->errorString());

@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/api/abort_signal.h"
 #include "vexarin_ai/api/chat_event.h"
+#include "vexarin_ai/api/sse_parser.h"
 #include "vexarin_ai/api/terms_gate.h"
 
 #include "vexarin_kit/api/vexarin_api_client.h"
@@ -20,15 +21,19 @@ namespace lumaroq {
 // - each event is handed over before the body is read further, and the reply's read buffer is
 //   bounded, so a consumer that does not ask for the next event holds back the network instead of
 //   collecting the answer in memory;
+// - what has come in already is read a chunk at a time, with a turn of the event loop between two
+//   chunks, so that the window answers while a large burst is read;
 // - a consumer that stops (destroys the generator between events) closes the response body at
 //   once; firing the abort signal ends the request at any stage, and the stream then fails offline.
 // Failures arrive as exceptions from begin() and ++it: VexarinApiException (offline, timeout, the
-// refused request's http failure), or SseDecodeError for a body that is not UTF-8.
+// refused request's http failure, or invalidResponse for a line or event longer than the options'
+// limit, which closes the body as soon as it is seen), or SseDecodeError for a body that is not UTF-8.
 using ChatStream = QCoro::AsyncGenerator<ChatEvent>;
 
 struct ChatStreamOptions {
     std::chrono::milliseconds headTimeout = std::chrono::seconds(30); // for the response head only
     qint64 readBufferSize = 64 * 1024;
+    qsizetype maxEventLength = SseParser::defaultMaxLength; // UTF-16 code units of one line or event
 };
 
 // POSTs `body` ({} when null) to `path` under the client's base URL and yields the chat events of the

@@ -139,6 +139,8 @@ std::vector<SseEvent> SseParser::addBytes(QByteArrayView bytes)
 {
     if (m_decodeError)
         throw SseDecodeError();
+    if (m_tooLong)
+        return {};
     m_decodeError = !decode(bytes);
     // As the web's event-stream readers do, one byte-order mark at the very start is dropped; it
     // would otherwise be part of the first field's name. Its bytes may come in several chunks.
@@ -154,6 +156,8 @@ std::vector<SseEvent> SseParser::addBytes(QByteArrayView bytes)
 std::vector<SseEvent> SseParser::add(QStringView text)
 {
     std::vector<SseEvent> out;
+    if (m_tooLong)
+        return out;
     const char16_t *p = text.utf16();
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -166,6 +170,10 @@ std::vector<SseEvent> SseParser::add(QStringView text)
         qsizetype end = i;
         while (end < n && p[end] != u'\n' && p[end] != u'\r')
             ++end;
+        if (m_line.size() + (end - i) > m_maxLength) {
+            refuse();
+            return out;
+        }
         if (end == n) {
             m_line.append(QStringView(p + i, n - i));
             break;
@@ -178,6 +186,8 @@ std::vector<SseEvent> SseParser::add(QStringView text)
             m_line = QString();
             endLine(line, out);
         }
+        if (m_tooLong)
+            return out;
         if (p[end] == u'\r') {
             if (end + 1 < n) {
                 if (p[end + 1] == u'\n')
@@ -196,12 +206,15 @@ std::vector<SseEvent> SseParser::close()
     if (m_decodeError || !m_partial.isEmpty())
         throw SseDecodeError();
     std::vector<SseEvent> out;
+    if (m_tooLong)
+        return out;
     if (!m_line.isEmpty()) {
         const QString line = std::move(m_line);
         m_line = QString();
         endLine(line, out);
     }
-    dispatch(out);
+    if (!m_tooLong)
+        dispatch(out);
     return out;
 }
 
@@ -219,6 +232,10 @@ void SseParser::endLine(QStringView line, std::vector<SseEvent> &out)
     if (value.startsWith(u' '))
         value = value.mid(1);
     if (field == u"data") {
+        if (m_data.size() + (m_dataLineCount > 0 ? 1 : 0) + value.size() > m_maxLength) {
+            refuse();
+            return;
+        }
         if (m_dataLineCount++ > 0)
             m_data.append(u'\n');
         m_data.append(value);
@@ -236,6 +253,15 @@ void SseParser::dispatch(std::vector<SseEvent> &out)
     static const QString message = QStringLiteral("message");
     if (m_dataLineCount > 0)
         out.push_back({m_eventType && !m_eventType->isEmpty() ? *m_eventType : message, std::move(m_data)});
+    m_data = QString();
+    m_dataLineCount = 0;
+    m_eventType.reset();
+}
+
+void SseParser::refuse()
+{
+    m_tooLong = true;
+    m_line = QString();
     m_data = QString();
     m_dataLineCount = 0;
     m_eventType.reset();

@@ -33,8 +33,23 @@ public:
 // stays whole; a malformed sequence throws SseDecodeError), and CR, LF and CR LF each end one line,
 // also when CR and LF arrive in different chunks. Events are given back as soon as a chunk
 // completes them.
+//
+// A line and an event's data are held only up to a limit, in UTF-16 code units: a body that goes
+// past it has ended for the parser. The events before it are given back, tooLong() turns true, the
+// text held so far is let go, and every later call gives nothing; the caller refuses the body.
 class SseParser {
 public:
+    // An answer's events are its text deltas and one final message. The longest answer a model
+    // writes (some 128k tokens) has about 0.5 M characters, and written as \u escapes each takes
+    // six: 3 M for the final message at worst. The limit leaves room above that, and the parser
+    // then holds at most two buffers of 8 MiB.
+    static constexpr qsizetype defaultMaxLength = 4 * 1024 * 1024;
+
+    explicit SseParser(qsizetype maxLength = defaultMaxLength)
+        : m_maxLength(maxLength)
+    {
+    }
+
     // Feeds one chunk of the body. A malformed sequence ends the input: the events before it are
     // given back, hasDecodeError() turns true, and the next call (or close) throws SseDecodeError.
     std::vector<SseEvent> addBytes(QByteArrayView bytes);
@@ -43,12 +58,16 @@ public:
     std::vector<SseEvent> add(QStringView text);
     // Ends the body: a pending line and event are delivered; a character cut off at the end throws.
     std::vector<SseEvent> close();
+    bool tooLong() const { return m_tooLong; }
 
 private:
     // Decodes as far as the bytes are well-formed; false when it stopped at a malformed sequence.
     bool decode(QByteArrayView bytes);
     void endLine(QStringView line, std::vector<SseEvent> &out);
     void dispatch(std::vector<SseEvent> &out);
+    void refuse();
+
+    qsizetype m_maxLength;
 
     QString m_decoded;            // reused buffer for one chunk's text
     QByteArray m_partial;         // the first bytes of a character cut at a chunk's end
@@ -60,6 +79,7 @@ private:
     bool m_afterCarriageReturn = false;
     bool m_atStart = true; // nothing decoded yet
     bool m_decodeError = false;
+    bool m_tooLong = false;
 };
 
 } // namespace lumaroq

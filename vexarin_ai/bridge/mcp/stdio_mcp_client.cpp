@@ -336,6 +336,8 @@ void StdioMcpClient::readOutput(QProcess *process)
         const char c = chunk.at(i);
         if (c != '\n' && c != '\r')
             continue;
+        if (m_stdout.bytes.size() + (i - lineStart) > m_options.maxLineLength)
+            return refuseLongLine();
         QByteArray line = std::exchange(m_stdout.bytes, {});
         line.append(chunk.constData() + lineStart, i - lineStart);
         if (c == '\r') {
@@ -347,6 +349,8 @@ void StdioMcpClient::readOutput(QProcess *process)
         lineStart = i + 1;
         handleLine(line);
     }
+    if (m_stdout.bytes.size() + (chunk.size() - lineStart) > m_options.maxLineLength)
+        return refuseLongLine();
     m_stdout.bytes.append(chunk.constData() + lineStart, chunk.size() - lineStart);
 }
 
@@ -411,10 +415,21 @@ void StdioMcpClient::handleExit(QProcess *process, qint64 pid, int exitCode)
     killProcessGroup(pid);
     // What the server wrote last, even without a final line break, is read before its exit counts.
     readOutput(process);
+    if (process != m_process.get())
+        return; // its last line was too long, which has ended it already
     if (!m_stdout.bytes.isEmpty())
         handleLine(std::exchange(m_stdout.bytes, {}));
     auto owned = forgetProcess();
     failPending(QStringLiteral("The MCP server exited (code %1).").arg(exitCode));
+    retire(std::move(owned));
+}
+
+void StdioMcpClient::refuseLongLine()
+{
+    const qint64 pid = m_processId;
+    auto owned = forgetProcess();
+    killTree(*owned, pid);
+    failPending(QStringLiteral("The MCP server wrote a line of more than %1 bytes.").arg(m_options.maxLineLength));
     retire(std::move(owned));
 }
 

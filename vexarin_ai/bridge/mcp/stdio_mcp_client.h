@@ -38,6 +38,10 @@ struct StdioMcpClientOptions {
     std::chrono::milliseconds initializeTimeout = std::chrono::seconds(300);
     // How long a stopped server may take to end after its input closed before its tree is killed.
     std::chrono::milliseconds stopGrace = std::chrono::seconds(2);
+    // Bytes of one line of the server's output. A tool result may carry a picture in base64: a 4K
+    // screenshot as PNG takes up to some 20 MB, a third more in base64. A longer line is refused
+    // before it is held whole (see StdioMcpClient).
+    qsizetype maxLineLength = 32 * 1024 * 1024;
     QString clientName = QStringLiteral("Lumaroq");
     QString clientVersion = QStringLiteral("1");
     McpProcessStarter starter = startMcpProcess;
@@ -45,7 +49,9 @@ struct StdioMcpClientOptions {
 
 // An MCP server run as a child process, spoken to in newline-delimited JSON-RPC 2.0 over its
 // standard input and output. Offers no client capabilities and refuses every server request but
-// ping. A server that exits is started again by the next request.
+// ping. A server that exits is started again by the next request. A server that writes a line
+// longer than the options allow is ended with its tree, as one whose answers can no longer be told
+// apart: every waiting request fails, and the next request starts it again.
 class StdioMcpClient : public QObject, public McpSession {
     Q_OBJECT
 public:
@@ -73,6 +79,7 @@ private:
     void readOutput(QProcess *process);
     void handleLine(const QByteArray &bytes);
     void handleExit(QProcess *process, qint64 pid, int exitCode);
+    void refuseLongLine();
     // Takes the process out of the client: its exit and output are no longer seen.
     std::unique_ptr<QProcess> forgetProcess();
     void failPending(const QString &message);

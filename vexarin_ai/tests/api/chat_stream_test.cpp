@@ -7,6 +7,10 @@
 #include "vexarin_ai/tests/api/hang_up_server.h"
 
 #include <QNetworkAccessManager>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +299,114 @@ TEST_F(ChatStreamTest, RefusesABodyThatIsNotUtf8)
     auto out = std::make_shared<QStringList>();
     EXPECT_THROW(await(collect(open(), out)), SseDecodeError);
     EXPECT_EQ(*out, QStringList {"delta:ok"});
+}
+
+TEST_F(ChatStreamTest, ALineOrEventPastTheLimitFailsAsAnInvalidResponseAndClosesTheBody)
+{
+    // Limits of 1,000 code units; the rest of each body, after a pause, is never read.
+    const std::string tooLongLine = "data: {\"text\":\"" + std::string(1000, 'x') + "\"}\n\n";
+    std::string tooLongEvent = "event: delta\n";
+    for (int i = 0; i < 20; ++i)
+        tooLongEvent += "data: " + std::string(60, ' ') + "\n";
+    tooLongEvent += "data: {}\n\n";
+    struct Case { const char *why; std::vector<Piece> body; };
+    const Case cases[] = {
+        {"one line", {{tooLongLine.substr(0, 600)}, {tooLongLine.substr(600), 20ms}}},
+        {"an event of short lines", {{tooLongEvent}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<Piece> pieces {{sseEvent("delta", R"({"text":"a"})")}};
+        pieces.insert(pieces.end(), c.body.begin(), c.body.end());
+        for (int i = 0; i < 10; ++i)
+            pieces.push_back({sseEvent("delta", R"({"text":"late"})"), 100ms});
+        auto response = ScriptedResponse::stream(pieces);
+        auto sent = std::make_shared<std::atomic<int>>(-1);
+        response.onReaderGone = [sent](size_t n) { *sent = int(n); };
+        service.queue("POST", path, response);
+
+        auto out = std::make_shared<QStringList>();
+        try {
+            await(collect(open({}, {.maxEventLength = 1000}), out));
+            ADD_FAILURE() << "no failure";
+        } catch (const VexarinApiException &e) {
+            EXPECT_EQ(e.failure, VexarinApiFailure::invalidResponse);
+            EXPECT_EQ(e.statusCode, 200);
+            EXPECT_EQ(e.method, "POST");
+            EXPECT_EQ(e.uri.path(), "/api/assistant/conversations/c1/messages");
+        }
+        EXPECT_EQ(*out, QStringList {"delta:a"}) << "what came before stands";
+        EXPECT_TRUE(test::spinUntil([&] { return *sent >= 0; }, 20s)) << "the body is closed";
+        EXPECT_LT(*sent, int(pieces.size()) - 1) << "the rest of the body was never read";
+    }
+}
+
+TEST_F(ChatStreamTest, TheDefaultLimitLetsAnEventAtItArriveWhole)
+{
+    // A line of exactly the limit passes, as its event does; one code unit more ends the stream.
+    const qsizetype limit = SseParser::defaultMaxLength;
+    const std::string framing = "data: {\"text\":\"\"}";
+    const std::string text(size_t(limit) - framing.size(), 'x');
+    service.queue("POST", path,
+                  ScriptedResponse::stream({{"event: delta\ndata: {\"text\":\"" + text + "\"}\n\n"},
+                                            {sseEvent("done", "{}")}}));
+    auto stream = open();
+    const auto received = [&]() -> QCoro::Task<qsizetype> {
+        auto it = co_await stream.begin();
+        const qsizetype size = std::get<ChatDeltaEvent>(*it).text.size();
+        co_await ++it;
+        EXPECT_TRUE(std::holds_alternative<ChatDoneEvent>(*it));
+        co_return size;
+    };
+    EXPECT_EQ(await(received()), qsizetype(text.size()));
+
+    service.queue("POST", path,
+                  ScriptedResponse::stream({{"event: delta\ndata: {\"text\":\"" + text + "x\"}\n\n"},
+                                            {sseEvent("done", "{}")}}));
+    try {
+        read(open());
+        ADD_FAILURE() << "no failure";
+    } catch (const VexarinApiException &e) {
+        EXPECT_EQ(e.failure, VexarinApiFailure::invalidResponse);
+    }
+}
+
+TEST_F(ChatStreamTest, ABurstIsReadWithATurnOfTheEventLoopBetweenItsChunks)
+{
+    // Chunks of 1 KiB hold at most 32 of these events; the body comes at once.
+    const std::string event = sseEvent("delta", R"({"text":"x"})");
+    const int perChunk = 1024 / int(event.size()) + 1;
+    ASSERT_EQ(perChunk, 32);
+    std::string body;
+    for (int i = 0; i < 2000; ++i)
+        body += event;
+    service.queue("POST", path, ScriptedResponse::stream({{body}}));
+
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start();
+    std::vector<int> turnAt;
+    auto stream = open({}, {.readBufferSize = 1024});
+    const auto reading = [&]() -> QCoro::Task<> {
+        auto it = co_await stream.begin();
+        // A busy chat: meanwhile the rest of the body comes in and waits in the reply.
+        std::this_thread::sleep_for(300ms);
+        while (it != stream.end()) {
+            turnAt.push_back(turns);
+            co_await ++it;
+        }
+    };
+    await(reading());
+    ASSERT_EQ(turnAt.size(), 2000u);
+    int longest = 0;
+    for (size_t i = 0, run = 0; i < turnAt.size(); ++i) {
+        run = i > 0 && turnAt[i] == turnAt[i - 1] ? run + 1 : 1;
+        longest = std::max(longest, int(run));
+    }
+    // A turn can fall just after the chunk that follows it began.
+    EXPECT_LE(longest, 2 * perChunk) << "events handed over without a turn of the event loop";
 }
 
 TEST_F(ChatStreamTest, FailsOfflineWithoutAService)

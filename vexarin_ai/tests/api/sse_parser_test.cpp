@@ -11,12 +11,13 @@ namespace {
 struct Parsed {
     std::vector<std::pair<QString, QString>> events;
     bool decodeError = false;
+    bool tooLong = false;
 };
 
 // Feeds the body in chunks of `size` bytes (0: whole), then closes it.
-Parsed parse(const QByteArray &body, qsizetype size)
+Parsed parse(const QByteArray &body, qsizetype size, qsizetype maxLength = SseParser::defaultMaxLength)
 {
-    SseParser parser;
+    SseParser parser(maxLength);
     Parsed parsed;
     auto keep = [&](const std::vector<SseEvent> &events) {
         for (const auto &e : events)
@@ -33,6 +34,7 @@ Parsed parse(const QByteArray &body, qsizetype size)
     } catch (const SseDecodeError &) {
         parsed.decodeError = true;
     }
+    parsed.tooLong = parser.tooLong();
     return parsed;
 }
 
@@ -81,6 +83,37 @@ TEST(SseParserTest, RefusesMalformedUtf8)
         for (qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(4)}) {
             SCOPED_TRACE(body.toHex().toStdString() + ", chunks of " + std::to_string(size));
             EXPECT_TRUE(parse(body, size).decodeError);
+        }
+    }
+}
+
+TEST(SseParserTest, ALineOrAnEventPastTheLimitEndsTheBody)
+{
+    using Events = std::vector<std::pair<QString, QString>>;
+    struct Case { const char *why; QByteArray body; Events expected; bool tooLong; };
+    // Lines and data of 20 code units at most.
+    const Case cases[] = {
+        {"a line of 20 passes", "data: 12345678901234\n\n", {{"message", "12345678901234"}}, false},
+        {"a line of 21 does not", "data: 123456789012345\n\n", {}, true},
+        {"nor without its line end", "data: 123456789012345", {}, true},
+        {"characters are counted, not bytes", QByteArray("data: ") + QString(14, QChar(0xE9)).toUtf8() + "\n\n",
+         {{"message", QString(14, QChar(0xE9))}}, false},
+        {"data of 20 over two lines passes", "data: 1234567890\ndata: 123456789\n\n",
+         {{"message", "1234567890\n123456789"}}, false},
+        {"data of 21 over two short lines does not", "data: 1234567890\ndata: 1234567890\n\n", {}, true},
+        {"a comment is a line too", ": 12345678901234567890\n", {}, true},
+        {"what came before stands, nothing after it", "data: 1\n\ndata: 123456789012345\n\ndata: 2\n\n",
+         {{"message", "1"}}, true},
+        {"limits are per event", "data: 1234567890\n\ndata: 1234567890\n\n",
+         {{"message", "1234567890"}, {"message", "1234567890"}}, false},
+    };
+    for (const auto &c : cases) {
+        for (qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(3), qsizetype(7)}) {
+            SCOPED_TRACE(std::string(c.why) + ", chunks of " + std::to_string(size));
+            const auto parsed = parse(c.body, size, 20);
+            EXPECT_EQ(parsed.events, c.expected);
+            EXPECT_EQ(parsed.tooLong, c.tooLong);
+            EXPECT_FALSE(parsed.decodeError);
         }
     }
 }

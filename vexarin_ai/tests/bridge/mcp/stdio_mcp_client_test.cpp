@@ -299,6 +299,35 @@ TEST(StdioMcpClientTest, ReadsImagesBadBytesAndVeryLongLines)
     test::await(client->stop());
 }
 
+TEST(StdioMcpClientTest, ALineLongerThanTheLimitFailsTheCallsAndEndsTheServer)
+{
+    // Lines of 100,000 bytes at most; a text result puts some 70 bytes around its text.
+    constexpr qsizetype limit = 100'000;
+    ServerFixture server;
+    LeftoverReaper reaper;
+    auto client = server.client({}, {.callTimeout = 60s, .maxLineLength = limit});
+    EXPECT_EQ(textOf(*client, QStringLiteral("long"), {{"size", limit - 100}}), QString(limit - 100, QLatin1Char('x')))
+        << "a line under the limit arrives whole";
+    ASSERT_EQ(server.pids(QStringLiteral("start")).size(), 1);
+    const qint64 first = server.pids(QStringLiteral("start")).first();
+    reaper.pids.append(first);
+
+    auto waiting = client->callTool(QStringLiteral("slow"), {{"ms", 15000}});
+    const auto failure = failureOf(client->callTool(QStringLiteral("long"), {{"size", 10 * limit}}));
+    EXPECT_EQ(failure.message, "The MCP server wrote a line of more than 100000 bytes.");
+    EXPECT_FALSE(failure.timedOut);
+    EXPECT_EQ(failureOf(std::move(waiting)).message, failure.message)
+        << "a server out of step cannot answer what waits either";
+    EXPECT_FALSE(client->isRunning());
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(first); }, 10s));
+
+    // The next call starts the server again.
+    EXPECT_EQ(textOf(*client, QStringLiteral("echo"), {{"text", "again"}}), "again");
+    EXPECT_EQ(server.pids(QStringLiteral("start")).size(), 2);
+    reaper.pids.append(server.pids(QStringLiteral("start")).last());
+    test::await(client->stop());
+}
+
 TEST(StdioMcpClientTest, ATimedOutCallIsCancelledAndItsLateAnswerDropped)
 {
     ServerFixture server;

@@ -4,6 +4,7 @@
 
 #include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/api/http_transport.h"
+#include "vexarin_ai/api/sse_parser.h"
 #include "vexarin_ai/bridge/device_service.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/tests/support/assistant_api_fixture.h"
@@ -18,6 +19,7 @@
 #include "devservice/device_routes.h"
 #include "platform/secure_storage/in_memory_secure_storage.h"
 #include "testing/async_test.h"
+#include "vexarin_kit/api/vexarin_error_text.h"
 #include "vexarin_kit/session/vexarin_secure_store.h"
 
 #include <QFile>
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace lumaroq {
@@ -143,6 +146,53 @@ TEST_F(ChatControllerServiceTest, RefusalsErrorsAndBrokenStreams)
             EXPECT_EQ(chat.messages().back().content, "The model could not finish this answer.");
         }
         EXPECT_TRUE(chat.conversationId()) << "the conversation was created before the refusal";
+    }
+}
+
+TEST_F(ChatControllerServiceTest, AnAnswerWithALinePastTheLimitEndsAsAnInvalidResponse)
+{
+    // A data line past the limit, then an answer that must never arrive.
+    const std::string tooLong = "event: delta\ndata: {\"text\":\""
+        + std::string(size_t(SseParser::defaultMaxLength), 'x') + "\"}\n\n";
+    struct Case { const char *why; std::vector<devservice::Piece> before; bool reached; int messages; };
+    const Case cases[] = {
+        {"after the answer began", {{devservice::sseEvent("delta", R"({"text":"Partial"})")}}, true, 4},
+        {"as the first event", {}, false, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        ChatController &chat = newChat();
+        ASSERT_TRUE(await(chat.send("Hello")));
+        const std::string path = "/api/assistant/conversations/" + chat.conversationId()->toStdString() + "/messages";
+        std::vector<devservice::Piece> pieces = c.before;
+        pieces.push_back({tooLong});
+        for (int i = 0; i < 10; ++i)
+            pieces.push_back({devservice::sseEvent("delta", R"({"text":" late"})"), 100ms});
+        pieces.push_back({devservice::sseEvent("done", "{}")});
+        auto response = devservice::ScriptedResponse::stream(pieces);
+        auto sent = std::make_shared<std::atomic<int>>(-1);
+        response.onReaderGone = [sent](size_t n) { *sent = int(n); };
+        service.queue("POST", path, response);
+
+        EXPECT_EQ(await(chat.send("And now?")), c.reached);
+        ASSERT_TRUE(chat.error());
+        try {
+            std::rethrow_exception(chat.error());
+        } catch (const VexarinApiException &e) {
+            EXPECT_EQ(e.failure, VexarinApiFailure::invalidResponse);
+            EXPECT_EQ(VexarinErrorText::english().of(e), VexarinErrorText::english().server);
+        } catch (...) {
+            ADD_FAILURE() << "not a service failure";
+        }
+        EXPECT_FALSE(chat.busy());
+        EXPECT_FALSE(chat.streaming());
+        ASSERT_EQ(chat.messages().size(), c.messages);
+        if (c.reached) {
+            EXPECT_EQ(chat.messages().back().content, "Partial");
+            EXPECT_EQ(chat.messages().back().status, MessageStatus::error);
+        }
+        EXPECT_TRUE(spinUntil([&] { return *sent >= 0; }, 20s)) << "the stream was closed";
+        EXPECT_LT(*sent, int(pieces.size()) - 1) << "the rest of the answer was never read";
     }
 }
 
