@@ -140,8 +140,9 @@ TEST_F(HttpTransportTest, SendsARequestThatIsNotIdempotentOnceWhenTheConnectionH
         } catch (const VexarinApiException &e) {
             EXPECT_EQ(e.failure, VexarinApiFailure::offline);
             EXPECT_FALSE(e.statusCode.has_value());
-            if (!c.idempotent)
+            if (!c.idempotent) {
                 EXPECT_TRUE(e.causeText.contains("not sent again")) << e.causeText.toStdString();
+            }
         }
         const QList<QByteArray> received = server.requests().mid(before);
         EXPECT_EQ(received.count(c.request), received.size()) << "only this request";
