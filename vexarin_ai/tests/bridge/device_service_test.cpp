@@ -677,6 +677,9 @@ TEST_F(BridgeLifecycleTest, AnExitRequestFirstEndsServersAndCommands)
     const ToolOutcome outcome = await(std::move(running));
     EXPECT_FALSE(outcome.ok);
     await(std::move(enabling));
+    QFile log(serverLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("start "), 1) << "no server is started again after the stop";
 }
 
 TEST_F(BridgeLifecycleTest, AnExitRequestEndsWhatFinishedCommandsLeftRunning)
