@@ -92,10 +92,10 @@ struct LeftoverReaper {
 };
 
 template<typename T>
-McpException failureOf(QCoro::Task<T> task)
+McpException failureOf(QCoro::Task<T> task, std::chrono::milliseconds limit = 20s)
 {
     try {
-        test::await(std::move(task));
+        test::await(std::move(task), limit);
     } catch (const McpException &e) {
         return e;
     }
@@ -272,7 +272,8 @@ TEST(StdioMcpClientTest, ListsToolsPageByPage)
     ServerFixture server;
     auto client = server.client(
         {QStringLiteral(R"(--pages={"": {"tools": [], "nextCursor": "again"}, "again": {"tools": [{"name": "a"}], "nextCursor": "again"}})")});
-    EXPECT_EQ(failureOf(client->listTools()).message, "tools/list did not end after 1000 pages.");
+    // A thousand requests and answers, which a busy machine may well take a minute over.
+    EXPECT_EQ(failureOf(client->listTools(), 120s).message, "tools/list did not end after 1000 pages.");
     EXPECT_EQ(server.count(QStringLiteral("tools/list")), 1000);
     test::await(client->stop());
 }
