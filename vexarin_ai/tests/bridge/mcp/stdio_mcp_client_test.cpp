@@ -303,23 +303,27 @@ TEST(StdioMcpClientTest, ReadsImagesBadBytesAndVeryLongLines)
 TEST(StdioMcpClientTest, ATimedOutCallIsCancelledAndItsLateAnswerDropped)
 {
     ServerFixture server;
-    auto client = server.client({}, {.callTimeout = 1s});
+    // The limit leaves a busy machine time for the quick answer; the slow one comes only when let out.
+    auto client = server.client({}, {.callTimeout = 5s});
     test::await(client->start());
+    const QString letOut = QFileInfo(server.logPath()).absolutePath() + QStringLiteral("/let-out");
 
     // A quick answer overtakes the slow one that is still under way: answers match by id.
-    auto slow = client->callTool(QStringLiteral("slow"), {{"ms", 1500}});
+    auto slow = client->callTool(QStringLiteral("slow"), {{"until", letOut.toStdString()}});
     EXPECT_EQ(textOf(*client, QStringLiteral("echo"), {{"text", "quick"}}), "quick");
     const auto failure = failureOf(std::move(slow));
     EXPECT_TRUE(failure.timedOut);
-    EXPECT_EQ(failure.message, "tools/call did not answer within 1 s.");
-    EXPECT_EQ(failure.toString(), "McpException(tools/call did not answer within 1 s.)");
-    EXPECT_STREQ(failure.what(), "McpException(tools/call did not answer within 1 s.)");
+    EXPECT_EQ(failure.message, "tools/call did not answer within 5 s.");
+    EXPECT_EQ(failure.toString(), "McpException(tools/call did not answer within 5 s.)");
+    EXPECT_STREQ(failure.what(), "McpException(tools/call did not answer within 5 s.)");
     EXPECT_TRUE(test::spinUntil([&] {
         return server.received().contains(
             R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":2,"reason":"timeout"}})");
     }));
 
-    test::spin(700ms); // the late answer comes and finds nothing waiting
+    // The late answer comes ahead of the next one and finds nothing waiting.
+    QFile(letOut).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(test::spinUntil([&] { return server.log().contains(QStringLiteral("answered 2")); }));
     EXPECT_EQ(textOf(*client, QStringLiteral("echo"), {{"text", "after"}}), "after");
     test::await(client->stop());
 }
