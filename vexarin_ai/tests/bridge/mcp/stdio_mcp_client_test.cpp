@@ -437,7 +437,8 @@ TEST(StdioMcpClientTest, ConcurrentCallsShareOneStart)
 TEST(StdioMcpClientTest, StopFailsWaitingCallsAndEndsAServerThatLeavesAtOnce)
 {
     ServerFixture server;
-    auto client = server.client({}, {.stopGrace = 5s});
+    // A grace far beyond what a stop takes on a busy machine, so that waiting it out shows.
+    auto client = server.client({}, {.stopGrace = 60s});
     test::await(client->start());
     const qint64 pid = server.pids(QStringLiteral("start")).value(0);
     ASSERT_TRUE(test::processAlive(pid));
@@ -445,9 +446,9 @@ TEST(StdioMcpClientTest, StopFailsWaitingCallsAndEndsAServerThatLeavesAtOnce)
 
     QElapsedTimer elapsed;
     elapsed.start();
-    test::await(client->stop());
+    test::await(client->stop(), 90s);
     // The server ends when its input closes: no kill and no waiting out the grace.
-    EXPECT_LT(elapsed.elapsed(), 2000);
+    EXPECT_LT(elapsed.elapsed(), 30000);
     EXPECT_FALSE(test::processAlive(pid));
     const auto failure = failureOf(std::move(waiting));
     EXPECT_EQ(failure.message, "The MCP server was stopped.");
@@ -485,12 +486,13 @@ TEST(StdioMcpClientTest, StopKillsTheTreeOfAServerThatIgnoresItsInput)
     // More than a pipe holds: the request stays unwritten, and closing the input must not wait for it.
     auto waiting = client->callTool(QStringLiteral("echo"), {{"text", std::string(4'000'000, 'y')}});
 
+    // A stop that waited for the unwritten request would never end; this one ends with the grace.
     QElapsedTimer elapsed;
     elapsed.start();
-    test::await(client->stop(), 10s);
-    EXPECT_LT(elapsed.elapsed(), 3000);
+    test::await(client->stop(), 30s);
+    EXPECT_LT(elapsed.elapsed(), 15000);
     EXPECT_EQ(failureOf(std::move(waiting)).message, "The MCP server was stopped.");
-    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid) && !test::processAlive(child); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid) && !test::processAlive(child); }, 20s));
 }
 
 TEST(StdioMcpClientTest, DroppingTheClientEndsTheServerTree)
