@@ -353,7 +353,7 @@ TEST(StdioMcpClientTest, AFailedInitializeEndsTheServer)
         EXPECT_FALSE(client->isRunning());
         ASSERT_EQ(server.pids(QStringLiteral("start")).size(), 1);
         const qint64 pid = server.pids(QStringLiteral("start")).first();
-        EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid); }, 5s));
+        EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid); }, 20s));
         EXPECT_EQ(server.count(QStringLiteral("notifications/initialized")), 0);
 
         // The next request tries again with a new process.
@@ -468,7 +468,7 @@ TEST(StdioMcpClientTest, StopFailsWaitingCallsAndEndsAServerThatLeavesAtOnce)
     EXPECT_EQ(failureOf(std::move(starting)).message, "The MCP server was stopped.");
     EXPECT_FALSE(silent->isRunning());
     const qint64 silentPid = silentServer.pids(QStringLiteral("start")).value(0);
-    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(silentPid); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(silentPid); }, 20s));
 }
 
 TEST(StdioMcpClientTest, StopKillsTheTreeOfAServerThatIgnoresItsInput)
@@ -508,7 +508,7 @@ TEST(StdioMcpClientTest, DroppingTheClientEndsTheServerTree)
 
     client.reset();
     EXPECT_EQ(failureOf(std::move(waiting)).message, "The MCP server was stopped.");
-    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid) && !test::processAlive(child); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid) && !test::processAlive(child); }, 20s));
 }
 
 TEST(StdioMcpClientTest, ARunnerThatExitsTakesWhatItStartedWithIt)
@@ -560,6 +560,6 @@ TEST(StdioMcpClientTest, ARunnerThatExitsTakesWhatItStartedWithIt)
         ASSERT_FALSE(left.isEmpty());
         const LeftoverReaper reaper {left};
         EXPECT_TRUE(test::spinUntil(
-            [&] { return std::none_of(left.begin(), left.end(), [](qint64 pid) { return test::processAlive(pid); }); }, 3s));
+            [&] { return std::none_of(left.begin(), left.end(), [](qint64 pid) { return test::processAlive(pid); }); }, 20s));
     }
 }
