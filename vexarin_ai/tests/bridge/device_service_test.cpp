@@ -18,7 +18,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
@@ -463,9 +462,11 @@ TEST_F(DeviceServiceTest, ExpiredAndInFlightCallsAreNotTakenTwice)
 {
     toolsOf[QStringLiteral("blender")] = {tool("get_scene_info")};
     int calls = 0;
-    onCallOf[QStringLiteral("blender")] = [&calls](QString, Json) -> QCoro::Task<McpCallResult> {
+    // The call runs until the test has seen several polls pass meanwhile.
+    const auto finishCall = VexarinSharedFuture<void>::pending();
+    onCallOf[QStringLiteral("blender")] = [&calls, finishCall](QString, Json) -> QCoro::Task<McpCallResult> {
         ++calls;
-        co_await QCoro::sleepFor(300ms); // several polls pass meanwhile
+        co_await finishCall;
         co_return McpCallResult {QStringLiteral("scene"), false};
     };
     DeviceService &s = makeService();
@@ -480,7 +481,11 @@ TEST_F(DeviceServiceTest, ExpiredAndInFlightCallsAreNotTakenTwice)
     stand().queue("POST", "/api/assistant/device-calls/c-1/claim", devservice::ScriptedResponse::json(204, ""));
     stand().queue("POST", "/api/assistant/device-calls/c-1/result", devservice::ScriptedResponse::json(204, ""));
     await(s.setServerEnabled(QStringLiteral("blender"), true));
-    ASSERT_TRUE(spinUntil([&] { return requestsTo("/device-calls/c-1/result").size() == 1; }, 5000ms));
+    // A poll goes out once the one before it has been handled: with the fourth listing sent, three
+    // listings of the call came back while it ran.
+    ASSERT_TRUE(spinUntil([&] { return calls == 1 && requestsTo(path).size() >= 4; }, 20s));
+    finishCall.complete();
+    ASSERT_TRUE(spinUntil([&] { return requestsTo("/device-calls/c-1/result").size() == 1; }, 20s));
     test::spin(100ms);
     // Until its result went out the call was in hand: listed again and again, claimed once. Later
     // listings may take it again; the service no longer knows it then.
@@ -493,7 +498,6 @@ TEST_F(DeviceServiceTest, ExpiredAndInFlightCallsAreNotTakenTwice)
     EXPECT_EQ(claimsBeforeResult, 1u);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(requestsTo("/device-calls/c-old/").empty()) << "an expired call is not claimed";
-    EXPECT_GE(requestsTo(path).size(), 3u);
     EXPECT_EQ(Json::parse(requestsTo("/device-calls/c-1/result")[0].body),
               Json::parse(R"({"nonce":"n","ok":true,"content":"scene"})"));
     await(s.stop());
