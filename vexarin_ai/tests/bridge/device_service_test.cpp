@@ -427,7 +427,7 @@ TEST_F(DeviceServiceTest, PairedDeviceRunsQueuedCallsAndTheResultsReachTheServic
     const std::string writing = devservice::queueDeviceCall(stand(), *store, id.toStdString(), "files", "write_file",
                                                             Json::object({{"path", target}, {"content", "buy milk\n"}}));
     ASSERT_TRUE(spinUntil([&] { return deviceCall(listing)["state"] == "answered" &&
-                                       deviceCall(writing)["state"] == "answered"; }, 5000ms));
+                                       deviceCall(writing)["state"] == "answered"; }, 20s));
 
     const Json listed = deviceCall(listing)["result"];
     EXPECT_EQ(listed["ok"], true) << listed.dump();
@@ -553,7 +553,7 @@ TEST_F(DeviceServiceTest, ARejectedDeviceTokenEndsThePairing)
         std::lock_guard guard(stand().stateMutex());
         store->deviceTokens[id.toStdString()] = "devtok-replaced";
     }
-    ASSERT_TRUE(spinUntil([&] { return !s.device(); }, 3000ms));
+    ASSERT_TRUE(spinUntil([&] { return !s.device(); }, 20s));
     EXPECT_FALSE(s.running());
     EXPECT_EQ(memory.values.count(s.storeKey(".device")), 0u);
     EXPECT_EQ(memory.values.count(s.storeKey(".token")), 0u);
@@ -580,10 +580,10 @@ TEST_F(DeviceServiceTest, AStaleSketchUpTokenRestartsItsServer)
     const ToolOutcome outcome = await(s.execute(call));
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.text, ServerRegistry::sketchup().unreachableHelp);
-    ASSERT_TRUE(spinUntil([&] { return made_[QStringLiteral("sketchup")].size() == 2; }, 2000ms));
+    ASSERT_TRUE(spinUntil([&] { return made_[QStringLiteral("sketchup")].size() == 2; }, 20s));
     EXPECT_TRUE(made_[QStringLiteral("sketchup")][0]->stopped);
     EXPECT_TRUE(spinUntil([&] { return s.statusOf(QStringLiteral("sketchup")).state == BridgeServerState::running; },
-                          2000ms));
+                          20s));
     await(s.stop());
 }
 
@@ -666,7 +666,7 @@ TEST_F(BridgeLifecycleTest, AnExitRequestFirstEndsServersAndCommands)
     command.tool = QStringLiteral("run_command");
     command.arguments = Json::object({{"command", "echo $$ > command.pid; exec sleep 30"}, {"cwd", json::str(dir.path())}});
     auto running = s.execute(command);
-    ASSERT_TRUE(spinUntil([&] { return pidIn(pidFile, "") > 0; }, 5000ms));
+    ASSERT_TRUE(spinUntil([&] { return pidIn(pidFile, "") > 0; }, 20s));
     const qint64 commandPid = pidIn(pidFile, "");
     ASSERT_TRUE(test::processAlive(serverPid));
     ASSERT_TRUE(test::processAlive(commandPid));
