@@ -3,9 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+
+#include <time.h>
 
 using namespace lumaroq;
+
+namespace {
+
+// The processor time this thread has used, in seconds.
+double threadSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+} // namespace
 
 TEST(GlobPatternTest, MatchesNamesAndFolders)
 {
@@ -59,17 +72,19 @@ TEST(GlobPatternTest, ACraftedPatternCannotHangTheMatch)
     const QString large = QString("a").repeated(5000);
     EXPECT_FALSE(pattern.matches(large));
     EXPECT_TRUE(pattern.matches(large + "b"));
-    // The best of three runs keeps the comparison steady on a busy machine.
+    // Measured in the thread's own processor time: on a busy machine a short match fits between two others' turns
+    // where a long one waits through many, which would bend a comparison of wall-clock times. The best of three runs
+    // keeps it steady.
     const auto best = [&pattern](const QString &text) {
         double fastest = 1e9;
         for (int run = 0; run < 3; ++run) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadSeconds();
             (void)pattern.matches(text);
-            fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            fastest = std::min(fastest, threadSeconds() - start);
         }
         return fastest;
     };
     const double t1 = best(small);
     const double t10 = best(large);
-    EXPECT_LT(t10, 50 * t1 + 0.05) << t10 * 1000 << " ms for 10 times the text of " << t1 * 1000 << " ms";
+    EXPECT_LT(t10, 50 * t1 + 0.01) << t10 * 1000 << " ms for 10 times the text of " << t1 * 1000 << " ms";
 }
