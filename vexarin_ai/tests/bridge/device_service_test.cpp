@@ -519,9 +519,11 @@ TEST_F(DeviceServiceTest, ResultPostsAreRetriedOnlyWhenWorthIt)
     int round = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        DeviceService &s = makeService();
+        // An account and a device of its own: a poll of the case before that is still on its way when that case's
+        // service goes takes nothing meant for this one.
+        DeviceService &s = makeService(QStringLiteral("acct-r%1").arg(round));
         await(s.restore());
-        const QString id = bridge->device() ? bridge->device()->id : paired();
+        const QString id = paired();
         const std::string callId = "r-" + std::to_string(round++);
         const std::string resultPath = "/api/assistant/device-calls/" + callId + "/result";
         stand().queue("GET", "/api/assistant/devices/" + id.toStdString() + "/calls",
