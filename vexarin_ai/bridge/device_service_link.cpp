@@ -257,8 +257,12 @@ QCoro::Task<> DeviceService::startServer(BridgeServerSpec spec)
     try {
         auto starting = session->start();
         co_await std::move(starting);
-        auto listing = session->listTools();
-        tools = co_await std::move(listing);
+        // A stop can come while the start's answer is on its way in; asking the stopped session for
+        // its tools would start its server again, after the stop and outliving it.
+        if (self && m_link.sessions.value(spec.key) == session) {
+            auto listing = session->listTools();
+            tools = co_await std::move(listing);
+        }
     } catch (const McpException &e) {
         error = e.message;
     } catch (const std::exception &e) {

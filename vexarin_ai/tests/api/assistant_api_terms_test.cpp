@@ -1,8 +1,11 @@
 // The guarded call: a request refused until changed terms are accepted is sent once more after
 // acceptance, and the terms page is shown once for every request waiting on it.
 #include "vexarin_ai/tests/support/assistant_api_fixture.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 
 #include "vexarin_kit/api/vexarin_shared_future.h"
+
+#include <QNetworkReply>
 
 using namespace lumaroq;
 using namespace lumaroq::test;
@@ -64,12 +67,15 @@ TEST_F(AssistantApiTermsTest, WaitsForTheShownPageAndRetriesOnceWithTheNewCreden
     script("GET", "/api/assistant/memories", 409, termsRefusal("ct-3"));
     script("GET", "/api/assistant/memories", 409, termsRefusal("ct-4"));
 
+    int answered = 0;
+    QObject::connect(&http, &QNetworkAccessManager::finished, &http, [&] { ++answered; });
     InFlight<Me> me(api->me());
     ASSERT_TRUE(spinUntil([&] { return prompts == 1; }));
     InFlight<AssistantSettings> settings(api->settings());
     InFlight<QList<Memory>> memories(api->memories());
-    ASSERT_TRUE(spinUntil([&] { return service.requestCount() == 3; }));
-    spin(std::chrono::milliseconds(200)); // both refusals reach the open page
+    // Both refusals reach the open page, however long they take to come back.
+    ASSERT_TRUE(spinUntil([&] { return answered == 3; }));
+    ASSERT_TRUE(settleEvents());
     EXPECT_EQ(prompts, 1);
     accept();
 

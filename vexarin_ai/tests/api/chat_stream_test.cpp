@@ -272,6 +272,7 @@ TEST_F(ChatStreamTest, AbortEndsTheRequestAtAnyStage)
     auto out = std::make_shared<QStringList>();
     auto reading = collect(open(during), out);
     ASSERT_TRUE(test::spinUntil([&] { return out->size() >= 2; }));
+    const qsizetype beforeAbort = out->size();
     during.abort();
     try {
         await(std::move(reading));
@@ -279,7 +280,7 @@ TEST_F(ChatStreamTest, AbortEndsTheRequestAtAnyStage)
     } catch (const VexarinApiException &e) {
         EXPECT_EQ(e.failure, VexarinApiFailure::offline);
     }
-    EXPECT_LT(out->size(), 10) << "the events until the abort stand, no more";
+    EXPECT_EQ(out->size(), beforeAbort) << "the events until the abort stand, no more";
     EXPECT_TRUE(test::spinUntil([&] { return service.requests().back().clientWentAway; }));
 }
 

@@ -7,10 +7,12 @@
 #include "vexarin_ai/features/models/models_controller.h"
 #include "vexarin_ai/features/desktop/quick_ask_layer.h"
 #include "vexarin_ai/tests/support/app_fixture.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 #include "vexarin_kit/ui/vexarin_dialog.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTest>
 
@@ -57,10 +59,11 @@ struct AuthGateTest : AppFixture {
     }
 
     SignedInView *signedIn() const { return app->gate()->signedInView(); }
-    // Objects handed to deleteLater outside any event loop go only when asked for.
+    // Objects handed to deleteLater outside any event loop go only when asked for, after what is
+    // queued has run dry.
     void settle()
     {
-        spin(std::chrono::milliseconds(30));
+        EXPECT_TRUE(settleEvents());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
@@ -69,6 +72,12 @@ TEST_F(AuthGateTest, ANewGenerationRebuildsTheAccountsObjectsAndARefreshKeepsThe
 {
     // The first account's summary is slow to come, so its answer lands after that account is gone.
     scriptMe(200, R"({"user":{"name":"One"},"balance":{"available_eur":1}})", std::chrono::milliseconds(300));
+    bool lateAnswerCame = false;
+    QNetworkAccessManager &http = services->http();
+    QObject::connect(&http, &QNetworkAccessManager::finished, &http, [&](QNetworkReply *reply) {
+        lateAnswerCame |= reply->url().path() == QLatin1String("/api/assistant/me")
+                          && reply->request().rawHeader("Authorization") == "Bearer tok-1";
+    });
     const auto first = signIn("u1", "tok-1");
     ASSERT_TRUE(spinUntil([&] { return signedIn() != nullptr; }));
     QPointer<SignedInView> view(signedIn());
@@ -93,7 +102,8 @@ TEST_F(AuthGateTest, ANewGenerationRebuildsTheAccountsObjectsAndARefreshKeepsThe
     // One account's handlers: its bridge's and its conversation list's pending deletes.
     EXPECT_EQ(services->lifecycle().handlerCount(), 2) << "the old account's exit handlers are gone";
     // The late answer for the first account reaches nobody (the sanitizers watch for it).
-    spin(std::chrono::milliseconds(400));
+    ASSERT_TRUE(spinUntil([&] { return lateAnswerCame; }));
+    ASSERT_TRUE(settleEvents());
     EXPECT_TRUE(signedIn());
 }
 

@@ -1,9 +1,11 @@
 #include "vexarin_ai/app/terms_renewal.h"
 #include "vexarin_ai/tests/support/app_fixture.h"
 #include "vexarin_ai/tests/support/assistant_api_fixture.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
 #include <QLabel>
+#include <QNetworkReply>
 #include <QSignalSpy>
 
 namespace lumaroq::test {
@@ -120,7 +122,7 @@ TEST_F(PromptTermsRenewalTest, AnOutcomeOtherThanSignedInLeavesThePageOpen)
         auto failure = std::make_shared<VexarinAuthFailure>();
         accept(nullptr);
         await(shown.last().onOutcome(failure));
-        spin(std::chrono::milliseconds(20));
+        ASSERT_TRUE(settleEvents());
         EXPECT_EQ(navigator.depth(), 2);
         accept(signedAs("u1", "fresh"));
     }));
@@ -161,6 +163,11 @@ TEST_F(PromptTermsRenewalTest, TwoRefusedRequestsShowOnePage)
     onPrompt = [this](AssistantTermsRequired failure) { return prompt(std::move(failure)); };
     service.queue("GET", "/api/assistant/me", devservice::ScriptedResponse::json(409, termsRefusal()));
     service.queue("GET", "/api/assistant/projects", devservice::ScriptedResponse::json(409, termsRefusal()));
+    int refusals = 0;
+    QNetworkAccessManager &http = services->http();
+    QObject::connect(&http, &QNetworkAccessManager::finished, &http, [&](QNetworkReply *reply) {
+        refusals += reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 409;
+    });
     bool meDone = false;
     bool projectsDone = false;
     auto me = [](AssistantApi &api, bool *done) -> QCoro::Task<> {
@@ -171,8 +178,9 @@ TEST_F(PromptTermsRenewalTest, TwoRefusedRequestsShowOnePage)
         co_await api.projects();
         *done = true;
     }(services->api(), &projectsDone);
-    ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty(); }));
-    spin(std::chrono::milliseconds(100));
+    // Both refusals reach the page while it is open, however long they take to come back.
+    ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty() && refusals == 2; }));
+    ASSERT_TRUE(settleEvents());
     EXPECT_EQ(shown.size(), 1);
     const int generation = services->session().generation();
     accept(signedAs("u1", "fresh"));

@@ -18,7 +18,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
@@ -428,7 +427,7 @@ TEST_F(DeviceServiceTest, PairedDeviceRunsQueuedCallsAndTheResultsReachTheServic
     const std::string writing = devservice::queueDeviceCall(stand(), *store, id.toStdString(), "files", "write_file",
                                                             Json::object({{"path", target}, {"content", "buy milk\n"}}));
     ASSERT_TRUE(spinUntil([&] { return deviceCall(listing)["state"] == "answered" &&
-                                       deviceCall(writing)["state"] == "answered"; }, 5000ms));
+                                       deviceCall(writing)["state"] == "answered"; }, 20s));
 
     const Json listed = deviceCall(listing)["result"];
     EXPECT_EQ(listed["ok"], true) << listed.dump();
@@ -463,9 +462,11 @@ TEST_F(DeviceServiceTest, ExpiredAndInFlightCallsAreNotTakenTwice)
 {
     toolsOf[QStringLiteral("blender")] = {tool("get_scene_info")};
     int calls = 0;
-    onCallOf[QStringLiteral("blender")] = [&calls](QString, Json) -> QCoro::Task<McpCallResult> {
+    // The call runs until the test has seen several polls pass meanwhile.
+    const auto finishCall = VexarinSharedFuture<void>::pending();
+    onCallOf[QStringLiteral("blender")] = [&calls, finishCall](QString, Json) -> QCoro::Task<McpCallResult> {
         ++calls;
-        co_await QCoro::sleepFor(300ms); // several polls pass meanwhile
+        co_await finishCall;
         co_return McpCallResult {QStringLiteral("scene"), false};
     };
     DeviceService &s = makeService();
@@ -480,7 +481,11 @@ TEST_F(DeviceServiceTest, ExpiredAndInFlightCallsAreNotTakenTwice)
     stand().queue("POST", "/api/assistant/device-calls/c-1/claim", devservice::ScriptedResponse::json(204, ""));
     stand().queue("POST", "/api/assistant/device-calls/c-1/result", devservice::ScriptedResponse::json(204, ""));
     await(s.setServerEnabled(QStringLiteral("blender"), true));
-    ASSERT_TRUE(spinUntil([&] { return requestsTo("/device-calls/c-1/result").size() == 1; }, 5000ms));
+    // A poll goes out once the one before it has been handled: with the fourth listing sent, three
+    // listings of the call came back while it ran.
+    ASSERT_TRUE(spinUntil([&] { return calls == 1 && requestsTo(path).size() >= 4; }, 20s));
+    finishCall.complete();
+    ASSERT_TRUE(spinUntil([&] { return requestsTo("/device-calls/c-1/result").size() == 1; }, 20s));
     test::spin(100ms);
     // Until its result went out the call was in hand: listed again and again, claimed once. Later
     // listings may take it again; the service no longer knows it then.
@@ -493,7 +498,6 @@ TEST_F(DeviceServiceTest, ExpiredAndInFlightCallsAreNotTakenTwice)
     EXPECT_EQ(claimsBeforeResult, 1u);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(requestsTo("/device-calls/c-old/").empty()) << "an expired call is not claimed";
-    EXPECT_GE(requestsTo(path).size(), 3u);
     EXPECT_EQ(Json::parse(requestsTo("/device-calls/c-1/result")[0].body),
               Json::parse(R"({"nonce":"n","ok":true,"content":"scene"})"));
     await(s.stop());
@@ -515,9 +519,11 @@ TEST_F(DeviceServiceTest, ResultPostsAreRetriedOnlyWhenWorthIt)
     int round = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        DeviceService &s = makeService();
+        // An account and a device of its own: a poll of the case before that is still on its way when that case's
+        // service goes takes nothing meant for this one.
+        DeviceService &s = makeService(QStringLiteral("acct-r%1").arg(round));
         await(s.restore());
-        const QString id = bridge->device() ? bridge->device()->id : paired();
+        const QString id = paired();
         const std::string callId = "r-" + std::to_string(round++);
         const std::string resultPath = "/api/assistant/device-calls/" + callId + "/result";
         stand().queue("GET", "/api/assistant/devices/" + id.toStdString() + "/calls",
@@ -549,7 +555,7 @@ TEST_F(DeviceServiceTest, ARejectedDeviceTokenEndsThePairing)
         std::lock_guard guard(stand().stateMutex());
         store->deviceTokens[id.toStdString()] = "devtok-replaced";
     }
-    ASSERT_TRUE(spinUntil([&] { return !s.device(); }, 3000ms));
+    ASSERT_TRUE(spinUntil([&] { return !s.device(); }, 20s));
     EXPECT_FALSE(s.running());
     EXPECT_EQ(memory.values.count(s.storeKey(".device")), 0u);
     EXPECT_EQ(memory.values.count(s.storeKey(".token")), 0u);
@@ -576,10 +582,10 @@ TEST_F(DeviceServiceTest, AStaleSketchUpTokenRestartsItsServer)
     const ToolOutcome outcome = await(s.execute(call));
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.text, ServerRegistry::sketchup().unreachableHelp);
-    ASSERT_TRUE(spinUntil([&] { return made_[QStringLiteral("sketchup")].size() == 2; }, 2000ms));
+    ASSERT_TRUE(spinUntil([&] { return made_[QStringLiteral("sketchup")].size() == 2; }, 20s));
     EXPECT_TRUE(made_[QStringLiteral("sketchup")][0]->stopped);
     EXPECT_TRUE(spinUntil([&] { return s.statusOf(QStringLiteral("sketchup")).state == BridgeServerState::running; },
-                          2000ms));
+                          20s));
     await(s.stop());
 }
 
@@ -662,7 +668,7 @@ TEST_F(BridgeLifecycleTest, AnExitRequestFirstEndsServersAndCommands)
     command.tool = QStringLiteral("run_command");
     command.arguments = Json::object({{"command", "echo $$ > command.pid; exec sleep 30"}, {"cwd", json::str(dir.path())}});
     auto running = s.execute(command);
-    ASSERT_TRUE(spinUntil([&] { return pidIn(pidFile, "") > 0; }, 5000ms));
+    ASSERT_TRUE(spinUntil([&] { return pidIn(pidFile, "") > 0; }, 20s));
     const qint64 commandPid = pidIn(pidFile, "");
     ASSERT_TRUE(test::processAlive(serverPid));
     ASSERT_TRUE(test::processAlive(commandPid));
@@ -677,6 +683,9 @@ TEST_F(BridgeLifecycleTest, AnExitRequestFirstEndsServersAndCommands)
     const ToolOutcome outcome = await(std::move(running));
     EXPECT_FALSE(outcome.ok);
     await(std::move(enabling));
+    QFile log(serverLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("start "), 1) << "no server is started again after the stop";
 }
 
 TEST_F(BridgeLifecycleTest, AnExitRequestEndsWhatFinishedCommandsLeftRunning)

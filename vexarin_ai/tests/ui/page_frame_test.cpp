@@ -5,6 +5,7 @@
 #include "vexarin_ai/ui/one_line_label.h"
 
 #include "testing/async_test.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -18,7 +19,6 @@
 #include <stdexcept>
 
 using namespace lumaroq;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -49,7 +49,8 @@ TEST(PageFrameTest, KeepsTheColumnAtItsWidthAsTheViewportChanges)
         SCOPED_TRACE(c.why);
         frame.resize(c.width, 500);
         ASSERT_TRUE(test::spinUntil([&] { return viewport->width() > 0 && viewport->width() <= c.width; }));
-        test::spin(20ms);
+        // The scroll area lays its viewport out in rounds of its own.
+        ASSERT_TRUE(test::settleEvents());
         const QMargins m = column->layout()->contentsMargins();
         EXPECT_EQ(m.left(), m.right());
         EXPECT_EQ(m.left(), std::max(PageFrame::padding, (viewport->width() - 400) / 2));

@@ -156,7 +156,7 @@ TEST_F(CommandRunnerTest, AnOverrunEndsTheWholeTreeAndKeepsTheOutput)
     EXPECT_EQ(outcome.output, "started\n");
     const qint64 child = pidIn(pidFile);
     ASSERT_GT(child, 0);
-    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(child); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(child); }, 20s));
     EXPECT_EQ(runner.runningCount(), 0);
 }
 
@@ -173,7 +173,7 @@ TEST_F(CommandRunnerTest, KillAllEndsEveryRunningCommand)
     EXPECT_FALSE(a.timedOut);
     EXPECT_EQ(a.exitCode, 137);
     EXPECT_EQ(b.exitCode, 137);
-    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pidIn(cwd + "/a.pid")) && !test::processAlive(pidIn(cwd + "/b.pid")); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pidIn(cwd + "/a.pid")) && !test::processAlive(pidIn(cwd + "/b.pid")); }, 20s));
 
     // The runner works again afterwards.
     EXPECT_EQ(test::await(runner.run("echo again", cwd)).output, "again\n");

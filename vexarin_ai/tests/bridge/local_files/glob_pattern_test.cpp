@@ -1,10 +1,24 @@
 #include "vexarin_ai/bridge/local_files/glob_pattern.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <time.h>
+
 using namespace lumaroq;
+
+namespace {
+
+// The processor time this thread has used, in seconds.
+double threadSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+} // namespace
 
 TEST(GlobPatternTest, MatchesNamesAndFolders)
 {
@@ -50,12 +64,27 @@ TEST(GlobPatternTest, MatchesNamesAndFolders)
 
 TEST(GlobPatternTest, ACraftedPatternCannotHangTheMatch)
 {
-    // A backtracking matcher takes exponential time on stars that each can take any share of the text.
-    const QString pattern = QString("*a").repeated(30) + QString("**a").repeated(30) + "b";
-    const QString text = QString("a").repeated(5000);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(GlobPattern(pattern).matches(text));
-    EXPECT_TRUE(GlobPattern(pattern).matches(text + "b"));
-    EXPECT_LT(timer.elapsed(), 2000);
+    // A backtracking matcher takes exponential time on stars that each can take any share of the text; one that
+    // follows every star at once takes ten times as long for ten times the text, where a quadratic one would take a
+    // hundred times.
+    const GlobPattern pattern(QString("*a").repeated(30) + QString("**a").repeated(30) + "b");
+    const QString small = QString("a").repeated(500);
+    const QString large = QString("a").repeated(5000);
+    EXPECT_FALSE(pattern.matches(large));
+    EXPECT_TRUE(pattern.matches(large + "b"));
+    // Measured in the thread's own processor time: on a busy machine a short match fits between two others' turns
+    // where a long one waits through many, which would bend a comparison of wall-clock times. The best of three runs
+    // keeps it steady.
+    const auto best = [&pattern](const QString &text) {
+        double fastest = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const double start = threadSeconds();
+            (void)pattern.matches(text);
+            fastest = std::min(fastest, threadSeconds() - start);
+        }
+        return fastest;
+    };
+    const double t1 = best(small);
+    const double t10 = best(large);
+    EXPECT_LT(t10, 50 * t1 + 0.01) << t10 * 1000 << " ms for 10 times the text of " << t1 * 1000 << " ms";
 }

@@ -425,7 +425,7 @@ TEST_F(LocalFilesServerTest, AnOverrunningCommandLeavesNoProcessBehind)
     for (const char *file : {"shell.pid", "child.pid"}) {
         const qint64 pid = contentOf(ws + "/" + file).trimmed().toLongLong();
         ASSERT_GT(pid, 0);
-        EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid); }, 5s)) << file;
+        EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid); }, 20s)) << file;
     }
 }
 

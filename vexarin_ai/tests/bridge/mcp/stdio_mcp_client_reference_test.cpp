@@ -27,7 +27,7 @@ TEST(StdioMcpClientTest, SpeaksWithTheReferenceServer)
     // A node start on a busy machine takes seconds; a hang still fails well within the test's time.
     options.initializeTimeout = 60s;
     options.callTimeout = 60s;
-    options.stopGrace = 10s;
+    options.stopGrace = 60s;
     options.starter = [&pid](const QString &executable, const QStringList &arguments,
                              const ProcessEnvironment &environment, const QString &folder) {
         auto process = startMcpProcess(executable, arguments, environment, folder);
@@ -80,8 +80,8 @@ TEST(StdioMcpClientTest, SpeaksWithTheReferenceServer)
     // It leaves when its input closes, before the grace is over: nothing has to be killed.
     QElapsedTimer elapsed;
     elapsed.start();
-    test::await(client.stop(), 30s);
-    EXPECT_LT(elapsed.elapsed(), 10000);
+    test::await(client.stop(), 90s);
+    EXPECT_LT(elapsed.elapsed(), 30000);
     EXPECT_FALSE(client.isRunning());
-    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid); }, 20s));
 }

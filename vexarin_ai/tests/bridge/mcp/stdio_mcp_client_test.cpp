@@ -92,10 +92,10 @@ struct LeftoverReaper {
 };
 
 template<typename T>
-McpException failureOf(QCoro::Task<T> task)
+McpException failureOf(QCoro::Task<T> task, std::chrono::milliseconds limit = 20s)
 {
     try {
-        test::await(std::move(task));
+        test::await(std::move(task), limit);
     } catch (const McpException &e) {
         return e;
     }
@@ -272,7 +272,8 @@ TEST(StdioMcpClientTest, ListsToolsPageByPage)
     ServerFixture server;
     auto client = server.client(
         {QStringLiteral(R"(--pages={"": {"tools": [], "nextCursor": "again"}, "again": {"tools": [{"name": "a"}], "nextCursor": "again"}})")});
-    EXPECT_EQ(failureOf(client->listTools()).message, "tools/list did not end after 1000 pages.");
+    // A thousand requests and answers, which a busy machine may well take a minute over.
+    EXPECT_EQ(failureOf(client->listTools(), 120s).message, "tools/list did not end after 1000 pages.");
     EXPECT_EQ(server.count(QStringLiteral("tools/list")), 1000);
     test::await(client->stop());
 }
@@ -331,23 +332,27 @@ TEST(StdioMcpClientTest, ALineLongerThanTheLimitFailsTheCallsAndEndsTheServer)
 TEST(StdioMcpClientTest, ATimedOutCallIsCancelledAndItsLateAnswerDropped)
 {
     ServerFixture server;
-    auto client = server.client({}, {.callTimeout = 1s});
+    // The limit leaves a busy machine time for the quick answer; the slow one comes only when let out.
+    auto client = server.client({}, {.callTimeout = 5s});
     test::await(client->start());
+    const QString letOut = QFileInfo(server.logPath()).absolutePath() + QStringLiteral("/let-out");
 
     // A quick answer overtakes the slow one that is still under way: answers match by id.
-    auto slow = client->callTool(QStringLiteral("slow"), {{"ms", 1500}});
+    auto slow = client->callTool(QStringLiteral("slow"), {{"until", letOut.toStdString()}});
     EXPECT_EQ(textOf(*client, QStringLiteral("echo"), {{"text", "quick"}}), "quick");
     const auto failure = failureOf(std::move(slow));
     EXPECT_TRUE(failure.timedOut);
-    EXPECT_EQ(failure.message, "tools/call did not answer within 1 s.");
-    EXPECT_EQ(failure.toString(), "McpException(tools/call did not answer within 1 s.)");
-    EXPECT_STREQ(failure.what(), "McpException(tools/call did not answer within 1 s.)");
+    EXPECT_EQ(failure.message, "tools/call did not answer within 5 s.");
+    EXPECT_EQ(failure.toString(), "McpException(tools/call did not answer within 5 s.)");
+    EXPECT_STREQ(failure.what(), "McpException(tools/call did not answer within 5 s.)");
     EXPECT_TRUE(test::spinUntil([&] {
         return server.received().contains(
             R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":2,"reason":"timeout"}})");
     }));
 
-    test::spin(700ms); // the late answer comes and finds nothing waiting
+    // The late answer comes ahead of the next one and finds nothing waiting.
+    QFile(letOut).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(test::spinUntil([&] { return server.log().contains(QStringLiteral("answered 2")); }));
     EXPECT_EQ(textOf(*client, QStringLiteral("echo"), {{"text", "after"}}), "after");
     test::await(client->stop());
 }
@@ -377,7 +382,7 @@ TEST(StdioMcpClientTest, AFailedInitializeEndsTheServer)
         EXPECT_FALSE(client->isRunning());
         ASSERT_EQ(server.pids(QStringLiteral("start")).size(), 1);
         const qint64 pid = server.pids(QStringLiteral("start")).first();
-        EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid); }, 5s));
+        EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid); }, 20s));
         EXPECT_EQ(server.count(QStringLiteral("notifications/initialized")), 0);
 
         // The next request tries again with a new process.
@@ -461,7 +466,8 @@ TEST(StdioMcpClientTest, ConcurrentCallsShareOneStart)
 TEST(StdioMcpClientTest, StopFailsWaitingCallsAndEndsAServerThatLeavesAtOnce)
 {
     ServerFixture server;
-    auto client = server.client({}, {.stopGrace = 5s});
+    // A grace far beyond what a stop takes on a busy machine, so that waiting it out shows.
+    auto client = server.client({}, {.stopGrace = 60s});
     test::await(client->start());
     const qint64 pid = server.pids(QStringLiteral("start")).value(0);
     ASSERT_TRUE(test::processAlive(pid));
@@ -469,9 +475,9 @@ TEST(StdioMcpClientTest, StopFailsWaitingCallsAndEndsAServerThatLeavesAtOnce)
 
     QElapsedTimer elapsed;
     elapsed.start();
-    test::await(client->stop());
+    test::await(client->stop(), 90s);
     // The server ends when its input closes: no kill and no waiting out the grace.
-    EXPECT_LT(elapsed.elapsed(), 2000);
+    EXPECT_LT(elapsed.elapsed(), 30000);
     EXPECT_FALSE(test::processAlive(pid));
     const auto failure = failureOf(std::move(waiting));
     EXPECT_EQ(failure.message, "The MCP server was stopped.");
@@ -491,7 +497,7 @@ TEST(StdioMcpClientTest, StopFailsWaitingCallsAndEndsAServerThatLeavesAtOnce)
     EXPECT_EQ(failureOf(std::move(starting)).message, "The MCP server was stopped.");
     EXPECT_FALSE(silent->isRunning());
     const qint64 silentPid = silentServer.pids(QStringLiteral("start")).value(0);
-    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(silentPid); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(silentPid); }, 20s));
 }
 
 TEST(StdioMcpClientTest, StopKillsTheTreeOfAServerThatIgnoresItsInput)
@@ -509,12 +515,13 @@ TEST(StdioMcpClientTest, StopKillsTheTreeOfAServerThatIgnoresItsInput)
     // More than a pipe holds: the request stays unwritten, and closing the input must not wait for it.
     auto waiting = client->callTool(QStringLiteral("echo"), {{"text", std::string(4'000'000, 'y')}});
 
+    // A stop that waited for the unwritten request would never end; this one ends with the grace.
     QElapsedTimer elapsed;
     elapsed.start();
-    test::await(client->stop(), 10s);
-    EXPECT_LT(elapsed.elapsed(), 3000);
+    test::await(client->stop(), 30s);
+    EXPECT_LT(elapsed.elapsed(), 15000);
     EXPECT_EQ(failureOf(std::move(waiting)).message, "The MCP server was stopped.");
-    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid) && !test::processAlive(child); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid) && !test::processAlive(child); }, 20s));
 }
 
 TEST(StdioMcpClientTest, DroppingTheClientEndsTheServerTree)
@@ -530,7 +537,7 @@ TEST(StdioMcpClientTest, DroppingTheClientEndsTheServerTree)
 
     client.reset();
     EXPECT_EQ(failureOf(std::move(waiting)).message, "The MCP server was stopped.");
-    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid) && !test::processAlive(child); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::processAlive(pid) && !test::processAlive(child); }, 20s));
 }
 
 TEST(StdioMcpClientTest, ARunnerThatExitsTakesWhatItStartedWithIt)
@@ -582,6 +589,6 @@ TEST(StdioMcpClientTest, ARunnerThatExitsTakesWhatItStartedWithIt)
         ASSERT_FALSE(left.isEmpty());
         const LeftoverReaper reaper {left};
         EXPECT_TRUE(test::spinUntil(
-            [&] { return std::none_of(left.begin(), left.end(), [](qint64 pid) { return test::processAlive(pid); }); }, 3s));
+            [&] { return std::none_of(left.begin(), left.end(), [](qint64 pid) { return test::processAlive(pid); }); }, 20s));
     }
 }

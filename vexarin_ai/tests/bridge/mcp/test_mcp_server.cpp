@@ -1,6 +1,7 @@
 // A small MCP server over standard input and output for the client's tests. It stands in for the
 // desktop applications' servers; the test chooses its behaviour with arguments:
-//   --log=PATH          appends "start <pid>", "child <pid>" and every received line ("in <line>")
+//   --log=PATH          appends "start <pid>", "child <pid>", every received line ("in <line>") and
+//                       "answered <id>" as a slow call answers
 //   --banner            prints lines that are not messages before anything else
 //   --eol=lf|crlf|cr    how its lines end
 //   --initialize=answer|error|silent
@@ -85,10 +86,16 @@ void callTool(const Json &id, const std::string &name, const Json &arguments)
     if (name == "echo") {
         answer(id, textResult(arguments.value("text", std::string())));
     } else if (name == "slow") {
+        // After `ms`, or once the file `until` exists; the answer is in the pipe before its log line.
         const int ms = arguments.value("ms", 1000);
-        std::thread([id, ms] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        const std::string until = arguments.value("until", std::string());
+        std::thread([id, ms, until] {
+            if (until.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            while (!until.empty() && ::access(until.c_str(), F_OK) != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             answer(id, textResult("slow done"));
+            log("answered " + id.dump());
         }).detach();
     } else if (name == "reply") {
         for (const auto &line : arguments.value("lines", Json::array())) {

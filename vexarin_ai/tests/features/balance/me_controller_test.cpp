@@ -51,7 +51,8 @@ TEST_F(MeControllerTest, OnlyTheLatestRefreshDecides)
     scriptMe(200, summary(1), std::chrono::milliseconds(300));
     scriptMe(200, summary(2));
     auto older = me->refresh();
-    spin(std::chrono::milliseconds(30)); // the older request reaches the service first
+    // The older request reaches the service first and takes the slow answer.
+    ASSERT_TRUE(spinUntil([&] { return requestsTo("GET", "/api/assistant/me").size() == 1; }));
     await(me->refresh());
     EXPECT_EQ(me->me()->balance.availableEur, 2);
     await(std::move(older));

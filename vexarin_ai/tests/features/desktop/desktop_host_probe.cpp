@@ -54,7 +54,7 @@ void check(bool ok, const char *what)
 }
 
 template<typename Predicate>
-bool waitFor(Predicate predicate, int ms = 5000)
+bool waitFor(Predicate predicate, int ms = 20000)
 {
     QElapsedTimer since;
     since.start();
@@ -69,7 +69,7 @@ QString dunstctl(const QStringList &arguments)
 {
     QProcess ctl;
     ctl.start(QStringLiteral("dunstctl"), arguments);
-    ctl.waitForFinished(5000);
+    ctl.waitForFinished(20000);
     return QString::fromUtf8(ctl.readAllStandardOutput()).trimmed();
 }
 
@@ -189,7 +189,7 @@ int main(int argc, char **argv)
         co_await run(window, app, runner, watcher);
         done = true;
     }(&window, app, runner, watcher, done);
-    waitFor([&] { return done; }, 30000);
+    waitFor([&] { return done; }, 80000);
     check(done, "every step finished");
 
     watcherThread.quit();

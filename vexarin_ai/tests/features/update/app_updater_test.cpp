@@ -249,13 +249,13 @@ TEST_F(AppUpdaterTest, StartChecksAtOnceAndThenOnItsPeriod)
 
 TEST_F(AppUpdaterTest, AStalledManifestFailsAndLeavesTheNextCheckFree)
 {
-    options.stallTimeout = 200ms;
+    // The fixture's stall limit of 10 s, which a quick answer on a busy machine stays far within, against a manifest
+    // that does not come while the test runs: only the limit ends the first check. Qt keeps the limit's timer, so no
+    // clock of the test's can run it.
     auto updater = makeUpdater(37);
     service.queue("GET", devservice::updateManifestPath,
-                  devservice::ScriptedResponse {.status = 200, .body = "{}", .delay = 3000ms});
-    const auto began = std::chrono::steady_clock::now();
-    await(updater->check());
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 2500ms);
+                  devservice::ScriptedResponse {.status = 200, .body = "{}", .delay = 120s});
+    await(updater->check(), options.stallTimeout + 20s);
     EXPECT_EQ(updater->status(), UpdateStatus::failed);
     EXPECT_TRUE(updater->lastFailure().startsWith(QStringLiteral("feed failed: "))) << updater->lastFailure().toStdString();
     EXPECT_FALSE(updater->busy());

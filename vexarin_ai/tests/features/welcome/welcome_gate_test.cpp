@@ -3,6 +3,7 @@
 #include "vexarin_ai/features/welcome/welcome_gate.h"
 #include "vexarin_ai/features/welcome/welcome_screen.h"
 #include "vexarin_ai/tests/support/app_fixture.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
 #include <QLabel>
@@ -74,8 +75,10 @@ TEST_F(WelcomeGateTest, StartTwiceWritesTwiceAndShowsTheHomeOnce)
     const int writes = storage->calls(InMemorySecureStorage::Operation::write);
     QTest::mouseClick(button("welcome-start"), Qt::LeftButton);
     QTest::mouseClick(button("welcome-start"), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return gate->seen() == true; }));
-    spin(std::chrono::milliseconds(30));
+    ASSERT_TRUE(spinUntil([&] {
+        return gate->seen() == true && storage->calls(InMemorySecureStorage::Operation::write) >= writes + 2;
+    }));
+    ASSERT_TRUE(settleEvents());
     EXPECT_EQ(storage->calls(InMemorySecureStorage::Operation::write), writes + 2);
     EXPECT_EQ(storage->entries().value(key("u1")), QStringLiteral("1"));
     EXPECT_EQ(homes, 1);
@@ -91,8 +94,7 @@ TEST_F(WelcomeGateTest, ConnectShowsTheHomeThenTheConnectionsPageOverIt)
     EXPECT_EQ(homes, 1);
     EXPECT_EQ(connections, 1);
     navigator->pop();
-    spin(std::chrono::milliseconds(20));
-    EXPECT_TRUE(navigator->isCurrent(gate));
+    EXPECT_TRUE(spinUntil([&] { return navigator->isCurrent(gate); }));
     EXPECT_TRUE(gate->findChild<QLabel *>(QStringLiteral("home")));
 }
 

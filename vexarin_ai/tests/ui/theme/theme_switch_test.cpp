@@ -107,7 +107,7 @@ protected:
     {
         find<QToolButton>(QStringLiteral("sidebar-settings"))->click();
         ASSERT_TRUE(spinUntil([&] { return settings() && settings()->isVisible(); }));
-        spin(std::chrono::milliseconds(50));
+        ASSERT_TRUE(settleEvents());
     }
 
     void closeSettings()
@@ -115,7 +115,7 @@ protected:
         navigator().pop();
         ASSERT_TRUE(spinUntil([&] { return !settings() || !settings()->isVisible(); }));
         ASSERT_TRUE(spinUntil([&] { return codeHighlighted(); }));
-        spin(std::chrono::milliseconds(50));
+        ASSERT_TRUE(settleEvents());
     }
 
     // Reads the window under the label of its screen and theme, into one table.
@@ -151,7 +151,7 @@ TEST_F(ThemeSwitchTest, EveryTextInSightKeepsItsContrastThroughASwitchAndBack)
     ASSERT_TRUE(spinUntil([&] { return home.chat() && home.chat()->messages().size() == 2; }));
     ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("compact-balance-amount")) != nullptr; }));
     ASSERT_TRUE(spinUntil([&] { return codeHighlighted(); }));
-    spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(settleEvents());
 
     // Each screen is read in the theme it was built in, then after a switch that found it built.
     read(QStringLiteral("chat, built"), false);
@@ -159,14 +159,14 @@ TEST_F(ThemeSwitchTest, EveryTextInSightKeepsItsContrastThroughASwitchAndBack)
     read(QStringLiteral("settings, built"), false);
 
     HouseStyle::install(AppTheme::of(true));
-    spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(settleEvents());
     read(QStringLiteral("settings, switched"), true);
     closeSettings();
     read(QStringLiteral("chat, switched"), true);
     openSettings();
 
     HouseStyle::install(AppTheme::of(false));
-    spin(std::chrono::milliseconds(50));
+    ASSERT_TRUE(settleEvents());
     read(QStringLiteral("settings, switched back"), false);
     closeSettings();
     read(QStringLiteral("chat, switched back"), false);
