@@ -199,11 +199,12 @@ TEST_F(ConversationListControllerTest, TheStoredSortIsRestoredUnlessTheUserChose
             store->values[key] = *c.stored;
         store->failReads = c.failReads;
         store->readDelay = 100ms;
+        const int reads = store->reads;
         auto controller = make();
         EXPECT_EQ(controller->sort(), ConversationSort::lastActivity) << "before the store answers";
         if (c.chooseFirst)
             await(controller->setSort(ConversationSort::title));
-        spin(250ms);
+        ASSERT_TRUE(spinUntil([&] { return store->reads > reads; })) << "the store answers";
         EXPECT_EQ(controller->sort(), c.expected);
         controller->dispose();
     }
