@@ -1,6 +1,7 @@
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 
 #include "vexarin_ai/tests/features/conversations/conversations_fixture.h"
+#include "vexarin_ai/tests/support/all_answered.h"
 
 namespace lumaroq::test {
 
@@ -339,7 +340,7 @@ TEST_F(ConversationListControllerChangesTest, AFailedCommitListsTheRowAgainUnles
     EXPECT_TRUE(again->done) << "dispose sends it at once";
     (void)list->rename(a, QStringLiteral("After"));
     EXPECT_TRUE(spinUntil([&] { return requestsTo("DELETE", conversationPath(c)).size() == 2; }));
-    spin(400ms);
+    ASSERT_TRUE(spinUntil([&] { return allAnswered(services->http()); })) << "the refusal and the rename came back";
     EXPECT_EQ(list->rowOf(c), std::nullopt) << "a failed commit after dispose restores nothing";
     EXPECT_EQ(changes.count(), 0) << "nothing notifies after dispose";
     EXPECT_TRUE(titleEvents.isEmpty()) << "and no title change is emitted";
