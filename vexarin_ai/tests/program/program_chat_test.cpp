@@ -74,7 +74,7 @@ TEST_F(ProgramChatTest, ATasksStepsOpenUnderItsWorkingLineWithTheirWholeRowsAndW
     QTest::mouseClick(toggle, Qt::LeftButton, {}, label->geometry().center());
     QWidget *steps = waitFor(QStringLiteral("working-steps"));
     ASSERT_TRUE(steps) << "the steps opened";
-    spin(200ms); // the list measures the grown answer again
+    ASSERT_TRUE(settled()) << "the list measures the grown answer again";
 
     QWidget *answer = findPrefixed(QStringLiteral("answer-"));
     ASSERT_TRUE(answer);
