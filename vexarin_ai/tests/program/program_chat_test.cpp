@@ -122,7 +122,7 @@ TEST_F(ProgramChatTest, AnAnswerWhoseStreamBrokeOffIsFinalAndOffersItsActions)
     EXPECT_FALSE(find(QStringLiteral("answer-progress"))) << "no progress once the turn is over";
     hover(answer);
     for (const QString &action : {QStringLiteral("copy-reply-"), QStringLiteral("regenerate-"), QStringLiteral("fork-")})
-        EXPECT_TRUE(waitFor<QAbstractButton>(action + id, 2s)) << action.toStdString();
+        EXPECT_TRUE(waitFor<QAbstractButton>(action + id)) << action.toStdString();
 }
 
 TEST_F(ProgramChatTest, APreviewWithoutTheWebEnginesLibraryOffersTheBrowserAndLoadsNoEngine)
