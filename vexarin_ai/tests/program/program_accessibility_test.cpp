@@ -84,11 +84,11 @@ struct ProgramAccessibilityTest : ProgramFixture {
 TEST_F(ProgramAccessibilityTest, EveryControlOfTheMainScreensHasAName)
 {
     ASSERT_TRUE(waitFor(QStringLiteral("vexarin-auth-sign-in")));
-    spin(200ms);
+    ASSERT_TRUE(settled());
     expectAllNamed("sign-in");
 
     ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("correct horse 1952")));
-    spin(300ms);
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(type(QStringLiteral("conversation-search"), QStringLiteral("tri")));
     ASSERT_TRUE(waitFor(QStringLiteral("conversation-search-clear")));
     // The icon-only buttons read their tips.
@@ -107,14 +107,15 @@ TEST_F(ProgramAccessibilityTest, EveryControlOfTheMainScreensHasAName)
 
     ask(QStringLiteral("Tell me about the stand-in"));
     ASSERT_TRUE(waitForReceipt()) << "the answer streamed in";
-    spin(300ms);
+    ASSERT_TRUE(settled());
     expectAllNamed("the chat with its answer");
     QAccessibleInterface *library = QAccessible::queryAccessibleInterface(find(QStringLiteral("conversation-rows")));
     ASSERT_TRUE(library && library->childCount() >= 1);
     EXPECT_FALSE(library->child(0)->text(QAccessible::Name).isEmpty()) << "the new conversation's row";
 
     ASSERT_TRUE(click(QStringLiteral("sidebar-settings")));
-    spin(300ms);
+    ASSERT_TRUE(waitFor(QStringLiteral("settings-nav-appearance"))) << "the settings show";
+    ASSERT_TRUE(settled());
     expectAllNamed("settings");
 }
 

@@ -74,7 +74,7 @@ TEST_F(ProgramChatTest, ATasksStepsOpenUnderItsWorkingLineWithTheirWholeRowsAndW
     QTest::mouseClick(toggle, Qt::LeftButton, {}, label->geometry().center());
     QWidget *steps = waitFor(QStringLiteral("working-steps"));
     ASSERT_TRUE(steps) << "the steps opened";
-    spin(200ms); // the list measures the grown answer again
+    ASSERT_TRUE(settled()) << "the list measures the grown answer again";
 
     QWidget *answer = findPrefixed(QStringLiteral("answer-"));
     ASSERT_TRUE(answer);
@@ -122,7 +122,7 @@ TEST_F(ProgramChatTest, AnAnswerWhoseStreamBrokeOffIsFinalAndOffersItsActions)
     EXPECT_FALSE(find(QStringLiteral("answer-progress"))) << "no progress once the turn is over";
     hover(answer);
     for (const QString &action : {QStringLiteral("copy-reply-"), QStringLiteral("regenerate-"), QStringLiteral("fork-")})
-        EXPECT_TRUE(waitFor<QAbstractButton>(action + id, 2s)) << action.toStdString();
+        EXPECT_TRUE(waitFor<QAbstractButton>(action + id)) << action.toStdString();
 }
 
 TEST_F(ProgramChatTest, APreviewWithoutTheWebEnginesLibraryOffersTheBrowserAndLoadsNoEngine)

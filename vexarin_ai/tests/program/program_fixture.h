@@ -13,7 +13,9 @@
 #include "testing/async_test.h"
 #include "vexarin_ai/app/program.h"
 #include "vexarin_ai/app/start_up.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -90,6 +92,18 @@ protected:
         T *found = nullptr;
         spinUntil([&] { return (found = find<T>(key)) != nullptr; }, limit);
         return found;
+    }
+
+    // Waits until the window's animations that end (a fade, a slide, a scroll) have ended and the work they left
+    // has run dry, however late a busy machine runs their frames; spinners that turn on are not waited for.
+    bool settled() const
+    {
+        return spinUntil([&] {
+            for (QAbstractAnimation *animation : window->findChildren<QAbstractAnimation *>())
+                if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1)
+                    return false;
+            return true;
+        }, 20s) && settleEvents();
     }
 
     // A click as the pointer gives it, on the middle of a visible button.

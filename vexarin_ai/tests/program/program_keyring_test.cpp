@@ -48,7 +48,7 @@ struct ProgramWithoutKeyringTest : ProgramFixture {
         bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                                   QStringLiteral("--print-address=1")});
         ASSERT_TRUE(bus.waitForStarted());
-        ASSERT_TRUE(bus.waitForReadyRead(5000));
+        ASSERT_TRUE(bus.waitForReadyRead(20000));
         const QByteArray address = bus.readLine().trimmed();
         ASSERT_FALSE(address.isEmpty());
         // Read by the keyring's client when it first connects, which the program's first store

@@ -20,8 +20,7 @@ struct ProgramLookTest : ProgramFixture {
         ASSERT_TRUE(click(QStringLiteral("setting-theme-") + mode));
         ASSERT_TRUE(click(QStringLiteral("settings-back")));
         ASSERT_TRUE(waitFor(QStringLiteral("composer-input")));
-        // The old look fades out over the new one first.
-        spin(800ms);
+        ASSERT_TRUE(settled()) << "the old look fades out over the new one first";
     }
 
     // What shows text on the chat page, the sidebar and the balance: labels with text, text views,

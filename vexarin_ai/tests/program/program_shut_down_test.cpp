@@ -79,7 +79,7 @@ struct ProgramShutDownTest : ProgramFixture {
     int ends = 0;
 };
 
-TEST_F(ProgramShutDownTest, EndsCleanlyWhateverTheScriptEnginesAreDoing)
+TEST_F(ProgramShutDownTest, EndsCleanlyAcrossTheTypesettersLoadAndWarmUp)
 {
     endProgram("at the first frame, before the typesetter starts");
 
@@ -98,7 +98,13 @@ TEST_F(ProgramShutDownTest, EndsCleanlyWhateverTheScriptEnginesAreDoing)
     ASSERT_TRUE(spinUntil([] { return engines().typesetterLoaded(); }, 60s));
     endProgram("as the typesetter's warm-up runs");
 
-    ASSERT_NO_FATAL_FAILURE(startAgain());
+    EXPECT_EQ(ends, 4);
+}
+
+// Apart from the ends across the load, since each load takes many seconds on a busy machine under the
+// sanitizers: together they outlast the time a test's process is given.
+TEST_F(ProgramShutDownTest, EndsCleanlyDuringStreamedAnswersWithFormulasAndCode)
+{
     ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("correct horse 1952")));
     pace(40);
     ask(QStringLiteral("compound interest"));
@@ -113,7 +119,7 @@ TEST_F(ProgramShutDownTest, EndsCleanlyWhateverTheScriptEnginesAreDoing)
     ASSERT_TRUE(spinUntil([&] { return answerShows(QStringLiteral("$n$ years")); }, 60s));
     endProgram("as a streamed answer's first formulas come");
 
-    EXPECT_EQ(ends, 6);
+    EXPECT_EQ(ends, 2);
 }
 
 } // namespace

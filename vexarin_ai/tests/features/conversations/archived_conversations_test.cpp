@@ -3,6 +3,7 @@
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/conversations/conversation_list_view.h"
 #include "vexarin_ai/tests/features/conversations/conversations_fixture.h"
+#include "vexarin_ai/tests/support/all_answered.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -137,8 +138,7 @@ TEST_F(ArchivedConversationsTest, RestoreMovesTheRowIntoTheLibraryAndAFailureTak
     EXPECT_EQ(window->snacks->text(), "Something went wrong on our side. Please try again later.");
 
     find<QPushButton>(QStringLiteral("restore-") + back)->click();
-    EXPECT_TRUE(spinUntil([&] { return stored(back)["archived"] == false; }));
-    spin(50ms);
+    EXPECT_TRUE(spinUntil([&] { return stored(back)["archived"] == false && allAnswered(services->http()); }));
     EXPECT_EQ(shownIds(), QStringList({last})) << "restoring does not reload the page";
     EXPECT_EQ(idsOf(library->items()), QStringList({fresh, back, old}));
 }

@@ -1,8 +1,7 @@
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 
 #include "vexarin_ai/tests/features/conversations/conversations_fixture.h"
-
-#include <QElapsedTimer>
+#include "vexarin_ai/tests/support/all_answered.h"
 
 namespace lumaroq::test {
 
@@ -341,7 +340,7 @@ TEST_F(ConversationListControllerChangesTest, AFailedCommitListsTheRowAgainUnles
     EXPECT_TRUE(again->done) << "dispose sends it at once";
     (void)list->rename(a, QStringLiteral("After"));
     EXPECT_TRUE(spinUntil([&] { return requestsTo("DELETE", conversationPath(c)).size() == 2; }));
-    spin(400ms);
+    ASSERT_TRUE(spinUntil([&] { return allAnswered(services->http()); })) << "the refusal and the rename came back";
     EXPECT_EQ(list->rowOf(c), std::nullopt) << "a failed commit after dispose restores nothing";
     EXPECT_EQ(changes.count(), 0) << "nothing notifies after dispose";
     EXPECT_TRUE(titleEvents.isEmpty()) << "and no title change is emitted";
@@ -349,17 +348,21 @@ TEST_F(ConversationListControllerChangesTest, AFailedCommitListsTheRowAgainUnles
 
 TEST_F(ConversationListControllerChangesTest, PendingDeletesAreSentBeforeTheCredentialGoesWithABoundedWait)
 {
-    const PendingDeletePtr slow = list->softDelete(b);
+    // The wait ends with the answers: the limit here is one that no machine reaches (await gives up first).
     const PendingDeletePtr quick = list->softDelete(c);
-    scriptOffline("DELETE", conversationPath(b), 3000ms);
-    QElapsedTimer clock;
-    clock.start();
-    await(list->commitPendingDeletes(300ms));
-    EXPECT_LT(clock.elapsed(), 2500) << "the wait is bounded";
-    EXPECT_TRUE(slow->done);
+    await(list->commitPendingDeletes(60s), 20s);
     EXPECT_TRUE(quick->done);
     EXPECT_TRUE(stored(c).is_null()) << "the quick one reached the service";
-    EXPECT_EQ(requestsTo("DELETE", conversationPath(b)).size(), 1u) << "the slow one was sent too";
+
+    // And at the limit: the slow answer would come only after await has given up.
+    const PendingDeletePtr slow = list->softDelete(b);
+    const PendingDeletePtr beside = list->softDelete(d);
+    scriptOffline("DELETE", conversationPath(b), 60s);
+    await(list->commitPendingDeletes(300ms), 20s);
+    EXPECT_TRUE(slow->done);
+    EXPECT_TRUE(beside->done);
+    EXPECT_TRUE(spinUntil([&] { return requestsTo("DELETE", conversationPath(b)).size() == 1 && stored(d).is_null(); }))
+        << "the slow one was sent too, and the one beside it reached the service";
 }
 
 } // namespace lumaroq::test

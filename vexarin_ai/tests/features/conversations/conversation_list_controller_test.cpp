@@ -78,17 +78,22 @@ TEST_F(ConversationListControllerTest, LoadMoreStaysQuietWithoutACursorOrWhileAL
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        scriptPage(listPath, Json::array(), "x", 300ms);
+        ASSERT_TRUE(list->hasMore());
         const size_t before = requestsTo("GET", listPath).size();
+        // The stand-in's routes answer under its state lock: while the test holds it, the running load stays out
+        // however slow the machine is.
+        std::unique_lock hold(service.stateMutex());
         auto running = c.running();
         // The running load's request reaches the service a moment later on a loaded machine.
         ASSERT_TRUE(spinUntil([&] { return requestsTo("GET", listPath).size() > before; }));
-        const size_t asked = requestsTo("GET", listPath).size();
         changes.clear();
-        await(list->loadMore());
+        auto more = list->loadMore();
+        EXPECT_TRUE(more.isReady()) << "it ends at once";
         EXPECT_EQ(changes.count(), 0);
-        EXPECT_EQ(requestsTo("GET", listPath).size(), asked) << "nothing was asked";
+        hold.unlock();
         await(std::move(running));
+        await(std::move(more));
+        EXPECT_EQ(requestsTo("GET", listPath).size(), before + 1) << "nothing was asked beside the running load";
     }
 }
 
@@ -199,11 +204,12 @@ TEST_F(ConversationListControllerTest, TheStoredSortIsRestoredUnlessTheUserChose
             store->values[key] = *c.stored;
         store->failReads = c.failReads;
         store->readDelay = 100ms;
+        const int reads = store->reads;
         auto controller = make();
         EXPECT_EQ(controller->sort(), ConversationSort::lastActivity) << "before the store answers";
         if (c.chooseFirst)
             await(controller->setSort(ConversationSort::title));
-        spin(250ms);
+        ASSERT_TRUE(spinUntil([&] { return store->reads > reads; })) << "the store answers";
         EXPECT_EQ(controller->sort(), c.expected);
         controller->dispose();
     }

@@ -4,6 +4,7 @@
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/tests/features/conversations/conversations_fixture.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 #include "vexarin_ai/ui/theme/house_style.h"
 
 #include "testing/zone_guard.h"
@@ -63,7 +64,7 @@ struct ConversationListViewTest : ConversationsFixture {
         window = std::make_unique<LibraryWindow>();
         view = new ConversationListView(*list, context, [this](const QString &id) { opened.append(id); });
         window->show(view);
-        spin(10ms);
+        EXPECT_TRUE(settleEvents());
     }
 
     ConversationRowsView *rows() const { return view->rows(); }
@@ -240,10 +241,10 @@ TEST_F(ConversationListViewTest, TheSortMenuChoosesTheSectionsAndTheirHeaders)
 
 TEST_F(ConversationListViewTest, TheStatusLineAndTheArchivedEntryFollowTheLoad)
 {
-    // Long enough that showing the view on a loaded machine ends well before the answer.
-    scriptPage(listPath, Json::array(), nullptr, 2s);
-    auto first = list->refresh();
     show();
+    scriptPage(listPath, Json::array(), nullptr);
+    // Looked at before the event loop runs again, so before the answer can have come, however slow the machine.
+    auto first = list->refresh();
     EXPECT_TRUE(find("conversation-status-loading"));
     EXPECT_FALSE(find("conversation-archived")) << "hidden while the first load runs with no rows";
     await(std::move(first));
@@ -416,9 +417,9 @@ TEST_F(ConversationListViewTest, ASecondDeleteCommitsTheFirstAndUndoBringsTheRow
         << "the second delete's snack bar commits the first at once";
     pressUndo();
     EXPECT_TRUE(rows()->isShown(second));
+    EXPECT_TRUE(spinUntil([&] { return stored(first).is_null(); }));
     spin(100ms);
     EXPECT_TRUE(requestsTo("DELETE", conversationPath(second)).empty());
-    EXPECT_TRUE(stored(first).is_null());
     EXPECT_FALSE(stored(second).is_null());
 }
 

@@ -3,6 +3,7 @@
 #include "vexarin_ai/features/conversations/conversation_rows_view.h"
 
 #include "vexarin_ai/features/conversations/conversation_rows_accessible.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 #include "testing/async_test.h"
 
 #include <QAccessible>
@@ -18,8 +19,6 @@
 namespace lumaroq::test {
 
 namespace {
-
-using namespace std::chrono_literals;
 
 ConversationSummary row(const QString &id, const QString &title, bool pinned = false)
 {
@@ -59,7 +58,7 @@ struct Library {
         window.resize(320, height);
         window.show();
         QApplication::setActiveWindow(&window);
-        spin(10ms);
+        EXPECT_TRUE(settleEvents());
     }
 
     ~Library()
@@ -80,7 +79,7 @@ struct Library {
     void focus()
     {
         rows->setFocus(Qt::TabFocusReason);
-        spin(10ms);
+        EXPECT_TRUE(settleEvents());
     }
 
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -106,7 +105,7 @@ struct Library {
             });
         }
         // Without a window manager nothing hands the activation back to the window the menu came from.
-        spin(10ms);
+        EXPECT_TRUE(settleEvents());
         QApplication::setActiveWindow(&window);
     }
 };

@@ -34,6 +34,7 @@ public:
     bool failReads = false;
     bool failWrites = false;
     std::chrono::milliseconds readDelay {0};
+    int reads = 0; // answered (or refused), after their delay
     int writes = 0;
 
     QCoro::Task<std::optional<QString>> read(QString key) override
@@ -44,6 +45,7 @@ public:
             timer.start(readDelay);
             co_await qCoro(&timer, &QTimer::timeout);
         }
+        ++reads;
         if (failReads)
             throw std::runtime_error("the store cannot be read");
         const auto it = values.find(key);

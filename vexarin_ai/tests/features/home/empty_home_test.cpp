@@ -4,6 +4,7 @@
 
 #include "testing/async_test.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -56,6 +57,13 @@ protected:
         QCoreApplication::processEvents();
     }
     // Escape as the focused control sends it: what it does not take goes up to its parents.
+    // Whether the panel's growth or the scroll to its end, the view's own animations, is still running.
+    bool animating() const
+    {
+        const auto animations = home->findChildren<QAbstractAnimation *>(Qt::FindDirectChildrenOnly);
+        return std::any_of(animations.begin(), animations.end(),
+                           [](QAbstractAnimation *a) { return a->state() == QAbstractAnimation::Running; });
+    }
     bool escape(QWidget *target, bool repeat = false)
     {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), repeat);
@@ -134,15 +142,14 @@ TEST_F(EmptyHomeTest, ThePanelAreaGrowsOverItsAnimationAndShrinksBackWhenClosed)
     // Every height the area takes, however late a loaded machine runs the animation's frames.
     HeightLog heights(area);
     click(QStringLiteral("suggestion-group-write"));
-    ASSERT_TRUE(spinUntil([&] { return area->height() > 200; }, 2s));
-    spin(std::chrono::milliseconds(EmptyHome::panelAnimationMs + 50));
+    ASSERT_TRUE(spinUntil([&] { return area->height() > 200 && !animating(); }, 20s));
     const int open = area->height();
     EXPECT_TRUE(std::any_of(heights.seen.begin(), heights.seen.end(), [&](int h) { return h > 0 && h < open; }))
         << "the height animates from nothing";
     EXPECT_EQ(open, home->panel()->geometry().bottom() + 1) << "the area ends with its panel";
     EXPECT_EQ(home->panel()->y(), 12);
     click(QStringLiteral("suggestion-group-write"));
-    ASSERT_TRUE(spinUntil([&] { return area->height() == 0; }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return area->height() == 0; }, 20s));
 }
 
 TEST_F(EmptyHomeTest, PickingASuggestionClosesThePanelAndHandsOverTheFullText)
@@ -206,16 +213,14 @@ TEST_F(EmptyHomeTest, AnOpenPanelScrollsIntoViewOnlyAsFarAsItsEnd)
     QScrollBar *bar = home->scrollArea()->verticalScrollBar();
     EXPECT_EQ(bar->value(), 0);
     click(QStringLiteral("suggestion-group-write"));
-    ASSERT_TRUE(spinUntil([&] { return bar->value() > 0; }, 3s));
-    const auto target = [&] {
-        const int end =
-            home->panelArea()->mapTo(home->scrollArea()->widget(), QPoint(0, home->panelArea()->height())).y();
-        return std::min(bar->maximum(), end - home->scrollArea()->viewport()->height());
-    };
-    // The scroll animates; on a busy machine its frames come late, so wait for where it ends up.
-    spinUntil([&] { return bar->value() == target(); }, 3s);
+    // The scroll starts once the panel has grown and ends where it was headed, however late a busy machine runs
+    // the frames of either.
+    ASSERT_TRUE(spinUntil([&] { return bar->value() > 0 && !animating(); }, 20s));
+    const int end = home->panelArea()->mapTo(home->scrollArea()->widget(), QPoint(0, home->panelArea()->height())).y();
+    const int target = std::min(bar->maximum(), end - home->scrollArea()->viewport()->height());
+    EXPECT_EQ(bar->value(), target) << "as far as the panel's end";
     spin(200ms);
-    EXPECT_EQ(bar->value(), target()) << "and no further";
+    EXPECT_EQ(bar->value(), target) << "and no further";
 }
 
 TEST_F(EmptyHomeTest, MarginsFollowTheAvailableSpace)

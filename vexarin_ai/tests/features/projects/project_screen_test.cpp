@@ -5,6 +5,7 @@
 #include "vexarin_ai/features/projects/project_screen.h"
 
 #include "vexarin_ai/tests/features/projects/projects_fixture.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 
 #include "vexarin_kit/ui/vexarin_dialog.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
@@ -109,10 +110,11 @@ struct ProjectScreenTest : ProjectsFixture {
         return out;
     }
 
+    // Lets the rebuilt rows' deferred deletions and layouts run, and what those post in turn.
     void settle()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        spin(10ms);
+        EXPECT_TRUE(settleEvents());
     }
 };
 
@@ -125,10 +127,9 @@ TEST_F(ProjectScreenTest, ShowsTheListsProjectAtOnceAndFillsTheInstructionsOnceL
     await(projects->refresh());
     auto response = devservice::ScriptedResponse::json(200, R"({"data":{"id":)" + id.toStdString()
         + R"(,"name":"Garden","instructions":"Answer in metric units.","files":[{"id":"f1","name":"notes.md","size":1536},{"id":"f2","name":"long.txt","size":5000000,"truncated":true}]}})");
-    response.delay = 400ms;
     service.queue("GET", projectPath(id), response);
     open(id);
-    settle();
+    // Looked at before the event loop runs again, so before the answer can have come, however slow the machine.
     EXPECT_EQ(find<OneLineLabel>("project-title")->text(), "Garden") << "the list's entry at once";
     EXPECT_EQ(fileRows(), QStringList({"notes.md", "long.txt"}));
     const QPointer<QWidget> firstRow = find("project-file-f1");
@@ -238,8 +239,10 @@ TEST_F(ProjectScreenTest, ADeletedFileGoesAtOnceAndComesBackAtItsPlaceWhenRefuse
     ASSERT_TRUE(spinUntil([&] { return loaded(); }));
     scriptOffline("DELETE", projectPath(id) + "/files/f2", 300ms);
     QTest::mouseClick(find<QToolButton>("project-file-delete-f2"), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(fileRows(), QStringList({"a.pdf", "c.md"})) << "gone without asking";
+    // Looked at before the event loop runs again, so before the refusal can have come, however slow the machine
+    // (the new rows show in the next round).
+    EXPECT_FALSE(find("project-file-f2")) << "gone without asking";
+    EXPECT_EQ(fileIdsOf(screen->controller().project()), QStringList({"f1", "f3"}));
     ASSERT_TRUE(spinUntil([&] { return snacks->isShowing(); }));
     settle();
     EXPECT_EQ(fileRows(), QStringList({"a.pdf", "b.txt", "c.md"}));

@@ -8,6 +8,7 @@
 #include "vexarin_ai/features/projects/show_project_name_dialog.h"
 
 #include "vexarin_ai/tests/features/projects/projects_fixture.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 
 #include "vexarin_kit/ui/vexarin_dialog.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
@@ -303,7 +304,7 @@ TEST_F(ProjectLabelTest, FollowsTheListsNameAndTakesNoRoomWithoutOne)
     renamed.name = QStringLiteral("A very long project name that certainly does not fit into two hundred pixels");
     projects->put(renamed);
     EXPECT_EQ(label->name(), renamed.name) << "a rename shows without reopening the chat";
-    spin(20ms);
+    ASSERT_TRUE(settleEvents()) << "the bar lays the longer name out";
     EXPECT_LE(label->width(), ProjectLabel::maxWidth);
 
     projects->removed(id);

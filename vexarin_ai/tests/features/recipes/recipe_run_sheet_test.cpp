@@ -5,6 +5,7 @@
 #include "vexarin_ai/features/chat/message/task_steps_view.h"
 #include "vexarin_ai/ui/house_switch.h"
 #include "vexarin_ai/tests/features/recipes/recipes_fixture.h"
+#include "vexarin_ai/tests/support/all_answered.h"
 #include "vexarin_kit/ui/vexarin_sheet.h"
 
 #include <QLabel>
@@ -276,6 +277,8 @@ TEST_F(RecipeRunSheetTest, AnswersAfterTheCloseChangeNothing)
     pressRun();
     EXPECT_TRUE(sheet->state().running());
     sheet->dispose();
+    ASSERT_TRUE(spinUntil([&] { return allAnswered(services->http()); })) << "the run's answer came";
+    // Longer than a poller's first wait.
     spin(std::chrono::milliseconds(1500));
     EXPECT_EQ(sheet->state().poller(), nullptr);
     EXPECT_EQ(requestsTo("GET", "/api/assistant/tasks/"), 0u);

@@ -5,6 +5,7 @@
 #include "vexarin_ai/features/settings/memory_controller.h"
 #include "vexarin_ai/features/settings/settings_screen.h"
 #include "vexarin_ai/tests/support/app_fixture.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 #include "vexarin_ai/ui/house_switch.h"
 
 #include <QTest>
@@ -26,7 +27,7 @@ struct AssistantSectionTest : AppFixture {
         return n;
     }
 
-    static void settle() { spin(std::chrono::milliseconds(20)); }
+    static void settle() { EXPECT_TRUE(settleEvents()); }
 };
 
 TEST_F(AssistantSectionTest, EveryShowingMakesAndLoadsItsOwnControllersAndLeavingDisposesThem)

@@ -96,13 +96,17 @@ TEST_F(MemorySectionTest, WithAHundredNotesADeleteKeepsTheFieldClosedUntilTheSer
     EXPECT_EQ(memory->items().size(), 100);
     EXPECT_TRUE(requestsTo("DELETE", notePath("mem-3")).empty());
 
-    // The offer closing any other way commits the delete; only its answer opens the field.
-    script("DELETE", notePath("mem-3"), 204, "", 300ms);
-    click(QStringLiteral("memory-delete-mem-3"));
-    snacks->hideCurrent();
-    ASSERT_TRUE(spinUntil([&] { return !requestsTo("DELETE", notePath("mem-3")).empty(); }));
-    EXPECT_FALSE(addField()->isEnabled()) << "not before the service confirmed it";
-    ASSERT_TRUE(spinUntil([&] { return addField()->isEnabled(); }));
+    // The offer closing any other way commits the delete; only its answer opens the field. The stand-in's routes
+    // answer under its state lock: while the test holds it, the answer waits however slow the machine is.
+    {
+        std::unique_lock hold(service.stateMutex());
+        click(QStringLiteral("memory-delete-mem-3"));
+        snacks->hideCurrent();
+        ASSERT_TRUE(spinUntil([&] { return !requestsTo("DELETE", notePath("mem-3")).empty(); }));
+        EXPECT_FALSE(addField()->isEnabled()) << "not before the service confirmed it";
+    }
+    // A hundred rows are laid out again: slow under the sanitizers.
+    ASSERT_TRUE(spinUntil([&] { return addField()->isEnabled(); }, 20s));
     EXPECT_FALSE(visible("memory-full"));
 }
 

@@ -13,6 +13,7 @@
 #include "vexarin_ai/features/update/update_tile.h"
 #include "vexarin_ai/tests/support/app_fixture.h"
 #include "vexarin_ai/tests/support/fake_desktop_host.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 #include "vexarin_ai/ui/one_line_label.h"
 #include "vexarin_ai/ui/segmented_button.h"
 #include "vexarin_auth/ui/vexarin_delete_account_screen.h"
@@ -130,7 +131,8 @@ struct SettingsScreenTest : AppFixture {
         return screen;
     }
 
-    static void settle() { spin(std::chrono::milliseconds(20)); }
+    // Lets the layouts a resize, a tap or a change asks for run, and what those post in turn.
+    static void settle() { EXPECT_TRUE(settleEvents()); }
 
     static void tap(QWidget *w)
     {
@@ -284,11 +286,11 @@ TEST_F(SettingsScreenTest, OnlyTheChosenNavigationItemLooksChosen)
 
 TEST_F(SettingsScreenTest, TheAccountSectionShowsTheProfileAndBalanceOnceTheSummaryLoads)
 {
-    // Long enough that the screen opens before the summary arrives, even on a busy machine.
-    scriptMe(200, meBody, std::chrono::milliseconds(1500));
+    scriptMe(200, meBody);
     makeMe();
-    (void)me->refresh();
     SettingsScreen *screen = open(context(), 1000);
+    // Looked at before the event loop runs again, so before the answer can have come, however slow the machine.
+    (void)me->refresh();
     EXPECT_FALSE(screen->findChild<QWidget *>("settings-profile")) << "no summary yet";
     EXPECT_FALSE(screen->findChild<BalanceCard *>());
     EXPECT_TRUE(shownChild<QWidget>(screen, "settings-set-password"));

@@ -8,6 +8,7 @@
 #include "vexarin_ai/features/side_panel/side_panel_view.h"
 
 #include "vexarin_ai/tests/support/answer_test_support.h"
+#include "vexarin_ai/tests/support/manual_copied_clock.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -17,7 +18,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTest>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
@@ -231,6 +231,8 @@ TEST(SidePanelViewTest, CodeShowsFromItsStartWhateverItsLastLine)
 
 TEST(SidePanelViewTest, CopyKeepsItsCopiedStateTwoSecondsAfterTheLastCopy)
 {
+    using namespace std::chrono_literals;
+    test::ManualCopiedClock clock;
     Restore<std::function<bool(const QString &)>> restore{writeCodeToClipboard};
     QStringList copied;
     writeCodeToClipboard = [&copied](const QString &text) {
@@ -242,19 +244,16 @@ TEST(SidePanelViewTest, CopyKeepsItsCopiedStateTwoSecondsAfterTheLastCopy)
     auto *copy = w.find("panel-copy");
     EXPECT_EQ(copy->toolTip(), QStringLiteral("Copy"));
 
-    QElapsedTimer sinceFirst;
-    sinceFirst.start();
     copy->click();
     EXPECT_EQ(copied, QStringList{QStringLiteral("print(1)")});
     EXPECT_EQ(copy->toolTip(), QStringLiteral("Copied"));
-    QTest::qWait(1000);
+    clock.advance(1000ms);
     ASSERT_EQ(copy->toolTip(), QStringLiteral("Copied"));
-    QElapsedTimer sinceSecond;
-    sinceSecond.start();
     copy->click();
-    EXPECT_TRUE(waitUntil([&] { return copy->toolTip() == QStringLiteral("Copy"); }, 20000));
-    EXPECT_GE(sinceSecond.elapsed(), 1900) << "the second copy restarted the two seconds";
-    EXPECT_GE(sinceFirst.elapsed(), 2900);
+    clock.advance(1999ms); // three seconds after the first copy
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Copied")) << "the second copy restarted the two seconds";
+    clock.advance(1ms);
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Copy")) << "two seconds after the second copy";
     EXPECT_EQ(copied.size(), 2);
 }
 
@@ -305,7 +304,7 @@ TEST(SidePanelViewTest, SaveSuggestsANameAndReportsTheOutcome)
         EXPECT_EQ(name, QString::fromLatin1(c.name));
         EXPECT_EQ(bytes, QStringLiteral("héllo").toUtf8());
         if (c.snack) {
-            EXPECT_TRUE(waitUntil([&] { return w.host->text() == *c.snack; }, 5000)) << w.host->text().toStdString();
+            EXPECT_TRUE(waitUntil([&] { return w.host->text() == *c.snack; }, 20000)) << w.host->text().toStdString();
         } else {
             QTest::qWait(50);
             EXPECT_EQ(w.host->text(), QStringLiteral("something else")) << "a cancelled save shows nothing";
