@@ -3,10 +3,41 @@
 #include "testing/async_test.h"
 
 #include <QLabel>
+#include <QPaintEvent>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
+
+using namespace std::chrono_literals;
+
+// A clock the test moves by hand.
+struct TestClock {
+    std::chrono::milliseconds now {1000};
+
+    VexarinGlow::Options options(bool *disabled = nullptr)
+    {
+        return {.animationsDisabled = [disabled] { return disabled && *disabled; }, .clock = [this] { return now; }};
+    }
+};
+
+// Counts a widget's paint events and where they painted.
+struct PaintWatch : QObject {
+    int paints = 0;
+    QRect painted;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted |= static_cast<QPaintEvent *>(event)->rect();
+        }
+        return false;
+    }
+};
 
 struct Numbers {
     qreal x, y, blur, opacity;
@@ -76,21 +107,27 @@ TEST(VexarinGlowTest, BaseShadowAndOpacityBounds)
 TEST(VexarinGlowTest, RunsOnlyWhileShownAndAllowed)
 {
     bool disabled = true;
-    VexarinGlow glow(new QLabel(QStringLiteral("mark")), nullptr, [&disabled] { return disabled; });
+    TestClock clock;
+    VexarinGlow glow(new QLabel(QStringLiteral("mark")), nullptr, clock.options(&disabled));
     glow.resize(80, 80);
     EXPECT_FALSE(glow.animating());
 
     // Disabled: shown, yet still, at keyframe 0.
     glow.show();
-    lumaroq::test::spin(std::chrono::milliseconds(50));
+    clock.now += 2000ms;
     EXPECT_FALSE(glow.animating());
+    EXPECT_EQ(glow.value(), 0);
     EXPECT_EQ(glow.currentShadows(), VexarinGlow::shadowsAt(0, false));
 
     // Turning animations on starts the loop once the setting is read again.
     disabled = false;
     glow.refreshAnimationSetting();
     EXPECT_TRUE(glow.animating());
-    ASSERT_TRUE(lumaroq::test::spinUntil([&] { return glow.value() > 0; }, std::chrono::milliseconds(2000)));
+    clock.now += std::chrono::milliseconds(VexarinGlow::periodMs / 3);
+    EXPECT_DOUBLE_EQ(glow.value(), (VexarinGlow::periodMs / 3) / double(VexarinGlow::periodMs));
+    // One loop on, it stands where it stood: the loop starts again at 0.
+    clock.now += std::chrono::milliseconds(VexarinGlow::periodMs);
+    EXPECT_DOUBLE_EQ(glow.value(), (VexarinGlow::periodMs / 3) / double(VexarinGlow::periodMs));
 
     // Off again: it stops and rests at keyframe 0.
     disabled = true;
@@ -98,11 +135,104 @@ TEST(VexarinGlowTest, RunsOnlyWhileShownAndAllowed)
     EXPECT_FALSE(glow.animating());
     EXPECT_EQ(glow.currentShadows(), VexarinGlow::shadowsAt(0, false));
 
-    // Hidden, it does not tick even when allowed.
+    // Hidden, it does not run even when allowed.
     disabled = false;
     glow.hide();
     glow.refreshAnimationSetting();
     EXPECT_FALSE(glow.animating());
     glow.show();
     EXPECT_TRUE(glow.animating());
+}
+
+TEST(VexarinGlowTest, PausesWhileItsWindowIsHiddenOrMinimisedAndGoesOnWhereItStood)
+{
+    TestClock clock;
+    QWidget window;
+    window.resize(300, 300);
+    auto *glow = new VexarinGlow(new QLabel(QStringLiteral("mark")), &window, clock.options());
+    glow->setGeometry(110, 110, 72, 72);
+    window.show();
+    ASSERT_TRUE(glow->animating());
+    clock.now += 1000ms;
+    int stoodMs = 1000;
+    const auto at = [](int ms) { return ms / double(VexarinGlow::periodMs); };
+    EXPECT_DOUBLE_EQ(glow->value(), at(stoodMs));
+
+    struct Case {
+        const char *why;
+        void (QWidget::*away)();
+    };
+    const Case cases[] = {
+        {"minimised: the window still counts as visible, but nothing of it is seen", &QWidget::showMinimized},
+        {"hidden, as a window closed to the tray is", &QWidget::hide},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        (window.*c.away)();
+        EXPECT_FALSE(glow->animating()) << "no timer runs for a glow that cannot be seen";
+        clock.now += 5000ms;
+        EXPECT_DOUBLE_EQ(glow->value(), at(stoodMs));
+
+        window.showNormal();
+        ASSERT_TRUE(lumaroq::test::spinUntil([&] { return glow->animating(); }, 10s));
+        EXPECT_DOUBLE_EQ(glow->value(), at(stoodMs)) << "it goes on from where it stood, without a jump";
+        clock.now += 500ms;
+        stoodMs += 500;
+        EXPECT_DOUBLE_EQ(glow->value(), at(stoodMs));
+    }
+}
+
+TEST(VexarinGlowTest, BlursEachRadiusOnceNotOnEveryFrame)
+{
+    TestClock clock;
+    QWidget window;
+    window.resize(300, 300);
+    auto *glow = new VexarinGlow(new QLabel(QStringLiteral("mark")), &window, clock.options());
+    glow->setGeometry(110, 110, 72, 72);
+    window.show();
+
+    // The images one loop needs: one for each rounded radius and colour the shadows pass through.
+    QSet<QPair<qreal, QRgb>> needed;
+    const int frames = VexarinGlow::periodMs / VexarinGlow::frameMs;
+    for (int frame = 0; frame < frames; ++frame)
+        for (const VexarinShadow &s : VexarinGlow::shadowsAt(frame / double(frames), false))
+            needed.insert({VexarinShadowCache::blurRadiusKey(s.blur), s.color.rgb()});
+    ASSERT_GT(needed.size(), 10) << "the radii move over the loop";
+
+    const auto drawLoop = [&] {
+        for (int frame = 0; frame < frames; ++frame) {
+            clock.now += std::chrono::milliseconds(VexarinGlow::frameMs);
+            (void)window.grab();
+        }
+    };
+    drawLoop();
+    EXPECT_EQ(glow->shadowCache().made(), needed.size()) << "a frame draws kept images";
+    drawLoop();
+    EXPECT_EQ(glow->shadowCache().made(), needed.size()) << "a second loop makes none";
+}
+
+TEST(VexarinGlowTest, FramesRepaintOnlyWhereTheShadowsReach)
+{
+    TestClock clock;
+    QWidget window;
+    window.resize(700, 400);
+    auto *glow = new VexarinGlow(new QLabel(QStringLiteral("mark")), &window, clock.options());
+    glow->setGeometry(110, 110, 72, 72);
+    auto *far = new QLabel(QStringLiteral("far away"), &window);
+    far->setGeometry(500, 300, 150, 40);
+    window.show();
+    ASSERT_TRUE(lumaroq::test::spinUntil([&] { return glow->isVisible() && far->isVisible(); }, 10s));
+    lumaroq::test::spin(200ms); // the first paint of everything
+
+    PaintWatch windowPaints, farPaints;
+    window.installEventFilter(&windowPaints);
+    far->installEventFilter(&farPaints);
+    ASSERT_TRUE(lumaroq::test::spinUntil([&] {
+        clock.now += std::chrono::milliseconds(VexarinGlow::frameMs);
+        return windowPaints.paints >= 3;
+    }, 20s)) << "frames come while the glow is shown";
+    EXPECT_EQ(farPaints.paints, 0);
+    EXPECT_TRUE(glow->geometry().adjusted(-100, -100, 100, 100).contains(windowPaints.painted))
+        << "painted " << windowPaints.painted.x() << "," << windowPaints.painted.y() << " "
+        << windowPaints.painted.width() << "x" << windowPaints.painted.height();
 }
