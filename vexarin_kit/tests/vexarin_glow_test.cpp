@@ -18,9 +18,11 @@ using namespace std::chrono_literals;
 struct TestClock {
     std::chrono::milliseconds now {1000};
 
-    VexarinGlow::Options options(bool *disabled = nullptr)
+    VexarinGlow::Options options(bool *disabled = nullptr, int frameMs = 100)
     {
-        return {.animationsDisabled = [disabled] { return disabled && *disabled; }, .clock = [this] { return now; }};
+        return {.animationsDisabled = [disabled] { return disabled && *disabled; },
+                .clock = [this] { return now; },
+                .frameMs = frameMs};
     }
 };
 
@@ -187,21 +189,25 @@ TEST(VexarinGlowTest, BlursEachRadiusOnceNotOnEveryFrame)
     TestClock clock;
     QWidget window;
     window.resize(300, 300);
-    auto *glow = new VexarinGlow(new QLabel(QStringLiteral("mark")), &window, clock.options());
+    // Frames come quickly, so that the test steps through the loop at its own pace.
+    auto *glow = new VexarinGlow(new QLabel(QStringLiteral("mark")), &window, clock.options(nullptr, 1));
     glow->setGeometry(110, 110, 72, 72);
     window.show();
 
     // The images one loop needs: one for each rounded radius and colour the shadows pass through.
+    constexpr int stepMs = 100;
+    constexpr int steps = VexarinGlow::periodMs / stepMs;
     QSet<QPair<qreal, QRgb>> needed;
-    const int frames = VexarinGlow::periodMs / VexarinGlow::frameMs;
-    for (int frame = 0; frame < frames; ++frame)
-        for (const VexarinShadow &s : VexarinGlow::shadowsAt(frame / double(frames), false))
+    for (int step = 0; step < steps; ++step)
+        for (const VexarinShadow &s : VexarinGlow::shadowsAt(step / double(steps), false))
             needed.insert({VexarinShadowCache::blurRadiusKey(s.blur), s.color.rgb()});
     ASSERT_GT(needed.size(), 10) << "the radii move over the loop";
 
     const auto drawLoop = [&] {
-        for (int frame = 0; frame < frames; ++frame) {
-            clock.now += std::chrono::milliseconds(VexarinGlow::frameMs);
+        for (int step = 1; step <= steps; ++step) {
+            clock.now += std::chrono::milliseconds(stepMs);
+            const auto expected = VexarinGlow::shadowsAt(step % steps / double(steps), false);
+            ASSERT_TRUE(lumaroq::test::spinUntil([&] { return glow->currentShadows() == expected; }, 10s));
             (void)window.grab();
         }
     };
@@ -211,28 +217,37 @@ TEST(VexarinGlowTest, BlursEachRadiusOnceNotOnEveryFrame)
     EXPECT_EQ(glow->shadowCache().made(), needed.size()) << "a second loop makes none";
 }
 
-TEST(VexarinGlowTest, FramesRepaintOnlyWhereTheShadowsReach)
+TEST(VexarinGlowTest, AFrameRepaintsOnlyWhereAShadowChanged)
 {
     TestClock clock;
     QWidget window;
-    window.resize(700, 400);
-    auto *glow = new VexarinGlow(new QLabel(QStringLiteral("mark")), &window, clock.options());
+    window.resize(400, 400);
+    auto *glow = new VexarinGlow(new QLabel(QStringLiteral("mark")), &window, clock.options(nullptr, 5));
     glow->setGeometry(110, 110, 72, 72);
-    auto *far = new QLabel(QStringLiteral("far away"), &window);
-    far->setGeometry(500, 300, 150, 40);
+    // Well within what the shadows could reach in the brightest case, but below where they show: the
+    // empty home's composer sits so under the mark.
+    auto *below = new QLabel(QStringLiteral("below"), &window);
+    below->setGeometry(60, glow->geometry().bottom() + 85, 200, 30);
     window.show();
-    ASSERT_TRUE(lumaroq::test::spinUntil([&] { return glow->isVisible() && far->isVisible(); }, 10s));
+    ASSERT_TRUE(lumaroq::test::spinUntil([&] { return below->isVisible(); }, 10s));
     lumaroq::test::spin(200ms); // the first paint of everything
 
-    PaintWatch windowPaints, farPaints;
+    PaintWatch windowPaints, belowPaints;
     window.installEventFilter(&windowPaints);
-    far->installEventFilter(&farPaints);
+    below->installEventFilter(&belowPaints);
+
+    // The clock stands: frames come, but none changes the picture.
+    lumaroq::test::spin(300ms);
+    EXPECT_EQ(windowPaints.paints, 0) << "a frame like the last paints nothing";
+
+    // The clock moves: frames repaint where the shadows show, and nothing else.
     ASSERT_TRUE(lumaroq::test::spinUntil([&] {
-        clock.now += std::chrono::milliseconds(VexarinGlow::frameMs);
-        return windowPaints.paints >= 3;
+        clock.now += 100ms;
+        lumaroq::test::spin(10ms);
+        return windowPaints.paints >= 10;
     }, 20s)) << "frames come while the glow is shown";
-    EXPECT_EQ(farPaints.paints, 0);
-    EXPECT_TRUE(glow->geometry().adjusted(-100, -100, 100, 100).contains(windowPaints.painted))
+    EXPECT_EQ(belowPaints.paints, 0);
+    EXPECT_TRUE(glow->geometry().adjusted(-70, -70, 70, 80).contains(windowPaints.painted))
         << "painted " << windowPaints.painted.x() << "," << windowPaints.painted.y() << " "
         << windowPaints.painted.width() << "x" << windowPaints.painted.height();
 }

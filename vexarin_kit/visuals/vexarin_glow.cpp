@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGraphicsEffect>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,15 +47,27 @@ public:
 
     const VexarinShadowCache &cache() const { return m_cache; }
 
+    // Where a shadow leaves a mark, in the glow's coordinates.
+    QRect reach(const PaintedShadow &shadow)
+    {
+        return m_cache.shadow(m_glow->size(), shadow.blur, shadow.colour)
+            .visibleRect(shadow.opacity / 256.0)
+            .translated(shadow.offset);
+    }
+
 protected:
     void draw(QPainter *painter) override
     {
         const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
         const qreal opacity = painter->opacity();
-        for (const VexarinShadow &s : m_glow->currentShadows()) {
-            const VexarinShadowCache::Shadow &shadow = m_cache.shadow(box.size().toSize(), s.blur, s.color.rgb());
-            painter->setOpacity(opacity * s.color.alphaF());
-            painter->drawImage(box.topLeft() + s.offset + QPointF(shadow.origin), shadow.image);
+        for (const PaintedShadow &s : m_glow->painted()) {
+            const VexarinShadowCache::Shadow &shadow = m_cache.shadow(box.size().toSize(), s.blur, s.colour);
+            const QRect visible = shadow.visibleRect(s.opacity / 256.0);
+            if (visible.isEmpty())
+                continue;
+            painter->setOpacity(opacity * s.opacity / 256.0);
+            painter->drawImage(box.topLeft() + QPointF(s.offset + visible.topLeft()), shadow.image,
+                               QRectF(visible.translated(-shadow.origin)));
         }
         painter->setOpacity(opacity);
         drawSource(painter);
@@ -88,9 +101,8 @@ VexarinGlow::VexarinGlow(QWidget *child, QWidget *parent, Options options)
         layout->addWidget(m_child);
 
     m_frames = new QTimer(this);
-    m_frames->setInterval(frameMs);
-    // Only the shadows move; the child is not laid out or rebuilt again.
-    connect(m_frames, &QTimer::timeout, this, [this] { m_effect->update(); });
+    m_frames->setInterval(options.frameMs);
+    connect(m_frames, &QTimer::timeout, this, &VexarinGlow::nextFrame);
 
     m_effect = new Effect(this);
     setGraphicsEffect(m_effect);
@@ -147,7 +159,37 @@ qreal VexarinGlow::value() const
 
 QList<VexarinShadow> VexarinGlow::currentShadows() const
 {
-    return shadowsAt(m_disabled ? 0.0 : value(), dark());
+    return shadowsAt(m_disabled ? 0.0 : m_frameValue, dark());
+}
+
+QList<VexarinGlow::PaintedShadow> VexarinGlow::painted() const
+{
+    QList<PaintedShadow> shadows;
+    for (const VexarinShadow &s : currentShadows())
+        shadows.append({.offset = s.offset.toPoint(),
+                        .blur = VexarinShadowCache::blurRadiusKey(s.blur),
+                        .colour = s.color.rgb(),
+                        .opacity = qRound(s.color.alphaF() * 256)});
+    return shadows;
+}
+
+void VexarinGlow::nextFrame()
+{
+    const QList<PaintedShadow> before = painted();
+    m_frameValue = value();
+    const QList<PaintedShadow> after = painted();
+    QRegion changed;
+    for (qsizetype i = 0; i < after.size(); ++i)
+        if (before[i] != after[i])
+            changed += m_effect->reach(before[i]) | m_effect->reach(after[i]);
+    if (changed.isEmpty())
+        return;
+    // Only the shadows move; the child is not laid out or rebuilt again. The glow's own update would
+    // repaint all that the effect could ever reach: the parent repaints what changed.
+    if (QWidget *parent = parentWidget())
+        parent->update(changed.translated(pos()));
+    else
+        m_effect->update();
 }
 
 bool VexarinGlow::animating() const
@@ -164,6 +206,7 @@ void VexarinGlow::refreshAnimationSetting()
 {
     m_disabled = m_disabledSource();
     syncLoop();
+    m_frameValue = value();
     m_effect->update();
 }
 

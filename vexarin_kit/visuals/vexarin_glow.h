@@ -31,6 +31,9 @@ struct VexarinGlowOptions {
     std::function<bool()> animationsDisabled;
     // A monotonic clock that places the loop. Default: the steady clock.
     Clock clock;
+    // How often the glow looks whether its picture changed. The fastest shadow moves some six pixels
+    // a second and a frame shows whole pixels: at ten frames a second it moves less than one a frame.
+    int frameMs = 100;
 };
 
 // A soft blue glow that drifts slowly around its child, over an 11-second loop, while it is shown
@@ -38,9 +41,10 @@ struct VexarinGlowOptions {
 // keyframe.
 //
 // What it costs: the shadows are blurred once for each blur radius they pass through and kept
-// (VexarinShadowCache); a frame is drawn every frameMs, as often as the slow drift needs and not as
-// often as the screen could show; and the loop is paused, with no timer left, while the glow is
-// hidden, also by a minimised window, and goes on from where it stood when the glow shows again.
+// (VexarinShadowCache); a frame comes every frameMs, as often as the slow drift needs and not as
+// often as the screen could show, and repaints only where a shadow's picture changed, nothing when
+// none did; and the loop is paused, with no timer left, while the glow is hidden, also by a
+// minimised window, and goes on from where it stood when the glow shows again.
 class VexarinGlow : public QWidget {
     Q_OBJECT
 public:
@@ -58,11 +62,11 @@ public:
     // The three shadows, base first, for an animation value v in [0, 1].
     static QList<VexarinShadow> shadowsAt(qreal v, bool dark);
 
-    // The shadows drawn now.
+    // The shadows of the frame shown now.
     QList<VexarinShadow> currentShadows() const;
     bool animating() const;
     bool animationsDisabled() const { return m_disabled; }
-    // The loop's value now, from 0 to 1.
+    // The loop's value now, from 0 to 1; the next frame shows it.
     qreal value() const;
 
     const VexarinShadowCache &shadowCache() const;
@@ -71,9 +75,6 @@ public:
     void refreshAnimationSetting();
 
     static constexpr int periodMs = 11000;
-    // The fastest shadow moves some six pixels a second: at ten frames a second it still moves by
-    // less than a pixel a frame.
-    static constexpr int frameMs = 100;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -81,8 +82,21 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // A shadow as it is painted: at a whole pixel, with its kept image's blur, at the painter's
+    // opacity in 256ths. Two frames whose shadows paint alike look alike.
+    struct PaintedShadow {
+        QPoint offset;
+        qreal blur = 0.0;
+        QRgb colour = 0;
+        int opacity = 0;
+
+        bool operator==(const PaintedShadow &other) const = default;
+    };
+
     bool dark() const;
     void syncLoop();
+    void nextFrame();
+    QList<PaintedShadow> painted() const;
     std::chrono::milliseconds elapsed() const;
 
     QWidget *m_child = nullptr;
@@ -97,4 +111,7 @@ private:
     // The loop's time before the current run, and the clock when that run began.
     std::chrono::milliseconds m_before {0};
     std::chrono::milliseconds m_runSince {0};
+    // The loop's value at the frame shown: every paint until the next frame shows that one, so that
+    // a repaint of a part of it leaves no seam.
+    qreal m_frameValue = 0.0;
 };

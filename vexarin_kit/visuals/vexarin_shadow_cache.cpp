@@ -42,6 +42,24 @@ VexarinShadowCache::Shadow makeShadow(QSize size, qreal blur, QRgb colour)
 
 } // namespace
 
+QRect VexarinShadowCache::Shadow::visibleRect(qreal opacity) const
+{
+    // The blur is the product of two ramps, strongest through the middle: the middle row and column
+    // hold the strongest pixel of every column and row. Symmetric, so one side gives both.
+    const auto rim = [opacity](int n, const auto &alphaAt) {
+        int i = 0;
+        while (i < (n + 1) / 2 && alphaAt(i) * opacity < 0.5)
+            ++i;
+        return i;
+    };
+    const int w = image.width(), h = image.height();
+    const int left = rim(w, [this, h](int x) { return qAlpha(image.pixel(x, h / 2)); });
+    const int top = rim(h, [this, w](int y) { return qAlpha(image.pixel(w / 2, y)); });
+    if (left == (w + 1) / 2 || top == (h + 1) / 2)
+        return {};
+    return QRect(origin + QPoint(left, top), QSize(w - 2 * left, h - 2 * top));
+}
+
 qreal VexarinShadowCache::blurRadiusKey(qreal blur)
 {
     blur = std::max(blur, 0.0);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRgb>
 #include <QSize>
 
@@ -20,6 +21,10 @@ public:
     struct Shadow {
         QImage image;
         QPoint origin; // where the image's top left lies from the rectangle's top left
+
+        // Where the shadow drawn at this opacity leaves a mark (from the rectangle's top left): its
+        // faint rim rounds to nothing, and a frame need not repaint or blend it.
+        QRect visibleRect(qreal opacity) const;
     };
 
     // The shadow of a rectangle of this size, blurred by `blur` (a Gaussian whose standard
