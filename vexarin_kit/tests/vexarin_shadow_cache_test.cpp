@@ -58,3 +58,33 @@ TEST(VexarinShadowCacheTest, KeepsOneImagePerRadiusAndColourOfTheLastSize)
     EXPECT_EQ(cache.size(), 1);
     EXPECT_EQ(cache.made(), 6);
 }
+
+TEST(VexarinShadowCacheTest, TheVisibleRectHoldsEveryPixelThatShowsAtThatOpacity)
+{
+    VexarinShadowCache cache;
+    for (const qreal blur : {0.5, 18.0, 46.0}) {
+        const VexarinShadowCache::Shadow &shadow = cache.shadow(QSize(72, 72), blur, 0xFF30B5F8);
+        for (const qreal opacity : {0.05, 0.14, 0.26, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "blur " << blur << ", opacity " << opacity);
+            const QRect visible = shadow.visibleRect(opacity);
+            ASSERT_FALSE(visible.isEmpty());
+            bool edgeShows[4] = {};
+            for (int y = 0; y < shadow.image.height(); ++y) {
+                for (int x = 0; x < shadow.image.width(); ++x) {
+                    const QPoint at = shadow.origin + QPoint(x, y);
+                    const bool shows = qAlpha(shadow.image.pixel(x, y)) * opacity >= 0.5;
+                    if (shows && !visible.contains(at))
+                        FAIL() << "a pixel that shows lies outside, at " << at.x() << "," << at.y();
+                    edgeShows[0] |= shows && at.x() == visible.left();
+                    edgeShows[1] |= shows && at.x() == visible.right();
+                    edgeShows[2] |= shows && at.y() == visible.top();
+                    edgeShows[3] |= shows && at.y() == visible.bottom();
+                }
+            }
+            EXPECT_TRUE(edgeShows[0] && edgeShows[1] && edgeShows[2] && edgeShows[3]) << "no wider than it must be";
+            if (opacity < 1.0)
+                EXPECT_TRUE(shadow.visibleRect(1.0).contains(visible)) << "a fainter shadow shows less of its rim";
+        }
+    }
+    EXPECT_TRUE(cache.shadow(QSize(72, 72), 18, 0xFF30B5F8).visibleRect(0).isEmpty());
+}
