@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <random>
+
+#include <sys/socket.h>
 
 namespace devservice {
 
@@ -105,6 +108,13 @@ DevService::DevService()
 {
     // Stopping waits for idle kept-alive connections to time out; keep that wait short.
     m_server->set_keep_alive_timeout(1);
+    // The library's own options share the port (SO_REUSEPORT): a second stand-in would listen
+    // beside the first and take some of its program's requests. Only a socket of an earlier run
+    // that is still closing may be bound over.
+    m_server->set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     m_server->set_error_handler([](const httplib::Request &request, httplib::Response &response) {
         if (response.status == 404 && response.body.empty())
             response.set_content(notFoundBody(request), "application/json");
@@ -182,12 +192,16 @@ bool DevService::start(const std::string &host, int port)
     // Last, so that they only catch what no route matched: scripted answers and the 404.
     for (const char *method : {"GET", "POST", "PUT", "PATCH", "DELETE"})
         add(method, ".*", wrap(nullptr));
+    errno = 0;
     if (port == 0)
         m_port = m_server->bind_to_any_port(host);
     else
         m_port = m_server->bind_to_port(host, port) ? port : -1;
-    if (m_port <= 0)
+    if (m_port <= 0) {
+        // The library's last call was the bind that failed (closing the socket after it keeps errno).
+        m_portInUse = errno == EADDRINUSE;
         return false;
+    }
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // A stop before the server runs would be lost and leave the thread listening for ever.
     while (!m_server->is_running())

@@ -98,9 +98,11 @@ public:
     // Registers a route (a regular expression over the decoded path); before start only.
     void route(const std::string &method, const std::string &pattern, Handler handler);
 
-    // Listens on the host and port (0: a free one) and serves on its own thread. Returns false when
-    // it cannot listen.
+    // Listens on the host and port (0: a free one) and serves on its own thread. The port is its
+    // alone: no other socket listens on it beside this one. Returns false when it cannot listen;
+    // portInUse() then says whether that was because another socket holds the port.
     bool start(const std::string &host = "127.0.0.1", int port = 0);
+    bool portInUse() const { return m_portInUse; }
     // Stops serving; streams in progress end. Safe to call twice.
     void stop();
 
@@ -155,6 +157,7 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = 0;
+    bool m_portInUse = false;
     std::atomic<bool> m_stopping {false};
 
     mutable std::mutex m_mutex;

@@ -48,7 +48,10 @@ int main(int argc, char **argv)
     const auto routes = devservice::installServiceRoutes(service);
 
     if (!service.start(host, port)) {
-        std::cerr << "devservice: cannot listen on " << host << ":" << port << "\n";
+        if (service.portInUse())
+            std::cerr << "devservice: port " << port << " is in use\n";
+        else
+            std::cerr << "devservice: cannot listen on " << host << ":" << port << "\n";
         return 1;
     }
     std::cout << "devservice: listening on http://" << host << ":" << service.port() << std::endl;

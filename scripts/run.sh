@@ -44,8 +44,27 @@ launch() {
     }
     trap cleanup EXIT INT TERM
 
-    "$ROOT/build-run/devservice/devservice" --port "$PORT" &
+    # The stand-in takes its port alone. The program starts only once it listens: against another
+    # stand-in on the port, the program would be answered from that one's accounts.
+    local service_out first=
+    exec {service_out}< <(exec "$ROOT/build-run/devservice/devservice" --port "$PORT" 2>&1)
     service_pid=$!
+    IFS= read -r -u "$service_out" first || true
+    if [[ "$first" != "devservice: listening on "* ]]; then
+        { [ -z "$first" ] || echo "$first"; cat <&"$service_out"; } >&2
+        wait "$service_pid" 2>/dev/null || true
+        service_pid=
+        if [[ "$first" == *" is in use" ]]; then
+            echo "run.sh: port $PORT is in use (another stand-in?); stopping. LUMAROQ_DEVSERVICE_PORT chooses another." >&2
+        else
+            echo "run.sh: the stand-in service did not start; stopping." >&2
+        fi
+        exit 1
+    fi
+    echo "$first"
+    # The rest of its log goes on to this terminal.
+    cat <&"$service_out" &
+    exec {service_out}<&-
 
     # Read aloud speaks through the speech daemon: where none runs, one runs for the program, in the
     # foreground so that its pid is ours to end, and without ending itself while no one speaks.

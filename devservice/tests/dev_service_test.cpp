@@ -300,3 +300,33 @@ TEST(DevServiceTest, DeviceEndpointsAcceptOnlyTheDevicesOwnToken)
     EXPECT_EQ(s.get(calls, user)->status, 401) << "the account's token is not the device's";
     EXPECT_EQ(s.get("/api/assistant/me", device)->status, 401) << "the device's token opens only the device link";
 }
+
+TEST(DevServiceTest, TakesItsPortAlone)
+{
+    DevService first;
+    first.route("GET", "/api/who", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content("first", "text/plain");
+    });
+    ASSERT_TRUE(first.start());
+    const int port = first.port();
+
+    // A second stand-in on the same port would otherwise share it and answer some of the first's requests.
+    DevService second;
+    second.route("GET", "/api/who", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content("second", "text/plain");
+    });
+    EXPECT_FALSE(second.start("127.0.0.1", port));
+    EXPECT_TRUE(second.portInUse());
+    for (int i = 0; i < 20; ++i) {
+        httplib::Client client("127.0.0.1", port);
+        const auto response = client.Get("/api/who");
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->body, "first");
+    }
+
+    // Once the first has stopped, the port is free again at once.
+    first.stop();
+    DevService again;
+    EXPECT_TRUE(again.start("127.0.0.1", port));
+    EXPECT_FALSE(again.portInUse());
+}

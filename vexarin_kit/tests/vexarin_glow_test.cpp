@@ -3,10 +3,43 @@
 #include "testing/async_test.h"
 
 #include <QLabel>
+#include <QPaintEvent>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
+
+using namespace std::chrono_literals;
+
+// A clock the test moves by hand.
+struct TestClock {
+    std::chrono::milliseconds now {1000};
+
+    VexarinGlow::Options options(bool *disabled = nullptr, int frameMs = 100)
+    {
+        return {.animationsDisabled = [disabled] { return disabled && *disabled; },
+                .clock = [this] { return now; },
+                .frameMs = frameMs};
+    }
+};
+
+// Counts a widget's paint events and where they painted.
+struct PaintWatch : QObject {
+    int paints = 0;
+    QRect painted;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted |= static_cast<QPaintEvent *>(event)->rect();
+        }
+        return false;
+    }
+};
 
 struct Numbers {
     qreal x, y, blur, opacity;
@@ -76,21 +109,27 @@ TEST(VexarinGlowTest, BaseShadowAndOpacityBounds)
 TEST(VexarinGlowTest, RunsOnlyWhileShownAndAllowed)
 {
     bool disabled = true;
-    VexarinGlow glow(new QLabel(QStringLiteral("mark")), nullptr, [&disabled] { return disabled; });
+    TestClock clock;
+    VexarinGlow glow(new QLabel(QStringLiteral("mark")), nullptr, clock.options(&disabled));
     glow.resize(80, 80);
     EXPECT_FALSE(glow.animating());
 
     // Disabled: shown, yet still, at keyframe 0.
     glow.show();
-    lumaroq::test::spin(std::chrono::milliseconds(50));
+    clock.now += 2000ms;
     EXPECT_FALSE(glow.animating());
+    EXPECT_EQ(glow.value(), 0);
     EXPECT_EQ(glow.currentShadows(), VexarinGlow::shadowsAt(0, false));
 
     // Turning animations on starts the loop once the setting is read again.
     disabled = false;
     glow.refreshAnimationSetting();
     EXPECT_TRUE(glow.animating());
-    ASSERT_TRUE(lumaroq::test::spinUntil([&] { return glow.value() > 0; }, std::chrono::seconds(20)));
+    clock.now += std::chrono::milliseconds(VexarinGlow::periodMs / 3);
+    EXPECT_DOUBLE_EQ(glow.value(), (VexarinGlow::periodMs / 3) / double(VexarinGlow::periodMs));
+    // One loop on, it stands where it stood: the loop starts again at 0.
+    clock.now += std::chrono::milliseconds(VexarinGlow::periodMs);
+    EXPECT_DOUBLE_EQ(glow.value(), (VexarinGlow::periodMs / 3) / double(VexarinGlow::periodMs));
 
     // Off again: it stops and rests at keyframe 0.
     disabled = true;
@@ -98,11 +137,117 @@ TEST(VexarinGlowTest, RunsOnlyWhileShownAndAllowed)
     EXPECT_FALSE(glow.animating());
     EXPECT_EQ(glow.currentShadows(), VexarinGlow::shadowsAt(0, false));
 
-    // Hidden, it does not tick even when allowed.
+    // Hidden, it does not run even when allowed.
     disabled = false;
     glow.hide();
     glow.refreshAnimationSetting();
     EXPECT_FALSE(glow.animating());
     glow.show();
     EXPECT_TRUE(glow.animating());
+}
+
+TEST(VexarinGlowTest, PausesWhileItsWindowIsHiddenOrMinimisedAndGoesOnWhereItStood)
+{
+    TestClock clock;
+    QWidget window;
+    window.resize(300, 300);
+    auto *glow = new VexarinGlow(new QLabel(QStringLiteral("mark")), &window, clock.options());
+    glow->setGeometry(110, 110, 72, 72);
+    window.show();
+    ASSERT_TRUE(glow->animating());
+    clock.now += 1000ms;
+    int stoodMs = 1000;
+    const auto at = [](int ms) { return ms / double(VexarinGlow::periodMs); };
+    EXPECT_DOUBLE_EQ(glow->value(), at(stoodMs));
+
+    struct Case {
+        const char *why;
+        void (QWidget::*away)();
+    };
+    const Case cases[] = {
+        {"minimised: the window still counts as visible, but nothing of it is seen", &QWidget::showMinimized},
+        {"hidden, as a window closed to the tray is", &QWidget::hide},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        (window.*c.away)();
+        EXPECT_FALSE(glow->animating()) << "no timer runs for a glow that cannot be seen";
+        clock.now += 5000ms;
+        EXPECT_DOUBLE_EQ(glow->value(), at(stoodMs));
+
+        window.showNormal();
+        ASSERT_TRUE(lumaroq::test::spinUntil([&] { return glow->animating(); }, 10s));
+        EXPECT_DOUBLE_EQ(glow->value(), at(stoodMs)) << "it goes on from where it stood, without a jump";
+        clock.now += 500ms;
+        stoodMs += 500;
+        EXPECT_DOUBLE_EQ(glow->value(), at(stoodMs));
+    }
+}
+
+TEST(VexarinGlowTest, BlursEachRadiusOnceNotOnEveryFrame)
+{
+    TestClock clock;
+    QWidget window;
+    window.resize(300, 300);
+    // Frames come quickly, so that the test steps through the loop at its own pace.
+    auto *glow = new VexarinGlow(new QLabel(QStringLiteral("mark")), &window, clock.options(nullptr, 1));
+    glow->setGeometry(110, 110, 72, 72);
+    window.show();
+
+    // The images one loop needs: one for each rounded radius and colour the shadows pass through.
+    constexpr int stepMs = 100;
+    constexpr int steps = VexarinGlow::periodMs / stepMs;
+    QSet<QPair<qreal, QRgb>> needed;
+    for (int step = 0; step < steps; ++step)
+        for (const VexarinShadow &s : VexarinGlow::shadowsAt(step / double(steps), false))
+            needed.insert({VexarinShadowCache::blurRadiusKey(s.blur), s.color.rgb()});
+    ASSERT_GT(needed.size(), 10) << "the radii move over the loop";
+
+    const auto drawLoop = [&] {
+        for (int step = 1; step <= steps; ++step) {
+            clock.now += std::chrono::milliseconds(stepMs);
+            const auto expected = VexarinGlow::shadowsAt(step % steps / double(steps), false);
+            ASSERT_TRUE(lumaroq::test::spinUntil([&] { return glow->currentShadows() == expected; }, 10s));
+            (void)window.grab();
+        }
+    };
+    drawLoop();
+    EXPECT_EQ(glow->shadowCache().made(), needed.size()) << "a frame draws kept images";
+    drawLoop();
+    EXPECT_EQ(glow->shadowCache().made(), needed.size()) << "a second loop makes none";
+}
+
+TEST(VexarinGlowTest, AFrameRepaintsOnlyWhereAShadowChanged)
+{
+    TestClock clock;
+    QWidget window;
+    window.resize(400, 400);
+    auto *glow = new VexarinGlow(new QLabel(QStringLiteral("mark")), &window, clock.options(nullptr, 5));
+    glow->setGeometry(110, 110, 72, 72);
+    // Well within what the shadows could reach in the brightest case, but below where they show: the
+    // empty home's composer sits so under the mark.
+    auto *below = new QLabel(QStringLiteral("below"), &window);
+    below->setGeometry(60, glow->geometry().bottom() + 85, 200, 30);
+    window.show();
+    ASSERT_TRUE(lumaroq::test::spinUntil([&] { return below->isVisible(); }, 10s));
+    lumaroq::test::spin(200ms); // the first paint of everything
+
+    PaintWatch windowPaints, belowPaints;
+    window.installEventFilter(&windowPaints);
+    below->installEventFilter(&belowPaints);
+
+    // The clock stands: frames come, but none changes the picture.
+    lumaroq::test::spin(300ms);
+    EXPECT_EQ(windowPaints.paints, 0) << "a frame like the last paints nothing";
+
+    // The clock moves: frames repaint where the shadows show, and nothing else.
+    ASSERT_TRUE(lumaroq::test::spinUntil([&] {
+        clock.now += 100ms;
+        lumaroq::test::spin(10ms);
+        return windowPaints.paints >= 10;
+    }, 20s)) << "frames come while the glow is shown";
+    EXPECT_EQ(belowPaints.paints, 0);
+    EXPECT_TRUE(glow->geometry().adjusted(-70, -70, 70, 80).contains(windowPaints.painted))
+        << "painted " << windowPaints.painted.x() << "," << windowPaints.painted.y() << " "
+        << windowPaints.painted.width() << "x" << windowPaints.painted.height();
 }

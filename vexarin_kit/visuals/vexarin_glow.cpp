@@ -3,14 +3,15 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsEffect>
-#include <QImage>
 #include <QPainter>
+#include <QRegion>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -26,40 +27,9 @@ constexpr QRgb glowColour = 0xFF30B5F8;
 // The farthest any shadow reaches past the child: offset plus three standard deviations of blur.
 constexpr qreal maxReach = 24 + 3 * 46 / 2.0 + 2;
 
-// A blurred copy of a rectangle's coverage, computed exactly: a Gaussian blur of a box is the
-// product of two one-dimensional error-function ramps.
-QImage shadowImage(const QSizeF &size, qreal blur, const QColor &colour, QPointF *origin)
+std::chrono::milliseconds steadyNow()
 {
-    const qreal sigma = blur / 2.0;
-    const qreal pad = std::ceil(3.0 * sigma) + 1.0;
-    const int w = int(std::ceil(size.width() + 2 * pad));
-    const int h = int(std::ceil(size.height() + 2 * pad));
-    *origin = QPointF(-pad, -pad);
-    QImage image(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32_Premultiplied);
-    const auto ramp = [sigma, pad](int n, qreal extent) {
-        std::vector<qreal> out(size_t(std::max(n, 1)));
-        for (int i = 0; i < n; ++i) {
-            const qreal x = i + 0.5 - pad;
-            if (sigma <= 0.0) {
-                out[size_t(i)] = (x >= 0 && x <= extent) ? 1.0 : 0.0;
-                continue;
-            }
-            const qreal k = 1.0 / (sigma * std::sqrt(2.0));
-            out[size_t(i)] = 0.5 * (std::erf(x * k) - std::erf((x - extent) * k));
-        }
-        return out;
-    };
-    const auto fx = ramp(w, size.width());
-    const auto fy = ramp(h, size.height());
-    const qreal alpha = colour.alphaF();
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const qreal a = std::clamp(alpha * fx[size_t(x)] * fy[size_t(y)], 0.0, 1.0);
-            line[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), int(std::lround(a * 255))));
-        }
-    }
-    return image;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
 } // namespace
@@ -75,20 +45,37 @@ public:
         return rect.adjusted(-maxReach, -maxReach, maxReach, maxReach);
     }
 
+    const VexarinShadowCache &cache() const { return m_cache; }
+
+    // Where a shadow leaves a mark, in the glow's coordinates.
+    QRect reach(const PaintedShadow &shadow)
+    {
+        return m_cache.shadow(m_glow->size(), shadow.blur, shadow.colour)
+            .visibleRect(shadow.opacity / 256.0)
+            .translated(shadow.offset);
+    }
+
 protected:
     void draw(QPainter *painter) override
     {
         const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
-        for (const VexarinShadow &s : m_glow->currentShadows()) {
-            QPointF origin;
-            const QImage image = shadowImage(box.size(), s.blur, s.color, &origin);
-            painter->drawImage(box.topLeft() + s.offset + origin, image);
+        const qreal opacity = painter->opacity();
+        for (const PaintedShadow &s : m_glow->painted()) {
+            const VexarinShadowCache::Shadow &shadow = m_cache.shadow(box.size().toSize(), s.blur, s.colour);
+            const QRect visible = shadow.visibleRect(s.opacity / 256.0);
+            if (visible.isEmpty())
+                continue;
+            painter->setOpacity(opacity * s.opacity / 256.0);
+            painter->drawImage(box.topLeft() + QPointF(s.offset + visible.topLeft()), shadow.image,
+                               QRectF(visible.translated(-shadow.origin)));
         }
+        painter->setOpacity(opacity);
         drawSource(painter);
     }
 
 private:
     VexarinGlow *m_glow;
+    VexarinShadowCache m_cache;
 };
 
 bool VexarinGlow::platformAnimationsDisabled()
@@ -102,33 +89,29 @@ bool VexarinGlow::platformAnimationsDisabled()
 #endif
 }
 
-VexarinGlow::VexarinGlow(QWidget *child, QWidget *parent, std::function<bool()> animationsDisabled)
-    : QWidget(parent), m_child(child), m_disabledSource(std::move(animationsDisabled))
+VexarinGlow::VexarinGlow(QWidget *child, QWidget *parent, Options options)
+    : QWidget(parent), m_child(child),
+      m_disabledSource(options.animationsDisabled ? std::move(options.animationsDisabled)
+                                                  : std::function<bool()>(&VexarinGlow::platformAnimationsDisabled)),
+      m_clock(options.clock ? std::move(options.clock) : Options::Clock(&steadyNow))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (m_child)
         layout->addWidget(m_child);
 
-    m_loop = new QVariantAnimation(this);
-    m_loop->setStartValue(0.0);
-    m_loop->setEndValue(1.0);
-    m_loop->setDuration(periodMs);
-    m_loop->setLoopCount(-1);
-    connect(m_loop, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_value = v.toReal();
-        // Only the shadows move; the child is not laid out or rebuilt again.
-        m_effect->update();
-    });
+    m_frames = new QTimer(this);
+    m_frames->setInterval(options.frameMs);
+    connect(m_frames, &QTimer::timeout, this, &VexarinGlow::nextFrame);
 
     m_effect = new Effect(this);
     setGraphicsEffect(m_effect);
-    m_disabled = m_disabledSource ? m_disabledSource() : false;
+    m_disabled = m_disabledSource();
 }
 
 VexarinGlow::~VexarinGlow()
 {
-    m_loop->stop();
+    m_frames->stop();
 }
 
 QList<VexarinShadow> VexarinGlow::shadowsAt(qreal v, bool dark)
@@ -164,33 +147,83 @@ QList<VexarinShadow> VexarinGlow::shadowsAt(qreal v, bool dark)
     return shadows;
 }
 
+std::chrono::milliseconds VexarinGlow::elapsed() const
+{
+    return animating() ? m_before + (m_clock() - m_runSince) : m_before;
+}
+
+qreal VexarinGlow::value() const
+{
+    return qreal(elapsed().count() % periodMs) / periodMs;
+}
+
 QList<VexarinShadow> VexarinGlow::currentShadows() const
 {
-    return shadowsAt(m_disabled ? 0.0 : m_value, dark());
+    return shadowsAt(m_disabled ? 0.0 : m_frameValue, dark());
+}
+
+QList<VexarinGlow::PaintedShadow> VexarinGlow::painted() const
+{
+    QList<PaintedShadow> shadows;
+    for (const VexarinShadow &s : currentShadows())
+        shadows.append({.offset = s.offset.toPoint(),
+                        .blur = VexarinShadowCache::blurRadiusKey(s.blur),
+                        .colour = s.color.rgb(),
+                        .opacity = qRound(s.color.alphaF() * 256)});
+    return shadows;
+}
+
+void VexarinGlow::nextFrame()
+{
+    const QList<PaintedShadow> before = painted();
+    m_frameValue = value();
+    const QList<PaintedShadow> after = painted();
+    QRegion changed;
+    for (qsizetype i = 0; i < after.size(); ++i)
+        if (before[i] != after[i])
+            changed += m_effect->reach(before[i]) | m_effect->reach(after[i]);
+    if (changed.isEmpty())
+        return;
+    // Only the shadows move; the child is not laid out or rebuilt again. The glow's own update would
+    // repaint all that the effect could ever reach: the parent repaints what changed.
+    if (QWidget *parent = parentWidget())
+        parent->update(changed.translated(pos()));
+    else
+        m_effect->update();
 }
 
 bool VexarinGlow::animating() const
 {
-    return m_loop->state() == QAbstractAnimation::Running;
+    return m_frames->isActive();
+}
+
+const VexarinShadowCache &VexarinGlow::shadowCache() const
+{
+    return m_effect->cache();
 }
 
 void VexarinGlow::refreshAnimationSetting()
 {
-    m_disabled = m_disabledSource ? m_disabledSource() : false;
+    m_disabled = m_disabledSource();
     syncLoop();
+    m_frameValue = value();
     m_effect->update();
 }
 
 void VexarinGlow::syncLoop()
 {
-    const bool wanted = !m_disabled && isVisible();
-    if (wanted && m_loop->state() != QAbstractAnimation::Running) {
-        m_loop->start();
-    } else if (!wanted && m_loop->state() != QAbstractAnimation::Stopped) {
-        m_loop->stop();
-        if (m_disabled)
-            m_value = 0.0;
+    const bool wanted = !m_disabled && m_shown;
+    if (wanted && !animating()) {
+        m_runSince = m_clock();
+        m_frames->start();
+    } else if (!wanted && animating()) {
+        m_before = elapsed();
+        m_frames->stop();
     }
+    if (m_disabled)
+        m_before = std::chrono::milliseconds(0);
+    // Kept within one loop, so that a glow shown for weeks counts from a small number.
+    m_before %= periodMs;
 }
 
 bool VexarinGlow::dark() const
@@ -201,12 +234,14 @@ bool VexarinGlow::dark() const
 void VexarinGlow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_shown = true;
     refreshAnimationSetting();
 }
 
 void VexarinGlow::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    m_shown = false;
     syncLoop();
 }
 
