@@ -1,0 +1,147 @@
+// What a new user's walk through the program meets, each through the program's own start-up: the Undo offers.
+#include "vexarin_ai/tests/program/program_fixture.h"
+
+#include "vexarin_ai/features/conversations/conversation_rows_view.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <functional>
+#include <mutex>
+
+namespace lumaroq::test {
+namespace {
+
+const QString password = QStringLiteral("correct horse 1952");
+
+struct ProgramWalkTest : ProgramFixture {
+    // Waits for the chat to be idle again: Send offered in place of Stop, and no approval waiting.
+    bool idle()
+    {
+        return spinUntil([&] {
+            return find(QStringLiteral("send")) && !find(QStringLiteral("stop"))
+                   && !find(QStringLiteral("approval-card"));
+        }, 30s);
+    }
+
+    // How long the Undo offer that act brings stands on the screen: from the first paint of the snack bar with that
+    // text to its going, which must be by itself (a snack bar of another text in its place fails the test).
+    std::chrono::milliseconds offeredFor(const QString &text, const std::function<void()> &act)
+    {
+        QWidget *host = window->findChild<QWidget *>(QStringLiteral("snack-bar"));
+        EXPECT_TRUE(host);
+        if (!host)
+            return {};
+        struct Watch : QObject {
+            QString text;
+            QWidget *host = nullptr;
+            QElapsedTimer clock;
+            qint64 painted = -1, hidden = -1;
+            QStringList others;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                const auto *label = host->findChild<QLabel *>(QStringLiteral("snack-bar-text"));
+                const QString shown = label ? label->text() : QString();
+                if (e->type() == QEvent::Paint && painted < 0 && shown == text)
+                    painted = clock.elapsed();
+                else if (e->type() == QEvent::Paint && painted >= 0 && shown != text && !others.contains(shown))
+                    others.append(shown);
+                else if (e->type() == QEvent::Hide && painted >= 0 && hidden < 0)
+                    hidden = clock.elapsed();
+                return false;
+            }
+        } watch;
+        watch.text = text;
+        watch.host = host;
+        watch.clock.start();
+        host->installEventFilter(&watch);
+        act();
+        const bool ended = spinUntil([&] { return watch.hidden >= 0 || !watch.others.isEmpty(); }, 30s);
+        host->removeEventFilter(&watch);
+        EXPECT_TRUE(ended) << "the offer \"" << text.toStdString() << "\" went";
+        EXPECT_TRUE(watch.others.isEmpty()) << "\"" << watch.others.value(0).toStdString() << "\" took its place";
+        return std::chrono::milliseconds(watch.hidden - watch.painted);
+    }
+
+    // Chooses an entry of a library row's menu, as the pointer does: over the row, then its menu button.
+    void chooseInRowMenu(const QString &id, const QString &entry)
+    {
+        auto *view = find<ConversationRowsView>(QStringLiteral("conversation-rows"));
+        ASSERT_TRUE(view);
+        const QRect button = view->menuButtonRect(id);
+        QMouseEvent move(QEvent::MouseMove, QPointF(button.center()), view->mapToGlobal(QPointF(button.center())),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+        QTest::mouseClick(view, Qt::LeftButton, {}, button.center());
+        QMenu *menu = view->menu();
+        ASSERT_TRUE(menu);
+        QAction *action = menu->findChild<QAction *>(entry);
+        ASSERT_TRUE(action) << entry.toStdString();
+        action->trigger();
+    }
+
+    // The id of the stand-in's conversation of that title, or of its newest one.
+    QString conversationId(const std::string &title = {})
+    {
+        std::lock_guard guard(service.stateMutex());
+        const auto &all = routes.assistant->conversations;
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (title.empty() || (*it)["title"] == title)
+                return QString::number((*it)["id"].get<long long>());
+        return {};
+    }
+
+    // A conversation with one exchange in the stand-in's store.
+    void seedConversation(const std::string &title)
+    {
+        std::lock_guard guard(service.stateMutex());
+        auto &store = *routes.assistant;
+        const long long id = store.nextId++;
+        store.conversations.push_back({{"id", id}, {"title", title}, {"project_id", nullptr}, {"model", "auto"},
+                                       {"pinned", false}, {"archived", false},
+                                       {"last_message_at", "2026-12-01T10:00:00.000Z"},
+                                       {"messages", devservice::AssistantStore::Json::array()}});
+    }
+
+};
+
+} // namespace
+
+// Archive, delete and a note's delete offer Undo for 5 seconds: the offer stands that long on the screen, whatever the
+// window does as the row goes (here the open conversation is archived, and the chat behind the offer is rebuilt).
+TEST_F(ProgramWalkTest, EveryUndoOfferStandsOnTheScreenForItsFiveSeconds)
+{
+    constexpr auto promised = std::chrono::milliseconds(5000);
+    seedConversation("Trip plans");
+    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), password));
+    ask(QStringLiteral("Tell me about compound interest"));
+    ASSERT_TRUE(waitForReceipt());
+    ASSERT_TRUE(idle());
+    const QString open = conversationId();
+    const QString trip = conversationId("Trip plans");
+    auto *rows = find<ConversationRowsView>(QStringLiteral("conversation-rows"));
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(spinUntil([&] { return rows->isShown(open) && rows->isShown(trip); }));
+
+    EXPECT_GE(offeredFor(QStringLiteral("Conversation archived"),
+                         [&] { chooseInRowMenu(open, QStringLiteral("conversation-action-archive")); }),
+              promised);
+    EXPECT_GE(offeredFor(QStringLiteral("Conversation deleted"),
+                         [&] { chooseInRowMenu(trip, QStringLiteral("conversation-action-delete")); }),
+              promised);
+
+    {
+        std::lock_guard guard(service.stateMutex());
+        routes.assistant->memories.push_back({{"id", "mem-kept"}, {"text", "Prefers short answers"}});
+    }
+    ASSERT_TRUE(click(QStringLiteral("sidebar-settings")));
+    ASSERT_TRUE(click(QStringLiteral("settings-nav-assistant")));
+    ASSERT_TRUE(waitFor(QStringLiteral("memory-delete-mem-kept")));
+    EXPECT_GE(offeredFor(QStringLiteral("Note deleted"), [&] { click(QStringLiteral("memory-delete-mem-kept")); }),
+              promised);
+}
+
+} // namespace lumaroq::test
