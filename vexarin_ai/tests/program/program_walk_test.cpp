@@ -1,4 +1,5 @@
-// What a new user's walk through the program meets, each through the program's own start-up: the Undo offers.
+// What a new user's walk through the program meets, each through the program's own start-up: the end of the program
+// when its window closes after a long session, and the Undo offers.
 #include "vexarin_ai/tests/program/program_fixture.h"
 
 #include "vexarin_ai/features/conversations/conversation_rows_view.h"
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTimer>
 
 #include <functional>
 #include <mutex>
@@ -25,6 +28,31 @@ struct ProgramWalkTest : ProgramFixture {
             return find(QStringLiteral("send")) && !find(QStringLiteral("stop"))
                    && !find(QStringLiteral("approval-card"));
         }, 30s);
+    }
+
+    // A question typed and sent once the chat takes one.
+    void askWhenReady(const QString &question)
+    {
+        auto *input = waitFor<QPlainTextEdit>(QStringLiteral("composer-input"));
+        ASSERT_TRUE(input);
+        input->setFocus();
+        QTest::keyClicks(input, question);
+        QAbstractButton *send = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            send = find<QAbstractButton>(QStringLiteral("send"));
+            return send && send->isEnabled();
+        }, 30s));
+        QTest::mouseClick(send, Qt::LeftButton, {}, send->rect().center());
+    }
+
+    // Every visible button of that key, in the order of the window's tree.
+    QList<QAbstractButton *> buttons(const QString &key) const
+    {
+        QList<QAbstractButton *> found;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>(key))
+            if (b->isVisible())
+                found.append(b);
+        return found;
     }
 
     // How long the Undo offer that act brings stands on the screen: from the first paint of the snack bar with that
@@ -106,9 +134,85 @@ struct ProgramWalkTest : ProgramFixture {
                                        {"messages", devservice::AssistantStore::Json::array()}});
     }
 
+    // Closes the window as its close button does and runs the application's event loop as the program does; true
+    // when the loop ended by itself within the limit.
+    bool closeEndsTheProgram(std::chrono::milliseconds limit = 20s)
+    {
+        QTimer::singleShot(0, window, [this] { window->close(); });
+        bool gaveUp = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            gaveUp = true;
+            QCoreApplication::exit(3);
+        });
+        guard.start(limit);
+        const int code = QCoreApplication::exec();
+        return !gaveUp && code == 0;
+    }
 };
 
+// The program started in the session's language given, read at its start as a user of that language starts it.
+struct ProgramInLanguageTest : ProgramWalkTest, ::testing::WithParamInterface<const char *> {
+    QByteArray language;
+
+    void SetUp() override
+    {
+        language = qgetenv("LANGUAGE");
+        qputenv("LANGUAGE", GetParam());
+        ProgramWalkTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ProgramWalkTest::TearDown();
+        qputenv("LANGUAGE", language);
+    }
+};
+
+struct ProgramClosingTest : ProgramInLanguageTest {};
+
 } // namespace
+
+TEST_P(ProgramClosingTest, ClosingTheWindowAfterALongWalkEndsTheProgram)
+{
+    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), password));
+
+    // A tool call denied.
+    ask(QStringLiteral("/approval"));
+    ASSERT_TRUE(waitFor(QStringLiteral("approval-card"), 30s));
+    QAbstractButton *reject = nullptr;
+    // Once the card is laid out: a press meets the button only where it stands.
+    ASSERT_TRUE(spinUntil([&] {
+        reject = find<QAbstractButton>(QStringLiteral("approval-reject"));
+        return reject && reject->isEnabled() && reject->width() > 20 && reject->height() > 20;
+    }));
+    QTest::mouseClick(reject, Qt::LeftButton, {}, reject->rect().center());
+    ASSERT_TRUE(idle());
+
+    // The page, the picture and the diagram, each in the side panel's preview.
+    askWhenReady(QStringLiteral("/preview"));
+    ASSERT_TRUE(idle());
+    QList<QAbstractButton *> previews;
+    ASSERT_TRUE(spinUntil([&] { return (previews = buttons(QStringLiteral("preview-code"))).size() == 3; }, 20s));
+    for (int i = 0; i < 3; ++i) {
+        previews = buttons(QStringLiteral("preview-code"));
+        ASSERT_EQ(previews.size(), 3);
+        QTest::mouseClick(previews[i], Qt::LeftButton, {}, previews[i]->rect().center());
+        ASSERT_TRUE(waitFor(QStringLiteral("panel-preview"), 20s)) << "preview " << i;
+        spin(300ms);
+    }
+
+    ASSERT_TRUE(click(QStringLiteral("sidebar-settings")));
+    ASSERT_TRUE(click(QStringLiteral("settings-nav-desktopBridge")));
+    spin(500ms);
+
+    EXPECT_TRUE(closeEndsTheProgram()) << "the program went on running with its window gone";
+    EXPECT_FALSE(startedProgram());
+}
+
+INSTANTIATE_TEST_SUITE_P(German, ProgramClosingTest, ::testing::Values("de"),
+                         [](const auto &info) { return std::string(info.param); });
 
 // Archive, delete and a note's delete offer Undo for 5 seconds: the offer stands that long on the screen, whatever the
 // window does as the row goes (here the open conversation is archived, and the chat behind the offer is rebuilt).
