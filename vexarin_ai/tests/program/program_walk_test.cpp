@@ -1,16 +1,21 @@
 // What a new user's walk through the program meets, each through the program's own start-up: the end of the program
-// when its window closes after a long session, and the Undo offers.
+// when its window closes after a long session, the addresses no application could open, and the Undo offers.
 #include "vexarin_ai/tests/program/program_fixture.h"
 
 #include "vexarin_ai/features/conversations/conversation_rows_view.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <mutex>
@@ -246,6 +251,61 @@ TEST_F(ProgramWalkTest, EveryUndoOfferStandsOnTheScreenForItsFiveSeconds)
     ASSERT_TRUE(waitFor(QStringLiteral("memory-delete-mem-kept")));
     EXPECT_GE(offeredFor(QStringLiteral("Note deleted"), [&] { click(QStringLiteral("memory-delete-mem-kept")); }),
               promised);
+}
+
+// The system has an opener that opens nothing (no browser behind it): Connect and the preview's Open in browser say
+// that no application opened the address, and offer it to copy, rather than saying the browser has it.
+TEST_F(ProgramWalkTest, AnAddressNoApplicationOpenedIsSaidWithTheOfferToCopyIt)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString asked = bin.filePath(QStringLiteral("asked"));
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nexit 3\n").arg(asked).toLocal8Bit());
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct Path {
+        QByteArray was = qgetenv("PATH");
+        ~Path() { qputenv("PATH", was); }
+    } path;
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path.was);
+    const auto askedOf = [&] {
+        QFile file(asked);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+    const QString notOpened = QStringLiteral("No application could open this address. Copy it and open it yourself.");
+    const auto saysNotOpened = [&] {
+        QLabel *text = nullptr;
+        return spinUntil([&] {
+            text = find<QLabel>(QStringLiteral("snack-bar-text"));
+            return text && text->text() == notOpened;
+        });
+    };
+    const auto copies = [&](const QString &address) {
+        ASSERT_TRUE(click(QStringLiteral("snack-bar-action")));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    };
+
+    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), password));
+    ask(QStringLiteral("/preview"));
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(click(QStringLiteral("preview-code")));
+    ASSERT_TRUE(click(QStringLiteral("panel-browser")));
+    ASSERT_TRUE(saysNotOpened()) << "the preview's Open in browser";
+    ASSERT_EQ(askedOf().size(), 1);
+    const QString page = askedOf().first();
+    EXPECT_TRUE(QFile::exists(page)) << "the page is there to open";
+    copies(QUrl::fromLocalFile(page).toString());
+
+    ASSERT_TRUE(click(QStringLiteral("sidebar-connections")));
+    ASSERT_TRUE(click(QStringLiteral("connection-connect-drive")));
+    ASSERT_TRUE(saysNotOpened()) << "Connect";
+    ASSERT_EQ(askedOf().size(), 2);
+    const QString connect = askedOf().last();
+    EXPECT_TRUE(connect.endsWith(QStringLiteral("/connect/drive"))) << connect.toStdString();
+    copies(connect);
 }
 
 } // namespace lumaroq::test
