@@ -68,7 +68,7 @@ struct Backend {
             nullptr, [] { return std::optional<QString>(QStringLiteral("en")); }, nullptr,
             AppServices::Options {.site = QString::fromStdString(service.baseUrl()),
                                   .storage = std::make_shared<InMemorySecureStorage>(),
-                                  .launchUrl = [](const QUrl &) { return true; }});
+                                  .launchUrl = [](QUrl) -> QCoro::Task<bool> { co_return true; }});
         (void)services->session().signIn(makeVexarinCredential(
             {QStringLiteral("bench-token"), QStringLiteral("bench"), std::nullopt, std::nullopt}));
     }

@@ -31,7 +31,7 @@ public:
             desktop, [] { return std::optional<QString>(QStringLiteral("en")); }, updater,
             AppServices::Options {.site = QString::fromStdString(m_service.baseUrl()),
                                   .storage = std::make_shared<InMemorySecureStorage>(),
-                                  .launchUrl = [](const QUrl &) { return true; }});
+                                  .launchUrl = [](QUrl) -> QCoro::Task<bool> { co_return true; }});
         auto credential = makeVexarinCredential({QStringLiteral("gallery-token"), QStringLiteral("gallery"),
                                                  std::nullopt, std::nullopt});
         (void)m_services->session().signIn(credential);

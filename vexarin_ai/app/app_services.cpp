@@ -6,9 +6,12 @@
 #include "vexarin_ai/ui/external_link.h"
 #include "vexarin_ai/ui/product_mark.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
+#include "vexarin_ai/l10n/app_strings.h"
+#include "vexarin_ai/ui/not_opened_notice.h"
 #include "platform/secure_storage/secure_storage.h"
+#include "platform/url_launcher/url_launcher.h"
 
-#include <QDesktopServices>
+#include <QLocale>
 #include <QUrlQuery>
 
 namespace lumaroq {
@@ -30,8 +33,9 @@ AppServices::AppServices(DesktopController *desktop, VexarinLanguageCallback lan
 {
     // 1. The observable values start empty and the theme as the system's; the opener comes first
     // because the account configuration hands it on.
-    m_launchUrl = options.launchUrl ? std::move(options.launchUrl)
-                                    : [](const QUrl &uri) { return QDesktopServices::openUrl(uri); };
+    m_launchUrl = options.launchUrl;
+    if (!m_launchUrl)
+        m_launchUrl = lumaroq::launchUrl;
     // 2.
     m_site = options.site.isEmpty() ? QStringLiteral(LUMAROQ_SERVICE_BASE_URL) : options.site;
     while (m_site.endsWith(QLatin1Char('/')))
@@ -102,7 +106,22 @@ void AppServices::setNavigator(VexarinNavigator *navigator)
 
 QCoro::Task<bool> AppServices::openExternal(QUrl uri)
 {
-    co_return lumaroq::openExternal(uri, m_launchUrl);
+    QPointer<AppServices> self(this);
+    // The rule decides what goes (and logs what it refuses); the launcher, which answers later, opens it.
+    std::optional<QUrl> target;
+    lumaroq::openExternal(uri, [&target](const QUrl &allowed) {
+        target = allowed;
+        return true;
+    });
+    bool opened = false;
+    if (target) {
+        auto launching = m_launchUrl(*target);
+        opened = co_await std::move(launching);
+    }
+    // Nobody else would say it: a page that waits for the browser would wait for nothing.
+    if (target && !opened && self && self->m_navigator)
+        tellNotOpened(self->m_navigator, AppStrings::forLocale(QLocale()), *target);
+    co_return opened;
 }
 
 void AppServices::clearPasswordReset()

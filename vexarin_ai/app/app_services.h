@@ -59,8 +59,8 @@ struct AppServicesOptions {
     QString site;
     // None: the platform's secure store.
     std::shared_ptr<VexarinSecureStorageBackend> storage;
-    // Opens a URL in the default browser; true when it was launched. None: QDesktopServices.
-    std::function<bool(const QUrl &)> launchUrl;
+    // Opens a URL in the default browser; true when it was opened. None: the platform's URL launcher.
+    std::function<QCoro::Task<bool>(QUrl)> launchUrl;
     // The terms gate's prompt. None: promptTermsRenewal over the root navigator.
     TermsPrompt termsPrompt;
 };
@@ -103,7 +103,8 @@ public:
 
     // The one way the program opens web pages, by the rule of externalTarget: http, https and
     // mail links (only their recipients, subject and body); anything else is refused (and logged)
-    // without opening.
+    // without opening. An address that the launcher opened in no application is told to the user in
+    // the window, with the offer to copy it (tellNotOpened).
     QCoro::Task<bool> openExternal(QUrl uri);
 
     const ConnectionReturnPtr &connectionReturn() const { return m_connectionReturn; }
@@ -141,7 +142,7 @@ private:
     ConnectionReturnPtr m_connectionReturn;
     PasswordResetLinkPtr m_passwordReset;
     ThemeMode m_themeMode = ThemeMode::system;
-    std::function<bool(const QUrl &)> m_launchUrl;
+    std::function<QCoro::Task<bool>(QUrl)> m_launchUrl;
     AppUpdater *m_updater;
     DesktopController *m_desktop;
 

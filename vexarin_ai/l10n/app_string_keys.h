@@ -56,6 +56,8 @@
     WITH_ARGS(disconnectConfirm, "disconnectConfirm") \
     PLAIN(noConnections, "noConnections") \
     PLAIN(connectOpened, "connectOpened") \
+    PLAIN(notOpened, "notOpened") \
+    PLAIN(copyAddress, "copyAddress") \
     PLAIN(recipes, "recipes") \
     PLAIN(noRecipes, "noRecipes") \
     PLAIN(run, "run") \

@@ -3,6 +3,7 @@
 
 #include "testing/async_test.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -277,6 +278,50 @@ TEST_F(VexarinSheetTest, TallContentLeavesTheInsetAboveAndEscapeDismisses)
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(shown.done());
     EXPECT_FALSE(shown.value().isValid());
+}
+
+TEST_F(VexarinDialogTest, WhatThePointerRestedOnBeneathLosesItsHoverLook)
+{
+    // Two buttons of the page; the pointer rests on the first, whose click opens the dialog.
+    auto *first = new QPushButton(QStringLiteral("Run"), &window);
+    auto *second = new QPushButton(QStringLiteral("Run too"), &window);
+    first->setGeometry(100, 100, 160, 40);
+    second->setGeometry(100, 300, 160, 40);
+    for (QPushButton *button : {first, second}) {
+        button->setAttribute(Qt::WA_Hover);
+        button->show();
+    }
+    const auto pointAt = [](QWidget *w, QPoint at) {
+        QCursor::setPos(w->mapToGlobal(at));
+        QTest::mouseMove(w, at);
+    };
+    const auto pictureOfFirst = [&](VexarinDialog *dialog) {
+        return dialog->grab().toImage().copy(first->geometry());
+    };
+
+    pointAt(&window, QPoint(600, 500));
+    auto *unhovered = new VexarinDialog(&window);
+    unhovered->setContent(block(200, 40));
+    run(unhovered);
+    const QImage plain = pictureOfFirst(unhovered);
+    unhovered->dismiss();
+    QCoreApplication::processEvents();
+
+    pointAt(first, first->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return first->underMouse(); }));
+    auto *dialog = new VexarinDialog(first);
+    dialog->setContent(block(200, 40));
+    run(dialog);
+    EXPECT_FALSE(first->underMouse()) << "the dialog lies between it and the pointer";
+    EXPECT_EQ(pictureOfFirst(dialog), plain) << "the page behind the barrier shows it as the pointer had left it";
+
+    // The pointer crosses the barrier, the dialog closes and the pointer goes on to the other button.
+    pointAt(dialog, QPoint(600, 500));
+    dialog->dismiss();
+    QCoreApplication::processEvents();
+    pointAt(second, second->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return second->underMouse(); }));
+    EXPECT_FALSE(first->underMouse()) << "one button at a time looks hovered";
 }
 
 } // namespace

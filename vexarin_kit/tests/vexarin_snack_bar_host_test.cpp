@@ -3,6 +3,7 @@
 
 #include "testing/async_test.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -66,6 +67,40 @@ TEST_F(VexarinSnackBarHostTest, ShowsTheTextAndHidesItselfWhenItsTimeRunsOut)
     EXPECT_EQ(**closed, VexarinSnackBarClosed::timeout);
     EXPECT_FALSE(host->isVisible());
     EXPECT_EQ(host->text(), QString());
+}
+
+// An offer loses none of its time before the user can see it: the clock starts with the bar's first paint.
+TEST_F(VexarinSnackBarHostTest, ItsTimeRunsFromItsFirstPaint)
+{
+    struct FirstPaint : QObject {
+        QElapsedTimer clock;
+        qint64 at = -1;
+        qint64 hidden = -1;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && at < 0)
+                at = clock.elapsed();
+            if (e->type() == QEvent::Hide && at >= 0 && hidden < 0)
+                hidden = clock.elapsed();
+            return false;
+        }
+    } paint;
+    paint.clock.start();
+    host->installEventFilter(&paint);
+    window.hide();
+    const auto closed = show(QStringLiteral("Conversation archived"),
+                             {.action = VexarinSnackBarAction {QStringLiteral("Undo"), [] {}}, .duration = 200ms});
+    lumaroq::test::spin(600ms);
+    EXPECT_FALSE(closed->has_value()) << "not painted, not seen: its time has not begun";
+    EXPECT_EQ(paint.at, -1);
+
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return closed->has_value(); }, 10s));
+    EXPECT_EQ(**closed, VexarinSnackBarClosed::timeout);
+    ASSERT_GE(paint.at, 0);
+    ASSERT_GE(paint.hidden, 0);
+    EXPECT_GE(paint.hidden - paint.at, 200) << "it stood its whole time on the screen";
+    host->removeEventFilter(&paint);
 }
 
 TEST_F(VexarinSnackBarHostTest, ANewSnackBarReplacesTheOneShown)

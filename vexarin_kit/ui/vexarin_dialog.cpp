@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
@@ -18,6 +19,31 @@ namespace {
 
 constexpr int minimumDialogWidth = 280;
 constexpr qreal barrierOpacity = 0.54;
+
+// A window that a dialog blocks gets no leave from Qt once the dialog shows: what the pointer rested on would keep
+// its hover look beneath the barrier (in the picture taken of the page too), beside whatever the pointer goes on to.
+void leaveBeneath(QWidget *window)
+{
+    QList<QPointer<QWidget>> under;
+    if (window->testAttribute(Qt::WA_UnderMouse))
+        under.append(window);
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->testAttribute(Qt::WA_UnderMouse) && w->window() == window)
+            under.append(w);
+    }
+    // The innermost first, as Qt sends them.
+    for (auto it = under.crbegin(); it != under.crend(); ++it) {
+        QWidget *w = *it;
+        if (!w)
+            continue;
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &leave);
+        if (w->testAttribute(Qt::WA_Hover)) {
+            QHoverEvent hover(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(-1, -1));
+            QCoreApplication::sendEvent(w, &hover);
+        }
+    }
+}
 
 } // namespace
 
@@ -83,6 +109,8 @@ void VexarinDialog::open()
         setAttribute(Qt::WA_TranslucentBackground, false);
         setAttribute(Qt::WA_NoSystemBackground);
     }
+    if (m_window)
+        leaveBeneath(m_window);
     watch(true);
     followWindow();
     QDialog::open();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 VexarinSnackBarHost::VexarinSnackBarHost(QWidget *window)
     : QWidget(window)
@@ -33,6 +34,8 @@ VexarinSnackBarHost::VexarinSnackBarHost(QWidget *window)
     layout->addWidget(m_action, 0, Qt::AlignVCenter);
 
     m_timer.setSingleShot(true);
+    // A coarse timer may end an offer a twentieth of its time early.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { close(VexarinSnackBarClosed::timeout); });
     connect(m_action, &QPushButton::clicked, this, &VexarinSnackBarHost::actionPressed);
 
@@ -86,8 +89,11 @@ VexarinSharedFuture<VexarinSnackBarClosed> VexarinSnackBarHost::present(const QS
         m_action->hide();
     }
     m_timer.stop();
+    m_unstarted.reset();
     if (options.duration.count() > 0)
-        m_timer.start(options.duration);
+        m_unstarted = options.duration;
+    // A replacement's clock starts with the paint that brings its text, also where the bar stands already.
+    update();
     place();
     show();
     raise();
@@ -114,6 +120,7 @@ void VexarinSnackBarHost::close(VexarinSnackBarClosed why)
         return;
     m_showing = false;
     m_timer.stop();
+    m_unstarted.reset();
     m_onAction = nullptr;
     hide();
     const auto closed = m_closed;
@@ -145,6 +152,9 @@ void VexarinSnackBarHost::place()
 
 void VexarinSnackBarHost::paintEvent(QPaintEvent *)
 {
+    // Its time runs from here: until the first paint the user has neither seen the offer nor can take it.
+    if (m_unstarted)
+        m_timer.start(*std::exchange(m_unstarted, std::nullopt));
     QPainter painter(this);
     m_border.fill(&painter, QRectF(rect()), palette().brush(QPalette::ToolTipBase));
 }

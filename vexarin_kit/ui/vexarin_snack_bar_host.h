@@ -34,8 +34,9 @@ inline constexpr std::chrono::milliseconds vexarinSnackBarDefaultDuration {4000}
 
 struct VexarinSnackBarOptions {
     std::optional<VexarinSnackBarAction> action;
-    // How long it stays; it closes by itself after that even when it carries an action. Zero or less:
-    // it stays until something else closes it.
+    // How long it stays on the screen, counted from its first paint (an offer the user has not seen yet
+    // loses none of its time); it closes by itself after that even when it carries an action. Zero or
+    // less: it stays until something else closes it.
     std::chrono::milliseconds duration = vexarinSnackBarDefaultDuration;
 };
 
@@ -81,6 +82,8 @@ private:
     QLabel *m_text;
     QPushButton *m_action;
     QTimer m_timer;
+    // The duration of the snack bar shown, until its first paint starts the timer.
+    std::optional<std::chrono::milliseconds> m_unstarted;
     std::function<void()> m_onAction;
     VexarinSharedFuture<VexarinSnackBarClosed> m_closed;
     bool m_showing = false;

@@ -3,6 +3,7 @@
 #include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/features/connections/connection_directory.h"
 #include "vexarin_ai/ui/detach.h"
+#include "vexarin_ai/ui/external_link.h"
 #include "vexarin_ai/ui/track_load.h"
 
 #include <QPointer>
@@ -80,7 +81,9 @@ QCoro::Task<ConnectAttempt> ConnectionsController::attemptConnect(QString server
             if (!uri.isValid() || uri.isRelative())
                 throw std::runtime_error("The connect address is not a valid URL.");
             const bool opened = co_await openExternal(uri);
-            attempt = opened ? ConnectAttempt::opened : ConnectAttempt::notOpened;
+            attempt = opened ? ConnectAttempt::opened
+                      : externalTarget(uri) ? ConnectAttempt::notOpened
+                                            : ConnectAttempt::refused;
             if (!self)
                 co_return attempt;
         }

@@ -24,7 +24,8 @@ class ConnectionDirectory;
 enum class ConnectAttempt {
     opened,        // the browser shows the connect page
     nothingToOpen, // the fresh list holds no connect URL for the server
-    notOpened,     // the launcher answered that nothing was opened
+    notOpened,     // the launcher answered that nothing was opened (the opener has told the user)
+    refused,       // the address is not one the program opens (externalTarget): nothing was launched
     failed,        // the list request, the URL or the launcher failed: see error()
 };
 

@@ -191,11 +191,12 @@ void ConnectionsScreen::startConnect(const QString &server)
     // Taken first, so that the message shows even when the page has been closed meanwhile.
     QPointer<VexarinSnackBarHost> snacks(VexarinSnackBarHost::of(this));
     const QString opened = m_l10n.strings.connectOpened();
-    // A browser that did not start would otherwise leave the user waiting for nothing.
-    const QString notOpened = m_l10n.strings.connectResultFailed(m_controller->nameOf(server));
+    // An address the program does not open would otherwise leave the user waiting for nothing; one that no
+    // application took the opener has told of already, with the address to copy.
+    const QString refused = m_l10n.strings.connectResultFailed(m_controller->nameOf(server));
     QPointer<ConnectionsController> controller(m_controller);
     [](QPointer<ConnectionsController> controller, QString server, QPointer<VexarinSnackBarHost> snacks,
-       QString opened, QString notOpened) -> QCoro::Task<> {
+       QString opened, QString refused) -> QCoro::Task<> {
         if (!controller)
             co_return;
         const ConnectAttempt attempt = co_await controller->attemptConnect(std::move(server));
@@ -203,11 +204,11 @@ void ConnectionsScreen::startConnect(const QString &server)
             co_return;
         if (attempt == ConnectAttempt::opened) {
             (void)snacks->showSnackBar(opened);
-        } else if (attempt == ConnectAttempt::notOpened) {
+        } else if (attempt == ConnectAttempt::refused) {
             snacks->hideCurrent();
-            (void)snacks->showSnackBar(notOpened);
+            (void)snacks->showSnackBar(refused);
         }
-    }(controller, server, snacks, opened, notOpened);
+    }(controller, server, snacks, opened, refused);
 }
 
 void ConnectionsScreen::startDisconnect(const QString &server, const QString &name)

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace lumaroq {
 
@@ -350,11 +351,12 @@ void RecipeRunSheet::applyColours()
 }
 
 
-QCoro::Task<> showRecipeRun(QWidget *context, AppServices &services, MeController *me, ConnectionDirectory *directory,
-                            Recipe recipe, AppLocalizations l10n, TaskPollerOptions pollerOptions)
+QCoro::Task<bool> showRecipeRun(QWidget *context, AppServices &services, MeController *me,
+                                ConnectionDirectory *directory, Recipe recipe, AppLocalizations l10n,
+                                TaskPollerOptions pollerOptions)
 {
     if (!context)
-        co_return;
+        co_return false;
     QPointer<VexarinSheet> sheet = new VexarinSheet(context);
     sheet->setObjectName(QStringLiteral("recipe-run-sheet"));
     // The whole height when the content asks for it.
@@ -365,13 +367,17 @@ QCoro::Task<> showRecipeRun(QWidget *context, AppServices &services, MeControlle
     scroll->setObjectName(QStringLiteral("recipe-run-scroll"));
     sheet->setContent(scroll);
     QPointer<RecipeRunSheet> form(content);
+    auto started = std::make_shared<bool>(false);
     // At the close already, not only when the sheet goes: no answer may land after it.
-    QObject::connect(sheet.data(), &QDialog::finished, content, [form] {
-        if (form)
-            form->dispose();
+    QObject::connect(sheet.data(), &QDialog::finished, content, [form, started] {
+        if (!form)
+            return;
+        *started = form->state().poller() != nullptr;
+        form->dispose();
     });
     auto closing = sheet->run();
     co_await std::move(closing);
+    co_return *started;
 }
 
 } // namespace lumaroq

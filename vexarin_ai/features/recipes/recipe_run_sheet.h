@@ -87,10 +87,10 @@ private:
 };
 
 // Opens the run sheet of a recipe over context's window as a bottom sheet that may take the whole
-// height and scrolls with its content; completes when it closes. Closing it, in any state,
-// disposes the sheet. The sheet gets no device service: an approval shows local file changes as
-// it does without the bridge.
-QCoro::Task<> showRecipeRun(QWidget *context, AppServices &services, MeController *me, ConnectionDirectory *directory,
+// height and scrolls with its content; completes when it closes, with whether it started a run.
+// Closing it, in any state, disposes the sheet. The sheet gets no device service: an approval
+// shows local file changes as it does without the bridge.
+QCoro::Task<bool> showRecipeRun(QWidget *context, AppServices &services, MeController *me, ConnectionDirectory *directory,
                             Recipe recipe, AppLocalizations l10n = AppLocalizations::forLocale(QLocale()),
                             TaskPollerOptions pollerOptions = {});
 

@@ -112,7 +112,14 @@ QWidget *RecipesScreen::card(const Recipe &recipe, QWidget *parent)
 
 QCoro::Task<> RecipesScreen::openRun(Recipe recipe)
 {
-    return showRecipeRun(this, m_services, m_me, m_directory, std::move(recipe), m_l10n);
+    QPointer<RecipesScreen> self(this);
+    auto running = showRecipeRun(this, m_services, m_me, m_directory, std::move(recipe), m_l10n);
+    const bool ran = co_await std::move(running);
+    // The service has counted the run and its time.
+    if (ran && self) {
+        auto loading = self->load();
+        co_await std::move(loading);
+    }
 }
 
 void RecipesScreen::restyle()

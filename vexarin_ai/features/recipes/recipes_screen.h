@@ -20,7 +20,8 @@ class MeController;
 
 // The recipes page: one card per recipe in the service's order (its name; its description, runs
 // and last run; Run, which opens the run sheet). The list is loaded when the page opens and from
-// the retry of a failed first load; once shown it is not loaded again while the page stays open.
+// the retry of a failed first load; once shown it is loaded again only when a run sheet that
+// started a run closes, so that the run's card counts it (a failure of that load keeps the list).
 // The page does not check the account's recipes flag: whoever offers it does.
 //
 // The account summary and the connection names are handed to the run sheet; either may be gone
@@ -38,7 +39,8 @@ public:
     bool loading() const { return m_loading; }
     const std::exception_ptr &error() const { return m_error; }
 
-    // Opens the run sheet of a listed recipe; completes when it closes.
+    // Opens the run sheet of a listed recipe; completes when it has closed and, after a run, the list
+    // has been loaded again.
     QCoro::Task<> openRun(Recipe recipe);
 
 protected:

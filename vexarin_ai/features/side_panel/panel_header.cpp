@@ -150,7 +150,7 @@ PanelHeader::PanelHeader(SidePanelController &panel, std::function<void()> close
     setThemeIcon(m_browser, LineIcon::OpenInNew, muted, kIcon);
     connect(m_browser, &QToolButton::clicked, this, [this] {
         if (const auto &page = m_panel.page())
-            openPreview(*page); // not awaited: a failure shows nothing, as in the answer's code blocks
+            openPreviewFrom(this, m_context.strings, *page);
     });
     row->addWidget(m_browser);
     m_closeButton = headerButton(QStringLiteral("panel-close"), this);

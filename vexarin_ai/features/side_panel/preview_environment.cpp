@@ -18,6 +18,7 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
+#include <algorithm>
 #include <exception>
 
 #ifdef Q_OS_LINUX
@@ -182,22 +183,39 @@ bool PreviewEnvironment::engineMayStart(bool asRoot, const QByteArray &disableSa
     return !asRoot || !disableSandbox.isEmpty() || engineFlags.contains("--no-sandbox");
 }
 
-std::optional<QString> PreviewEnvironment::installedRuntimeVersion()
+std::optional<QString> PreviewEnvironment::whyEngineOff(bool asRoot, const QByteArray &disableSandbox,
+                                                        const QByteArray &engineFlags, const QStringList &candidates,
+                                                        bool helperFound)
 {
-#ifdef Q_OS_LINUX
     // As root the engine ends the whole process at its first page unless its sandbox is switched off, which the
     // program never does itself: no engine then, and the preview shows its fallback.
-    if (!engineMayStart(::geteuid() == 0, qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")))
-        return std::nullopt;
-#endif
+    if (!engineMayStart(asRoot, disableSandbox, engineFlags))
+        return QStringLiteral("Running as root, where the web engine cannot sandbox itself, the preview keeps it off. "
+                              "QTWEBENGINE_DISABLE_SANDBOX=1 runs it without its sandbox, at that risk.");
     // The engine draws pages in a helper process; without it the engine cannot start at all.
+    if (!helperFound)
+        return QStringLiteral("The web engine's helper is not installed; looked for it at ") + candidates.join(QStringLiteral(", "));
+    return std::nullopt;
+}
+
+std::optional<QString> PreviewEnvironment::installedRuntimeVersion()
+{
     const QStringList candidates =
         helperCandidates(qEnvironmentVariable("QTWEBENGINEPROCESS_PATH"),
                          QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath), QCoreApplication::applicationDirPath());
-    for (const QString &candidate : candidates)
-        if (QFileInfo::exists(candidate))
-            return QString::fromLatin1(qWebEngineChromiumVersion());
-    return std::nullopt;
+    const bool helperFound =
+        std::any_of(candidates.cbegin(), candidates.cend(), [](const QString &c) { return QFileInfo::exists(c); });
+#ifdef Q_OS_LINUX
+    const bool asRoot = ::geteuid() == 0;
+#else
+    const bool asRoot = false;
+#endif
+    if (const auto why = whyEngineOff(asRoot, qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
+                                      candidates, helperFound)) {
+        qCInfo(lcPreview).noquote() << *why;
+        return std::nullopt;
+    }
+    return QString::fromLatin1(qWebEngineChromiumVersion());
 }
 
 namespace {
@@ -222,7 +240,8 @@ PreviewEnvironment *PreviewEnvironment::make()
 {
     try {
         if (!probes().runtimeVersion()) {
-            qCInfo(lcPreview) << "No web engine is installed: previews open in the browser";
+            // The probe has said why.
+            qCInfo(lcPreview) << "Previews show their page in the browser instead";
             return nullptr;
         }
         // The engine starts with the first profile: its scheme, switches and shared context are set just before.

@@ -44,8 +44,13 @@ public:
 
     // The engine's version when its helper process is where the engine looks for it (helperCandidates with
     // the environment's QTWEBENGINEPROCESS_PATH, Qt's folder of helper programs and the program's folder).
-    // None too where the engine cannot start here (as root with its sandbox on).
+    // None too where the engine cannot start here (as root with its sandbox on). Giving none, it logs why.
     static std::optional<QString> installedRuntimeVersion();
+    // Why the engine stays off, for the log: as root with its sandbox on (engineMayStart), or with its helper at
+    // none of the candidates. None: it may start.
+    static std::optional<QString> whyEngineOff(bool asRoot, const QByteArray &disableSandbox,
+                                               const QByteArray &engineFlags, const QStringList &candidates,
+                                               bool helperFound);
     // Whether the engine can start its processes: as root only with its sandbox switched off, by the environment's
     // QTWEBENGINE_DISABLE_SANDBOX or a --no-sandbox among QTWEBENGINE_CHROMIUM_FLAGS.
     static bool engineMayStart(bool asRoot, const QByteArray &disableSandbox, const QByteArray &engineFlags);

@@ -35,7 +35,7 @@ PreviewUnavailable::PreviewUnavailable(QString page, AppStrings strings, QWidget
     open->setObjectName(QStringLiteral("preview-unavailable-open"));
     open->setProperty(HouseStyle::variantProperty, QStringLiteral("outlined"));
     open->setCursor(Qt::PointingHandCursor);
-    connect(open, &QPushButton::clicked, this, [this] { openPreview(m_page); });
+    connect(open, &QPushButton::clicked, this, [this, strings] { openPreviewFrom(this, strings, m_page); });
     column->addWidget(open, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }

@@ -3,18 +3,22 @@
 #include "vexarin_ai/features/balance/balance_card.h"
 #include "vexarin_ai/features/chat/answer/assistant_markdown_view.h"
 #include "vexarin_ai/features/chat/answer/code_block.h"
+#include "vexarin_ai/features/chat/message/receipt_line.h"
 #include "vexarin_ai/features/chat/message/task_steps_view.h"
 #include "vexarin_ai/features/chat/message/working_line.h"
 #include "vexarin_ai/features/conversations/conversation_rows_view.h"
 #include "vexarin_ai/l10n/ui_language.h"
 #include "vexarin_ai/tests/support/answer_test_support.h"
 #include "vexarin_ai/tests/l10n/painted_text.h"
+#include "vexarin_ai/ui/format_helpers.h"
 #include "vexarin_ai/ui/theme/house_style.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +194,54 @@ TEST(CodeBlockRightToLeftTest, TheCopyLabelStandsBesideItsIcon)
     EXPECT_GE(icon.left(), label.rect.right() - 1) << "the icon on the reading side, the right";
     EXPECT_LT(icon.left() - label.rect.right(), 10) << "and beside the label";
     EXPECT_NEAR(label.rect.left() - copy->rect().left(), copy->rect().right() - icon.right(), 4) << "centred together";
+}
+
+namespace {
+
+// Laid out as the receipt's label lays it out, in the language's direction: where the glyph of the character at the
+// index stands, from the left.
+qreal glyphX(const QString &text, Qt::LayoutDirection direction, qsizetype index)
+{
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns(int(index), 1);
+    if (runs.isEmpty() || runs.first().positions().isEmpty())
+        return -1;
+    return runs.first().positions().first().x();
+}
+
+} // namespace
+
+TEST(ReceiptLineRightToLeftTest, ThePriceArrowPointsFromTheApiPriceToWhatYouPay)
+{
+    const Receipt receipt = Receipt::fromJson(Json::parse(R"({"steps":1,"amount_eur":0.2,"api_price_eur":0.4})"));
+    for (const QString &code : AppStrings::languageCodes()) {
+        SCOPED_TRACE(code.toStdString());
+        const AppStrings strings(code);
+        const QString text = receiptPrice(strings, receipt);
+        const QString api = formatEur(strings, 0.4);
+        const QString paid = formatEur(strings, 0.2);
+        const qsizetype apiAt = text.indexOf(api);
+        const qsizetype paidAt = text.indexOf(paid);
+        qsizetype arrowAt = text.indexOf(QChar(0x2192));
+        const bool right = arrowAt >= 0;
+        if (!right)
+            arrowAt = text.indexOf(QChar(0x2190));
+        ASSERT_TRUE(apiAt >= 0 && paidAt >= 0 && arrowAt >= 0) << text.toStdString();
+        const qreal apiX = glyphX(text, strings.direction(), apiAt);
+        const qreal paidX = glyphX(text, strings.direction(), paidAt);
+        const qreal arrowX = glyphX(text, strings.direction(), arrowAt);
+        if (right)
+            EXPECT_TRUE(apiX < arrowX && arrowX < paidX) << "→ from the API price on its left: " << text.toStdString();
+        else
+            EXPECT_TRUE(paidX < arrowX && arrowX < apiX) << "← from the API price on its right: " << text.toStdString();
+    }
 }
 
 } // namespace lumaroq::test

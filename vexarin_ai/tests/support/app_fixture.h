@@ -45,9 +45,9 @@ struct AppFixture : ::testing::Test {
             AppServices::Options {
                 .site = QString::fromStdString(service.baseUrl()),
                 .storage = storage,
-                .launchUrl = [this](const QUrl &uri) {
+                .launchUrl = [this](QUrl uri) -> QCoro::Task<bool> {
                     launched.append(uri);
-                    return launchOpens;
+                    co_return launchOpens;
                 },
                 .termsPrompt = [this](AssistantTermsRequired failure) -> QCoro::Task<bool> {
                     if (!onPrompt)

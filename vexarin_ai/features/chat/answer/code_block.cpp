@@ -384,7 +384,7 @@ void CodeBlock::preview()
         return;
     }
     if (const auto page = previewPage(m_code, m_language))
-        openPreview(*page); // not awaited: a failure shows nothing
+        openPreviewFrom(this, m_context.strings, *page);
 }
 
 void CodeBlock::paintEvent(QPaintEvent *)

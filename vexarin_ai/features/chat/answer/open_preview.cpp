@@ -1,15 +1,19 @@
 #include "vexarin_ai/features/chat/answer/open_preview.h"
 
 #include "vexarin_ai/features/chat/markdown/preview_page.h"
+#include "vexarin_ai/l10n/app_strings.h"
+#include "vexarin_ai/ui/not_opened_notice.h"
 #include "platform/private_temp_folder/private_temp_folder.h"
+#include "platform/url_launcher/url_launcher.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QUrl>
+#include <QWidget>
 
 #include <cerrno>
 #include <cstring>
@@ -103,12 +107,32 @@ void removeLeftoverPreviews(const QString &folder, const QDateTime &before)
     }
 }
 
+PreviewNotOpened::PreviewNotOpened(QUrl page)
+    : std::runtime_error("no application opened " + page.toString().toStdString()), address(std::move(page))
+{
+}
+
 std::function<QCoro::Task<>(const QString &page)> openPreview = [](QString page) -> QCoro::Task<> {
     const QString path = writePreviewFile(page, previewFolder());
     writtenPages().append(path);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        fail(QStringLiteral("no program opens %1").arg(path));
-    co_return;
+    const QUrl address = QUrl::fromLocalFile(path);
+    auto launching = launchUrl(address);
+    if (!co_await std::move(launching))
+        throw PreviewNotOpened(address);
 };
+
+void openPreviewFrom(QWidget *from, const AppStrings &strings, const QString &page)
+{
+    [](QPointer<QWidget> from, AppStrings strings, QString page) -> QCoro::Task<> {
+        try {
+            auto opening = openPreview(page);
+            co_await std::move(opening);
+        } catch (const PreviewNotOpened &e) {
+            if (from)
+                tellNotOpened(from, strings, e.address);
+        } catch (...) {
+        }
+    }(from, strings, page);
+}
 
 } // namespace lumaroq

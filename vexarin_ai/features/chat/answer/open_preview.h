@@ -2,17 +2,33 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <stdexcept>
+
+class QWidget;
 
 namespace lumaroq {
 
+class AppStrings;
+
 // Writes a preview page to a new file and opens it with the system's handler for it (the default browser).
 // Program-wide and replaceable as a whole; the task fails with std::runtime_error when the folder cannot be
-// made or trusted, or the file cannot be written or opened.
+// made or trusted or the file cannot be written, and with PreviewNotOpened when no application opened it.
 extern std::function<QCoro::Task<>(const QString &page)> openPreview;
+
+// The page was written, and no application opened it: its address, for the user to open it.
+struct PreviewNotOpened : std::runtime_error {
+    explicit PreviewNotOpened(QUrl page);
+    QUrl address;
+};
+
+// openPreview for a button of from's window, which nobody waits for: a page no application opened is told in that
+// window with its address to copy (tellNotOpened); any other failure shows nothing.
+void openPreviewFrom(QWidget *from, const AppStrings &strings, const QString &page);
 
 // The folder of the previews: private to the user (mode 700, owned by the user, not a link), made when missing.
 // Throws std::runtime_error when it cannot be made or is not private.

@@ -201,6 +201,11 @@ TEST_F(ConnectionsControllerTest, AnAttemptTellsWhyNothingOpened)
              scriptList(200, R"({"data":[{"server":"drive","name":"Drive","status":"not_connected"}]})");
          }, ConnectAttempt::nothingToOpen},
         {"the list request fails", [&] { failNextList(); }, ConnectAttempt::failed},
+        {"the address is not one the program opens", [&] {
+             scriptList(200, R"({"data":[{"server":"drive","name":"Drive","status":"not_connected",)"
+                             R"("connect_url":"ftp://auth.example.org/drive"}]})");
+             controller->openExternal = [](QUrl) -> QCoro::Task<bool> { co_return false; };
+         }, ConnectAttempt::refused},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);

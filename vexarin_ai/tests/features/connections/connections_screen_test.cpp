@@ -4,9 +4,12 @@
 
 #include "vexarin_ai/tests/support/app_fixture.h"
 #include "vexarin_kit/ui/vexarin_dialog.h"
+#include "vexarin_kit/ui/vexarin_navigator.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 #include "testing/shown_text.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -176,25 +179,38 @@ TEST_F(ConnectionsScreenTest, AConnectGoesOnAfterThePageHasClosed)
 
 TEST_F(ConnectionsScreenTest, ABrowserThatDidNotOpenIsSaidInASnackBar)
 {
-    struct Case { const char *why; const char *url; bool launches; int launchedUrls; };
+    struct Case { const char *why; const char *url; bool launches; int launchedUrls; const char *says; bool copies; };
     const Case cases[] = {
-        {"the launcher started nothing", "https://auth.example.org/drive", false, 1},
-        {"the address's scheme is refused", "ftp://auth.example.org/drive", true, 0},
+        {"the launcher opened nothing: the address to copy", "https://auth.example.org/drive", false, 1,
+         "No application could open this address. Copy it and open it yourself.", true},
+        {"the address's scheme is refused", "ftp://auth.example.org/drive", true, 0,
+         "Connecting Drive did not work. Please try again.", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
         launched.clear();
         launchOpens = c.launches;
         open();
+        // The program's opener tells it in the window of the root navigator.
+        services->setNavigator(new VexarinNavigator(window.get()));
         ASSERT_TRUE(spinUntil([&] { return showsCards(); }));
         scriptList(200, std::string(R"({"data":[{"server":"drive","name":"Drive","status":"not_connected","connect_url":")")
                             + c.url + R"("}]})");
         QTest::mouseClick(find<QPushButton>("connection-connect-drive"), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return snacks->isShowing(); }));
-        EXPECT_EQ(snacks->text(), "Connecting Drive did not work. Please try again.");
+        EXPECT_EQ(snacks->text(), c.says);
         EXPECT_EQ(launched.size(), c.launchedUrls);
         EXPECT_FALSE(find("connections-error")) << "nothing failed on the service's side";
-        EXPECT_TRUE(find("connection-connect-drive")) << "the card offers the button again";
+        ASSERT_TRUE(spinUntil([&] { return find("connection-connect-drive"); })) << "the card offers the button again";
+        auto *copy = snacks->findChild<QPushButton *>("snack-bar-action");
+        ASSERT_TRUE(copy);
+        ASSERT_EQ(copy->isVisible(), c.copies);
+        if (!c.copies)
+            continue;
+        EXPECT_EQ(copy->text(), "Copy address");
+        QTest::mouseClick(copy, Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(c.url));
+        EXPECT_EQ(snacks->text(), "Copied");
     }
 }
 

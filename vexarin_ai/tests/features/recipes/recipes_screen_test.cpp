@@ -93,16 +93,33 @@ TEST_F(RecipesScreenTest, AFailedFirstLoadOffersARetry)
     EXPECT_EQ(requestsTo("GET", "/api/assistant/recipes"), 2u);
 }
 
-TEST_F(RecipesScreenTest, RunOpensTheRecipesSheetAndTheListIsNotLoadedAgain)
+TEST_F(RecipesScreenTest, RunOpensTheRecipesSheetAndItsCardCountsTheRunOnceItCloses)
 {
     open();
     ASSERT_TRUE(spinUntil([&] { return shown("recipe-open-rcp-plan"); }));
-    QTest::mouseClick(find<QPushButton>("recipe-open-rcp-plan"), Qt::LeftButton);
-    VexarinSheet *sheet = nullptr;
+    const auto openSheet = [&]() -> VexarinSheet * {
+        QTest::mouseClick(find<QPushButton>("recipe-open-rcp-plan"), Qt::LeftButton);
+        VexarinSheet *sheet = nullptr;
+        spinUntil([&] {
+            sheet = window->findChild<VexarinSheet *>("recipe-run-sheet");
+            return sheet && sheet->isVisible();
+        });
+        return sheet;
+    };
+
+    // Closed without a run: nothing changed on the service, nothing is asked again.
+    VexarinSheet *sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    sheet->dismiss();
     ASSERT_TRUE(spinUntil([&] {
-        sheet = window->findChild<VexarinSheet *>("recipe-run-sheet");
-        return sheet && sheet->isVisible();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !window->findChild<VexarinSheet *>("recipe-run-sheet");
     }));
+    spin(std::chrono::milliseconds(100));
+    EXPECT_EQ(requestsTo("GET", "/api/assistant/recipes"), 1u);
+
+    sheet = openSheet();
+    ASSERT_TRUE(sheet);
     auto *title = sheet->findChild<QLabel *>("recipe-sheet-title");
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), "Plan my week");
@@ -111,11 +128,14 @@ TEST_F(RecipesScreenTest, RunOpensTheRecipesSheetAndTheListIsNotLoadedAgain)
         auto *answer = sheet->findChild<QLabel *>("recipe-answer");
         return answer && answer->isVisible();
     }));
+    EXPECT_EQ(find<QLabel>("recipe-subtitle-rcp-plan")->text(), "0 runs") << "the page behind the sheet waits";
     sheet->dismiss();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    spin(std::chrono::milliseconds(100));
-    EXPECT_EQ(find<QLabel>("recipe-subtitle-rcp-plan")->text(), "0 runs") << "not loaded again";
-    EXPECT_EQ(requestsTo("GET", "/api/assistant/recipes"), 1u);
+    EXPECT_TRUE(spinUntil([&] {
+        auto *subtitle = find<QLabel>("recipe-subtitle-rcp-plan");
+        return subtitle && subtitle->text().startsWith(QStringLiteral("1 runs\nLast run "));
+    })) << find<QLabel>("recipe-subtitle-rcp-plan")->text().toStdString();
+    EXPECT_EQ(requestsTo("GET", "/api/assistant/recipes"), 2u);
+    EXPECT_TRUE(shown("recipe-card-rcp-summary")) << "the other cards stay";
 }
 
 } // namespace lumaroq::test

@@ -1,7 +1,6 @@
 #include "vexarin_ai/features/chat/answer/open_preview.h"
 #include "vexarin_ai/features/chat/markdown/preview_page.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -77,13 +76,36 @@ TEST(OpenPreviewTest, AMermaidPageGetsTheLibraryBesideIt)
     EXPECT_NO_THROW(writePreviewFile(*page, folder));
 }
 
-// Stands in for the browser that the system would start for a page.
-class Browser : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
+// Stands in for the system's opener (xdg-open) that the launcher runs for a page: first on the path, it notes each
+// address it is given and ends with the code it was told.
+struct SystemOpener {
+    explicit SystemOpener(int code) : savedPath(qgetenv("PATH"))
+    {
+        QFile script(dir.filePath(QStringLiteral("xdg-open")));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n")
+                         .arg(dir.filePath(QStringLiteral("opened")))
+                         .arg(code)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", dir.path().toLocal8Bit() + ':' + savedPath);
+    }
+    ~SystemOpener() { qputenv("PATH", savedPath); }
+
+    QList<QUrl> opened() const
+    {
+        QFile log(dir.filePath(QStringLiteral("opened")));
+        QList<QUrl> pages;
+        if (log.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : log.readAll().split('\n'))
+                if (!line.isEmpty())
+                    pages.append(QUrl::fromLocalFile(QString::fromLocal8Bit(line)));
+        return pages;
+    }
+
+    QTemporaryDir dir;
+    QByteArray savedPath;
 };
 
 TEST(OpenPreviewTest, PagesLastOnlyAsLongAsTheRunThatWroteThem)
@@ -107,21 +129,35 @@ TEST(OpenPreviewTest, PagesLastOnlyAsLongAsTheRunThatWroteThem)
     EXPECT_TRUE(other.exists());
 
     // This run's pages stay while the browser may read them, and go when the program ends.
-    Browser browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
+    SystemOpener system(0);
     test::await(openPreview(QStringLiteral("<p>one</p>")));
     test::await(openPreview(QStringLiteral("<p>two</p>")));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(browser.opened.size(), 2);
-    for (const QUrl &page : browser.opened)
+    const QList<QUrl> opened = system.opened();
+    ASSERT_EQ(opened.size(), 2);
+    for (const QUrl &page : opened)
         EXPECT_TRUE(QFile::exists(page.toLocalFile()));
     removeWrittenPreviews();
-    for (const QUrl &page : browser.opened)
+    for (const QUrl &page : opened)
         EXPECT_FALSE(QFile::exists(page.toLocalFile()));
     EXPECT_TRUE(QFile::exists(recent)) << "a page this run did not open stays";
 }
 
+// The system's opener ends with xdg-open's "no method available for opening": the page was written, and its address
+// comes with the failure for the user to open it.
+TEST(OpenPreviewTest, APageNoApplicationOpenedFailsWithItsAddress)
+{
+    TempRoot root;
+    SystemOpener system(3);
+    try {
+        test::await(openPreview(QStringLiteral("<p>one</p>")));
+        ADD_FAILURE() << "the page counts as opened";
+    } catch (const PreviewNotOpened &e) {
+        ASSERT_EQ(system.opened().size(), 1);
+        EXPECT_EQ(e.address, system.opened().front());
+        EXPECT_TRUE(QFile::exists(e.address.toLocalFile()));
+    }
+    removeWrittenPreviews();
+}
+
 } // namespace
 } // namespace lumaroq
-
-#include "open_preview_test.moc"

@@ -29,6 +29,8 @@
 #include <optional>
 #include <thread>
 
+#include <unistd.h>
+
 namespace lumaroq {
 namespace {
 
@@ -617,6 +619,56 @@ TEST(PreviewEnvironmentTest, AsRootTheEngineStartsOnlyWithItsSandboxOff)
         SCOPED_TRACE(c.why);
         EXPECT_EQ(PreviewEnvironment::engineMayStart(c.root, c.disable, c.flags), c.mayStart);
     }
+}
+
+TEST(PreviewEnvironmentTest, SaysWhyTheEngineStaysOff)
+{
+    const QStringList candidates {QStringLiteral("/qt/libexec/helper"), QStringLiteral("/opt/lumaroq/helper")};
+    struct Case { const char *why; bool root; const char *disable; bool helper; const char *says; };
+    const Case cases[] = {
+        {"as root with the sandbox on, the reason and the way to take the risk", true, "", true,
+         "QTWEBENGINE_DISABLE_SANDBOX=1"},
+        {"root is the reason also when the helper is missing", true, "", false, "as root"},
+        {"a missing helper, with where it was looked for", false, "", false, "/opt/lumaroq/helper"},
+        {"root with the sandbox off and no helper", true, "1", false, "/qt/libexec/helper"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto why = PreviewEnvironment::whyEngineOff(c.root, c.disable, {}, candidates, c.helper);
+        ASSERT_TRUE(why);
+        EXPECT_TRUE(why->contains(QLatin1String(c.says))) << why->toStdString();
+    }
+    EXPECT_FALSE(PreviewEnvironment::whyEngineOff(false, {}, {}, candidates, true)) << "a user's program with its helper";
+    EXPECT_FALSE(PreviewEnvironment::whyEngineOff(true, "1", {}, candidates, true)) << "root, knowingly unsandboxed";
+}
+
+namespace {
+QStringList previewLog;
+}
+
+TEST(PreviewEnvironmentTest, AsRootTheLogSaysTheSandboxKeepsTheEngineOff)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a program run as root meets this";
+    if (PreviewEnvironment::started())
+        GTEST_SKIP() << "the environment of this process was made before; the test runs in a process of its own";
+    const QByteArray disabled = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    previewLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+        if (QLatin1String(context.category) == QLatin1String("lumaroq.preview"))
+            previewLog.append(text);
+    });
+    PreviewEnvironment *environment = PreviewEnvironment::shared();
+    qInstallMessageHandler(previous);
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", disabled);
+
+    EXPECT_FALSE(environment) << "the engine stays off";
+    const QString log = previewLog.join(u'\n');
+    EXPECT_TRUE(log.contains(QLatin1String("root")) && log.contains(QLatin1String("QTWEBENGINE_DISABLE_SANDBOX=1")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("installed"), Qt::CaseInsensitive))
+        << "the engine is there; it is kept off: " << log.toStdString();
 }
 
 } // namespace
