@@ -18,6 +18,10 @@ namespace {
 // answer with the margins of the last width, and its least height adds up every wrapped text at
 // its narrowest (one word a line), so a page that fits would still get a bar and one that does not
 // might be laid out too short for its last lines.
+//
+// The 96 below give way, down to the 24 beside the column, before the page asks for a bar: a bar
+// that scrolls through empty space alone says there is more to see when everything is in sight.
+// Once the content needs a bar, the page has its whole 96 below.
 class Page : public QWidget {
 public:
     explicit Page(int maxWidth) : m_maxWidth(maxWidth) {}
@@ -25,24 +29,17 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override
     {
-        const QMargins m = marginsFor(w);
-        QLayoutItem *content = layout() ? layout()->itemAt(0) : nullptr;
-        const int inner = std::max(0, w - m.left() - m.right());
-        int h = 0;
-        if (content && !content->isEmpty())
-            h = content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
-        return m.top() + h + m.bottom();
+        QLayoutItem *content = this->content();
+        return heightAround(content ? contentHeight(content, w) : 0);
     }
     QSize minimumSizeHint() const override
     {
-        QLayoutItem *content = layout() ? layout()->itemAt(0) : nullptr;
-        if (!content || content->isEmpty())
+        QLayoutItem *content = this->content();
+        if (!content)
             return {2 * VexarinPreLoginScaffold::sideSpace, 0};
         const QSize least = content->minimumSize();
         // Content of a fixed height needs it; wrapped content's height comes from heightForWidth.
-        const int h = content->hasHeightForWidth()
-                          ? 0
-                          : least.height() + VexarinPreLoginScaffold::topSpace + VexarinPreLoginScaffold::bottomSpace;
+        const int h = content->hasHeightForWidth() ? 0 : heightAround(least.height());
         return {least.width() + 2 * VexarinPreLoginScaffold::sideSpace, h};
     }
 
@@ -50,11 +47,44 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        if (auto *column = layout())
-            column->setContentsMargins(marginsFor(width()));
+        if (auto *column = layout()) {
+            QMargins m = marginsFor(width());
+            if (QLayoutItem *content = this->content()) {
+                const int spare = height() - m.top() - contentHeight(content, width());
+                m.setBottom(std::clamp(spare, VexarinPreLoginScaffold::sideSpace, VexarinPreLoginScaffold::bottomSpace));
+            }
+            column->setContentsMargins(m);
+        }
     }
 
 private:
+    QLayoutItem *content() const
+    {
+        QLayoutItem *content = layout() ? layout()->itemAt(0) : nullptr;
+        return content && !content->isEmpty() ? content : nullptr;
+    }
+
+    int contentHeight(QLayoutItem *content, int w) const
+    {
+        const QMargins m = marginsFor(w);
+        const int inner = std::max(0, w - m.left() - m.right());
+        if (content->hasHeightForWidth())
+            return content->heightForWidth(inner);
+        return std::max(content->sizeHint().height(), content->minimumSize().height());
+    }
+
+    // The page's height around content of that height, in the room the scroll area has.
+    int heightAround(int contentHeight) const
+    {
+        const int top = VexarinPreLoginScaffold::topSpace + contentHeight;
+        const int full = top + VexarinPreLoginScaffold::bottomSpace;
+        const auto *area = parentWidget() ? qobject_cast<const QAbstractScrollArea *>(parentWidget()->parentWidget()) : nullptr;
+        const int room = area ? area->maximumViewportSize().height() : 0;
+        if (top + VexarinPreLoginScaffold::sideSpace <= room)
+            return std::min(full, room);
+        return full;
+    }
+
     QMargins marginsFor(int w) const
     {
         const int left = std::max(VexarinPreLoginScaffold::sideSpace, (w - m_maxWidth) / 2);

@@ -99,6 +99,43 @@ TEST(VexarinPreLoginScaffoldTest, WrappedTextGetsABarOnlyWhenItDoesNotFit)
     }
 }
 
+TEST(VexarinPreLoginScaffoldTest, TheSpaceBelowGivesWayBeforeABarAppearsForItAlone)
+{
+    // Content of a fixed height and wrapped text, each in windows a little and much too short for the 96 below.
+    struct Case { const char *why; bool wrapped; int spareBelow; bool bar; };
+    const Case cases[] = {
+        {"fixed content with 40 to spare below has no bar", false, 40, false},
+        {"wrapped content with 40 to spare below has no bar", true, 40, false},
+        {"fixed content with 10 to spare below scrolls", false, 10, true},
+        {"wrapped content with 10 to spare below scrolls", true, 10, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QWidget *content = nullptr;
+        if (c.wrapped) {
+            auto *label = new QLabel(QStringLiteral("One account for the product and every other app of the maker. ").repeated(12));
+            label->setWordWrap(true);
+            content = label;
+        } else {
+            content = new QWidget;
+            content->setFixedHeight(500);
+        }
+        VexarinPreLoginScaffold scaffold(content);
+        const int height = c.wrapped ? content->heightForWidth(420) : 500;
+        laidOut(scaffold, {1000, 72 + height + c.spareBelow});
+        QScrollArea *scroll = scaffold.scrollArea();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        EXPECT_EQ(bar->isVisible(), c.bar);
+        EXPECT_EQ(content->height(), c.wrapped ? content->heightForWidth(content->width()) : 500) << "laid out whole";
+        EXPECT_EQ(content->mapTo(scroll->widget(), QPoint(0, 0)).y(), 72);
+        // Scrolled to its end, the page keeps its 96 below; without a bar, what room there is.
+        bar->setValue(bar->maximum());
+        lumaroq::test::spin(std::chrono::milliseconds(10));
+        const int bottom = content->mapTo(scroll->viewport(), QPoint(0, content->height())).y();
+        EXPECT_EQ(scroll->viewport()->height() - bottom, c.bar ? 96 : c.spareBelow);
+    }
+}
+
 TEST(VexarinMarkTest, PlainPiecesFollowTheBrightnessAccentStaysBlue)
 {
     VexarinMark mark(16);

@@ -1,8 +1,10 @@
 // What a new user's walk through the program meets, each through the program's own start-up: the end of the program
-// when its window closes after a long session, the addresses no application could open, and the Undo offers.
+// when its window closes after a long session, the addresses no application could open, the Undo offers and the
+// sign-in page in a window of a desktop's size.
 #include "vexarin_ai/tests/program/program_fixture.h"
 
 #include "vexarin_ai/features/conversations/conversation_rows_view.h"
+#include "vexarin_kit/prelogin/vexarin_pre_login_scaffold.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -13,6 +15,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -176,6 +180,7 @@ struct ProgramInLanguageTest : ProgramWalkTest, ::testing::WithParamInterface<co
 };
 
 struct ProgramClosingTest : ProgramInLanguageTest {};
+struct ProgramSignInTest : ProgramInLanguageTest {};
 
 } // namespace
 
@@ -307,5 +312,32 @@ TEST_F(ProgramWalkTest, AnAddressNoApplicationOpenedIsSaidWithTheOfferToCopyIt)
     EXPECT_TRUE(connect.endsWith(QStringLiteral("/connect/drive"))) << connect.toStdString();
     copies(connect);
 }
+
+// Sign-in in a window of a desktop's size, under the sign-in gate's line: its card fits with the space above it, and no
+// scroll bar stands beside it for the space below alone.
+TEST_P(ProgramSignInTest, SignInThatFitsItsWindowHasNoScrollBar)
+{
+    window->resize(1280, 720);
+    VexarinPreLoginScaffold *signIn = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (auto *scaffold : window->findChildren<VexarinPreLoginScaffold *>())
+            if (scaffold->isVisible() && scaffold->findChild<QWidget *>(QStringLiteral("vexarin-auth-register-link")))
+                signIn = scaffold;
+        return signIn && signIn->width() == 1280;
+    }));
+    QScrollArea *area = signIn->scrollArea();
+    QWidget *card = signIn->child();
+    // Once the page is laid out at the window's size.
+    ASSERT_TRUE(spinUntil([&] { return area->widget()->width() == area->viewport()->width() && card->height() > 0; }));
+    spin(100ms);
+    const QRect shown(card->mapTo(area->viewport(), QPoint(0, 0)), card->size());
+    ASSERT_TRUE(area->viewport()->rect().contains(shown)) << "the card fits";
+    EXPECT_EQ(shown.top(), VexarinPreLoginScaffold::topSpace);
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "nothing to scroll";
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndArabic, ProgramSignInTest, ::testing::Values("en", "ar"),
+                         [](const auto &info) { return std::string(info.param); });
 
 } // namespace lumaroq::test
