@@ -4,6 +4,7 @@
 
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,9 +20,10 @@ namespace {
 // its narrowest (one word a line), so a page that fits would still get a bar and one that does not
 // might be laid out too short for its last lines.
 //
-// The 96 below give way, down to the 24 beside the column, before the page asks for a bar: a bar
-// that scrolls through empty space alone says there is more to see when everything is in sight.
-// Once the content needs a bar, the page has its whole 96 below.
+// The 96 below give way before the page asks for a bar: a bar that scrolls through empty space
+// alone says there is more to see when everything is in sight. They are a spacer under the content
+// that shrinks, and the page asks for them only when the content and the space above do not fit
+// anyway; scrolled to its end, such a page has its whole 96 below.
 class Page : public QWidget {
 public:
     explicit Page(int maxWidth) : m_maxWidth(maxWidth) {}
@@ -29,8 +31,13 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override
     {
+        const QMargins m = marginsFor(w);
         QLayoutItem *content = this->content();
-        return heightAround(content ? contentHeight(content, w) : 0);
+        const int inner = std::max(0, w - m.left() - m.right());
+        int h = 0;
+        if (content)
+            h = content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
+        return heightAround(h);
     }
     QSize minimumSizeHint() const override
     {
@@ -47,14 +54,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        if (auto *column = layout()) {
-            QMargins m = marginsFor(width());
-            if (QLayoutItem *content = this->content()) {
-                const int spare = height() - m.top() - contentHeight(content, width());
-                m.setBottom(std::clamp(spare, VexarinPreLoginScaffold::sideSpace, VexarinPreLoginScaffold::bottomSpace));
-            }
-            column->setContentsMargins(m);
-        }
+        if (auto *column = layout())
+            column->setContentsMargins(marginsFor(width()));
     }
 
 private:
@@ -64,32 +65,23 @@ private:
         return content && !content->isEmpty() ? content : nullptr;
     }
 
-    int contentHeight(QLayoutItem *content, int w) const
-    {
-        const QMargins m = marginsFor(w);
-        const int inner = std::max(0, w - m.left() - m.right());
-        if (content->hasHeightForWidth())
-            return content->heightForWidth(inner);
-        return std::max(content->sizeHint().height(), content->minimumSize().height());
-    }
-
     // The page's height around content of that height, in the room the scroll area has.
     int heightAround(int contentHeight) const
     {
-        const int top = VexarinPreLoginScaffold::topSpace + contentHeight;
-        const int full = top + VexarinPreLoginScaffold::bottomSpace;
-        const auto *area = parentWidget() ? qobject_cast<const QAbstractScrollArea *>(parentWidget()->parentWidget()) : nullptr;
+        const int least = VexarinPreLoginScaffold::topSpace + contentHeight;
+        const int full = least + VexarinPreLoginScaffold::bottomSpace;
+        const auto *viewport = parentWidget();
+        const auto *area = viewport ? qobject_cast<const QAbstractScrollArea *>(viewport->parentWidget()) : nullptr;
         const int room = area ? area->maximumViewportSize().height() : 0;
-        if (top + VexarinPreLoginScaffold::sideSpace <= room)
-            return std::min(full, room);
-        return full;
+        return least <= room ? std::min(full, room) : full;
     }
 
+    // The space below is the spacer's, not a margin.
     QMargins marginsFor(int w) const
     {
         const int left = std::max(VexarinPreLoginScaffold::sideSpace, (w - m_maxWidth) / 2);
         const int right = std::max(VexarinPreLoginScaffold::sideSpace, w - m_maxWidth - left);
-        return {left, VexarinPreLoginScaffold::topSpace, right, VexarinPreLoginScaffold::bottomSpace};
+        return {left, VexarinPreLoginScaffold::topSpace, right, 0};
     }
 
     int m_maxWidth;
@@ -116,10 +108,12 @@ VexarinPreLoginScaffold::VexarinPreLoginScaffold(QWidget *child, const DuoMediaQ
     page->setObjectName(QStringLiteral("vexarin-prelogin-page"));
     page->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(sideSpace, topSpace, sideSpace, bottomSpace);
+    column->setContentsMargins(sideSpace, topSpace, sideSpace, 0);
     column->setSpacing(0);
     if (m_child)
         column->addWidget(m_child);
+    // It shrinks before the content does and never grows: what room is left goes to the stretch.
+    column->addSpacerItem(new QSpacerItem(0, bottomSpace, QSizePolicy::Minimum, QSizePolicy::Maximum));
     column->addStretch(1);
     m_scroll->setWidget(page);
 }

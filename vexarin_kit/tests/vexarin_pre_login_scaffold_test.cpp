@@ -101,13 +101,16 @@ TEST(VexarinPreLoginScaffoldTest, WrappedTextGetsABarOnlyWhenItDoesNotFit)
 
 TEST(VexarinPreLoginScaffoldTest, TheSpaceBelowGivesWayBeforeABarAppearsForItAlone)
 {
-    // Content of a fixed height and wrapped text, each in windows a little and much too short for the 96 below.
+    // Content of a fixed height and wrapped text, each in windows too short for the 96 below: with some room below
+    // it, with none, and too short for the content itself.
     struct Case { const char *why; bool wrapped; int spareBelow; bool bar; };
     const Case cases[] = {
         {"fixed content with 40 to spare below has no bar", false, 40, false},
         {"wrapped content with 40 to spare below has no bar", true, 40, false},
-        {"fixed content with 10 to spare below scrolls", false, 10, true},
-        {"wrapped content with 10 to spare below scrolls", true, 10, true},
+        {"fixed content that just fits has no bar", false, 0, false},
+        {"wrapped content that just fits has no bar", true, 0, false},
+        {"fixed content 10 taller than the room scrolls", false, -10, true},
+        {"wrapped content 10 taller than the room scrolls", true, -10, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -133,6 +136,13 @@ TEST(VexarinPreLoginScaffoldTest, TheSpaceBelowGivesWayBeforeABarAppearsForItAlo
         lumaroq::test::spin(std::chrono::milliseconds(10));
         const int bottom = content->mapTo(scroll->viewport(), QPoint(0, content->height())).y();
         EXPECT_EQ(scroll->viewport()->height() - bottom, c.bar ? 96 : c.spareBelow);
+        if (c.wrapped || c.spareBelow < 20)
+            continue;
+        // Content that grows once shown takes the space below it too.
+        content->setFixedHeight(520);
+        lumaroq::test::spin(std::chrono::milliseconds(20));
+        EXPECT_EQ(content->height(), 520);
+        EXPECT_FALSE(bar->isVisible());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -332,6 +333,8 @@ TEST_P(ProgramSignInTest, SignInThatFitsItsWindowHasNoScrollBar)
     spin(100ms);
     const QRect shown(card->mapTo(area->viewport(), QPoint(0, 0)), card->size());
     ASSERT_TRUE(area->viewport()->rect().contains(shown)) << "the card fits";
+    for (auto *field : card->findChildren<QLineEdit *>())
+        EXPECT_GE(field->height(), field->sizeHint().height()) << "and is laid out whole";
     EXPECT_EQ(shown.top(), VexarinPreLoginScaffold::topSpace);
     EXPECT_FALSE(area->verticalScrollBar()->isVisible());
     EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "nothing to scroll";
