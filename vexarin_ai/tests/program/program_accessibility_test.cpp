@@ -4,6 +4,7 @@
 
 #include "vexarin_ai/features/chat/page/chat_message_list.h"
 #include "vexarin_ai/features/conversations/conversation_rows_view.h"
+#include "vexarin_ai/features/settings/settings_nav_item.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -113,6 +114,16 @@ struct ProgramAccessibilityTest : ProgramFixture {
                 return iface;
         return nullptr;
     }
+
+    // Presses Tab until the keyboard reaches the widget, as a person walks the window; false when it never does.
+    bool tabTo(QWidget *target) const
+    {
+        for (int i = 0; i < 80 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(keyTarget(), Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    }
+
+    QWidget *keyTarget() const { return QApplication::focusWidget() ? QApplication::focusWidget() : window; }
 
     QString nameOf(const QString &key) const
     {
@@ -253,6 +264,48 @@ TEST_F(ProgramAccessibilityTest, AReaderReadsAnAnswerBlockByBlock)
     text->removeSelection(0);
     EXPECT_EQ(text->selectionCount(), 0);
     EXPECT_TRUE(messages->selectedText().isEmpty());
+}
+
+TEST_F(ProgramAccessibilityTest, TheKeyboardShowsWhereItIsAndPressesWhatItShows)
+{
+    ASSERT_TRUE(waitFor(QStringLiteral("vexarin-auth-sign-in")));
+    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("correct horse 1952")));
+    auto *input = waitFor<QPlainTextEdit>(QStringLiteral("composer-input"));
+    ASSERT_TRUE(input);
+    // The home screen lays itself out first: a key press alone lets no posted layout run.
+    spin(200ms);
+    input->setFocus(Qt::OtherFocusReason);
+
+    // The composer's icon buttons and the sidebar's, reached with Tab, show that the keyboard is there.
+    for (const char *key : {"attach", "voice-mic", "sidebar-connections", "sidebar-settings"}) {
+        SCOPED_TRACE(key);
+        QWidget *button = find(QString::fromLatin1(key));
+        ASSERT_TRUE(button);
+        const QImage idle = button->grab().toImage();
+        ASSERT_TRUE(tabTo(button));
+        EXPECT_NE(button->grab().toImage(), idle);
+    }
+
+    // Enter presses the focused button.
+    QTest::keyClick(keyTarget(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor(QStringLiteral("settings-page")));
+    // The sections are buttons that say which one is chosen, not check boxes; the arrow says it goes back.
+    const QList<SettingsNavItem *> sections = window->findChildren<SettingsNavItem *>();
+    ASSERT_FALSE(sections.isEmpty());
+    for (SettingsNavItem *section : sections) {
+        SCOPED_TRACE(section->objectName().toStdString());
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(section);
+        EXPECT_EQ(iface->role(), QAccessible::PushButton);
+        EXPECT_FALSE(iface->state().checkable);
+        EXPECT_EQ(bool(iface->state().selected), section->selected());
+        EXPECT_EQ(iface->text(QAccessible::Name), section->text());
+    }
+    EXPECT_EQ(nameOf(QStringLiteral("settings-back")), QStringLiteral("Back"));
+
+    // Escape takes the way back that the arrow offers.
+    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return !find(QStringLiteral("settings-page")); }, 10s));
+    EXPECT_TRUE(find(QStringLiteral("composer-input")));
 }
 
 } // namespace lumaroq::test
