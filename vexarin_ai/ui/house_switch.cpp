@@ -79,6 +79,8 @@ HouseSwitchRow::HouseSwitchRow(const QString &key, const QPixmap &icon, const QS
     row->addLayout(texts, 1);
     m_switch = new HouseSwitch(this);
     m_switch->setObjectName(key);
+    // The switch shows no text: a reader that reaches it would meet it without a name.
+    m_switch->setAccessibleName(title);
     m_switch->setChecked(on);
     row->addWidget(m_switch, 0, Qt::AlignVCenter);
 }
