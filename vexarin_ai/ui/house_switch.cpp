@@ -50,13 +50,6 @@ void HouseSwitch::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(thumb);
     p.drawEllipse(QPointF(centreX, track.center().y()), size / 2, size / 2);
-    if (hasFocus()) {
-        QColor ring = c.primary;
-        ring.setAlphaF(0.35);
-        p.setPen(QPen(ring, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(track, radius, radius);
-    }
 }
 
 HouseSwitchRow::HouseSwitchRow(const QString &key, const QPixmap &icon, const QString &title,
@@ -86,6 +79,8 @@ HouseSwitchRow::HouseSwitchRow(const QString &key, const QPixmap &icon, const QS
     row->addLayout(texts, 1);
     m_switch = new HouseSwitch(this);
     m_switch->setObjectName(key);
+    // The switch shows no text: a reader that reaches it would meet it without a name.
+    m_switch->setAccessibleName(title);
     m_switch->setChecked(on);
     row->addWidget(m_switch, 0, Qt::AlignVCenter);
 }

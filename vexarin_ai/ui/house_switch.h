@@ -20,8 +20,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// A settings row: an icon, a title with a subtitle below it, and a switch at the end. The switch
-// carries the row's key; a click on the texts toggles it too.
+// A settings row: an icon, a title with a subtitle below it, and a switch at the end, named by the
+// title. The switch carries the row's key; a click on the texts toggles it too.
 class HouseSwitchRow : public QWidget {
     Q_OBJECT
 public:

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -49,7 +50,8 @@ PageFrame::PageFrame(const QString &key, const QString &backTip, QWidget *parent
     bar->setObjectName(key + QStringLiteral("-bar"));
     m_bar = new QHBoxLayout(bar);
     m_bar->setContentsMargins(8, 8, 8, 8);
-    m_bar->addWidget(backButton(this, key + QStringLiteral("-back"), backTip, bar));
+    m_back = backButton(this, key + QStringLiteral("-back"), backTip, bar);
+    m_bar->addWidget(m_back);
     m_title = new OneLineLabel(QString(), bar);
     m_title->setObjectName(key + QStringLiteral("-title"));
     m_title->setFont(theme.topBarTitleFont);
@@ -173,6 +175,17 @@ bool PageFrame::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && watched == m_scroll->viewport())
         placeColumn();
     return QWidget::eventFilter(watched, event);
+}
+
+void PageFrame::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            m_back->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace lumaroq

@@ -22,7 +22,8 @@ class OneLineLabel;
 // content at most contentWidth() wide and centred.
 //
 // A page derives from it and builds its column; restyle() is called when the house style changes,
-// so that the page builds its contents again in the new colours.
+// so that the page builds its contents again in the new colours. Escape, when nothing inside the page
+// took it, goes back as the arrow does.
 //
 // Key texts, from the key the page gives: key + "-page" (the frame), key + "-bar", key + "-back",
 // key + "-title", key + "-loading" (made on the first showProgress) and key + "-refresh" (the
@@ -57,12 +58,14 @@ public:
 protected:
     virtual void restyle() {}
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void placeColumn();
     void recolourBar();
 
     QString m_key;
+    QToolButton *m_back = nullptr;
     OneLineLabel *m_title = nullptr;
     QHBoxLayout *m_bar = nullptr;
     QToolButton *m_reload = nullptr;

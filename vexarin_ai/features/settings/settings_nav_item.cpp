@@ -3,6 +3,7 @@
 #include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QStyle>
 
@@ -16,11 +17,60 @@ constexpr int kGap = 12;
 constexpr int kHeight = 44;
 constexpr qreal kCut = 8;
 
+class NavItemAccessible : public QAccessibleWidget {
+public:
+    explicit NavItemAccessible(SettingsNavItem *item) : QAccessibleWidget(item, QAccessible::PushButton) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return item()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = item()->selected();
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList {pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            item()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        if (action == pressAction())
+            return {QStringLiteral("Space"), QStringLiteral("Return")};
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+
+private:
+    SettingsNavItem *item() const { return static_cast<SettingsNavItem *>(widget()); }
+};
+
+QAccessibleInterface *navItemFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(SettingsNavItem::staticMetaObject.className()))
+        if (auto *item = qobject_cast<SettingsNavItem *>(object))
+            return new NavItemAccessible(item);
+    return nullptr;
+}
+
 } // namespace
 
 SettingsNavItem::SettingsNavItem(SettingsSection section, const QString &label, bool selected, QWidget *parent)
     : QAbstractButton(parent), m_section(section)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(navItemFactory);
+        return true;
+    }();
+    (void)accessible;
     setObjectName(QStringLiteral("settings-nav-") + settingsSectionName(section));
     setText(label);
     setAccessibleName(label);

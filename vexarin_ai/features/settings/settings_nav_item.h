@@ -8,8 +8,8 @@ namespace lumaroq {
 
 // One entry of the wide settings page's navigation column: the section's icon and label on one
 // line, cut with an ellipsis. The selected entry has a highlighted house-shaped background, its icon
-// in the primary colour and its label semi-bold. A checkable button, so that assistive technology
-// reports the selected one.
+// in the primary colour and its label semi-bold. It keeps its selection as a button's checked state,
+// but a reader meets a button that reports whether it is selected, not a check box.
 //
 // Key text: "settings-nav-" followed by the section's name.
 class SettingsNavItem : public QAbstractButton {

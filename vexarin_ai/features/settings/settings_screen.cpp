@@ -63,7 +63,8 @@ void replaceIn(QScrollArea *scroll, QWidget *widget)
 } // namespace
 
 SettingsScreen::SettingsScreen(SettingsContext context, QWidget *parent)
-    : PageFrame(QStringLiteral("settings"), context.l10n.strings.close(), parent), m_context(std::move(context))
+    : PageFrame(QStringLiteral("settings"), QCoreApplication::translate("QPlatformTheme", "Back"), parent),
+      m_context(std::move(context))
 {
     m_narrowContentWidth = contentWidth();
     title()->setText(m_context.l10n.strings.settings());

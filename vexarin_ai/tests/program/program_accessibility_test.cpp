@@ -1,7 +1,10 @@
-// What a screen reader meets in the program's main screens: every control it can reach has a name.
+// What a screen reader meets in the program's main screens: every control it can reach has a name,
+// and an answer reads block by block.
 #include "vexarin_ai/tests/program/program_fixture.h"
 
+#include "vexarin_ai/features/chat/page/chat_message_list.h"
 #include "vexarin_ai/features/conversations/conversation_rows_view.h"
+#include "vexarin_ai/features/settings/settings_nav_item.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -57,6 +60,23 @@ void collectUnnamed(QAccessibleInterface *iface, QStringList &unnamed, int depth
         collectUnnamed(iface->child(i), unnamed, depth + 1);
 }
 
+// Every shown interface under the root as a reader walks it, parents before their children.
+void walk(QAccessibleInterface *iface, QList<QAccessibleInterface *> &out, int depth = 0)
+{
+    if (!iface || !iface->isValid() || depth > 120 || iface->state().invisible)
+        return;
+    out.append(iface);
+    for (int i = 0; i < iface->childCount(); ++i)
+        walk(iface->child(i), out, depth + 1);
+}
+
+// What the text interface reads, or "(no text)" where there is none.
+QString readText(QAccessibleInterface *iface)
+{
+    QAccessibleTextInterface *text = iface ? iface->textInterface() : nullptr;
+    return text ? text->text(0, text->characterCount()) : QStringLiteral("(no text)");
+}
+
 struct ProgramAccessibilityTest : ProgramFixture {
     QStringList unnamedControls() const
     {
@@ -70,6 +90,40 @@ struct ProgramAccessibilityTest : ProgramFixture {
         const QStringList unnamed = unnamedControls();
         EXPECT_TRUE(unnamed.isEmpty()) << screen << ": " << unnamed.join(QStringLiteral("; ")).toStdString();
     }
+
+    QList<QAccessibleInterface *> shownInterfaces() const
+    {
+        QList<QAccessibleInterface *> all;
+        walk(QAccessible::queryAccessibleInterface(window), all);
+        return all;
+    }
+
+    // The first shown interface of the role whose text holds the words.
+    QAccessibleInterface *reading(QAccessible::Role role, const QString &words) const
+    {
+        for (QAccessibleInterface *iface : shownInterfaces())
+            if (iface->role() == role && readText(iface).contains(words))
+                return iface;
+        return nullptr;
+    }
+
+    QAccessibleInterface *firstOf(QAccessible::Role role) const
+    {
+        for (QAccessibleInterface *iface : shownInterfaces())
+            if (iface->role() == role)
+                return iface;
+        return nullptr;
+    }
+
+    // Presses Tab until the keyboard reaches the widget, as a person walks the window; false when it never does.
+    bool tabTo(QWidget *target) const
+    {
+        for (int i = 0; i < 80 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(keyTarget(), Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    }
+
+    QWidget *keyTarget() const { return QApplication::focusWidget() ? QApplication::focusWidget() : window; }
 
     QString nameOf(const QString &key) const
     {
@@ -117,6 +171,142 @@ TEST_F(ProgramAccessibilityTest, EveryControlOfTheMainScreensHasAName)
     ASSERT_TRUE(waitFor(QStringLiteral("settings-nav-appearance"))) << "the settings show";
     ASSERT_TRUE(settled());
     expectAllNamed("settings");
+}
+
+TEST_F(ProgramAccessibilityTest, AReaderReadsAnAnswerBlockByBlock)
+{
+    ASSERT_TRUE(waitFor(QStringLiteral("vexarin-auth-sign-in")));
+    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("correct horse 1952")));
+    // A reader is there from the start, as the answer's blocks are made and grow.
+    EXPECT_FALSE(shownInterfaces().isEmpty());
+    const QString question = QStringLiteral("How does compound interest work?");
+    ask(question);
+    ASSERT_TRUE(waitForReceipt()) << "the answer streamed in";
+
+    // The messages are named after their conversation, as the library names it once the service has.
+    auto *messages = find<ChatMessageList>(QStringLiteral("message-list"));
+    ASSERT_TRUE(messages);
+    EXPECT_TRUE(spinUntil([&] { return nameOf(QStringLiteral("message-list")) == question; }, 10s))
+        << nameOf(QStringLiteral("message-list")).toStdString();
+
+    EXPECT_TRUE(reading(QAccessible::Paragraph, question)) << "the user's message";
+
+    // A paragraph, its formulas read as their TeX in the run of text and as items of their own.
+    // The list shows the finished answer a frame after the receipt: a loaded machine may take a while.
+    QAccessibleInterface *paragraph = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (paragraph = reading(QAccessible::Paragraph, QStringLiteral("earns interest itself"))); }, 10s));
+    EXPECT_EQ(readText(paragraph),
+              QStringLiteral("Interest that is added to the balance earns interest itself, so after n years at the rate r a "
+                             "balance grows by the factor (1 + r)^n. Added k times a year, the formula becomes:"));
+    QStringList formulas;
+    for (int i = 0; i < paragraph->childCount(); ++i) {
+        QAccessibleInterface *item = paragraph->child(i);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->role(), QAccessible::Equation);
+        EXPECT_EQ(paragraph->indexOfChild(item), i);
+        formulas.append(readText(item));
+    }
+    EXPECT_EQ(formulas, QStringList({"n", "r", "(1 + r)^n", "k"}));
+    // The display formula on its row.
+    EXPECT_TRUE(reading(QAccessible::Equation, QStringLiteral("A = P\\left(1 + \\frac{r}{k}\\right)^{k t}")));
+
+    // A list of its items, each named by its text.
+    QAccessibleInterface *list = nullptr;
+    for (QAccessibleInterface *iface : shownInterfaces())
+        if (!list && iface->role() == QAccessible::List && iface->object() != find(QStringLiteral("conversation-rows")))
+            list = iface;
+    ASSERT_TRUE(list) << "besides the library's";
+    ASSERT_EQ(list->childCount(), 4);
+    QAccessibleInterface *item = list->child(0);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("P: the starting balance"));
+    ASSERT_GE(item->childCount(), 1);
+    EXPECT_EQ(readText(item->child(0)), QStringLiteral("P: the starting balance"));
+    EXPECT_EQ(list->child(3)->text(QAccessible::Name), QStringLiteral("t: the number of years"));
+
+    // A table of cells, the header row's cells the columns' headers.
+    QAccessibleInterface *table = firstOf(QAccessible::Table);
+    ASSERT_TRUE(table);
+    QAccessibleTableInterface *grid = table->tableInterface();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->rowCount(), 5);
+    EXPECT_EQ(grid->columnCount(), 2);
+    QAccessibleInterface *cell = grid->cellAt(2, 1);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->role(), QAccessible::Cell);
+    EXPECT_EQ(readText(cell), QStringLiteral("1050.00"));
+    ASSERT_TRUE(cell->tableCellInterface());
+    EXPECT_EQ(cell->tableCellInterface()->rowIndex(), 2);
+    const QList<QAccessibleInterface *> headers = cell->tableCellInterface()->columnHeaderCells();
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(headers[0]->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(readText(headers[0]), QStringLiteral("Balance at 5 %"));
+    EXPECT_EQ(grid->columnDescription(0), QStringLiteral("Year"));
+
+    // The code, line by line.
+    QAccessibleInterface *code = reading(QAccessible::Paragraph, QStringLiteral("def balance(start, rate, years):"));
+    ASSERT_TRUE(code);
+    const QString all = readText(code);
+    int start = -1, end = -1;
+    QString line = code->textInterface()->textAtOffset(int(all.indexOf(QStringLiteral("return"))),
+                                                       QAccessible::LineBoundary, &start, &end);
+    if (line.endsWith(QLatin1Char('\n')))
+        line.chop(1);
+    EXPECT_EQ(line, QStringLiteral("    return start * (1 + rate) ** years"));
+
+    // Selected through the text interface, the words are the list's selection: what Copy copies.
+    QAccessibleTextInterface *text = paragraph->textInterface();
+    text->setSelection(0, 0, 8);
+    int from = -1, to = -1;
+    text->selection(0, &from, &to);
+    EXPECT_EQ(std::pair(from, to), std::pair(0, 8));
+    EXPECT_EQ(messages->selectedText(), QStringLiteral("Interest"));
+    text->removeSelection(0);
+    EXPECT_EQ(text->selectionCount(), 0);
+    EXPECT_TRUE(messages->selectedText().isEmpty());
+}
+
+TEST_F(ProgramAccessibilityTest, TheKeyboardShowsWhereItIsAndPressesWhatItShows)
+{
+    ASSERT_TRUE(waitFor(QStringLiteral("vexarin-auth-sign-in")));
+    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("correct horse 1952")));
+    auto *input = waitFor<QPlainTextEdit>(QStringLiteral("composer-input"));
+    ASSERT_TRUE(input);
+    // The home screen lays itself out first: a key press alone lets no posted layout run.
+    spin(200ms);
+    input->setFocus(Qt::OtherFocusReason);
+
+    // The composer's icon buttons and the sidebar's, reached with Tab, show that the keyboard is there.
+    for (const char *key : {"attach", "voice-mic", "sidebar-connections", "sidebar-settings"}) {
+        SCOPED_TRACE(key);
+        QWidget *button = find(QString::fromLatin1(key));
+        ASSERT_TRUE(button);
+        const QImage idle = button->grab().toImage();
+        ASSERT_TRUE(tabTo(button));
+        EXPECT_NE(button->grab().toImage(), idle);
+    }
+
+    // Enter presses the focused button.
+    QTest::keyClick(keyTarget(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor(QStringLiteral("settings-page")));
+    // The sections are buttons that say which one is chosen, not check boxes; the arrow says it goes back.
+    const QList<SettingsNavItem *> sections = window->findChildren<SettingsNavItem *>();
+    ASSERT_FALSE(sections.isEmpty());
+    for (SettingsNavItem *section : sections) {
+        SCOPED_TRACE(section->objectName().toStdString());
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(section);
+        EXPECT_EQ(iface->role(), QAccessible::PushButton);
+        EXPECT_FALSE(iface->state().checkable);
+        EXPECT_EQ(bool(iface->state().selected), section->selected());
+        EXPECT_EQ(iface->text(QAccessible::Name), section->text());
+    }
+    EXPECT_EQ(nameOf(QStringLiteral("settings-back")), QStringLiteral("Back"));
+
+    // Escape takes the way back that the arrow offers.
+    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return !find(QStringLiteral("settings-page")); }, 10s));
+    EXPECT_TRUE(find(QStringLiteral("composer-input")));
 }
 
 } // namespace lumaroq::test

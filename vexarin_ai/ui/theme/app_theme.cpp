@@ -102,6 +102,7 @@ AppTheme AppTheme::build(bool dark)
     t.fieldFill = c.surfaceContainer;
     t.fieldHint = c.onSurfaceVariant;
     t.chipBackground = c.surfaceContainer;
+    t.focusRing = {.color = c.primary, .width = 2};
     return t;
 }
 

@@ -50,6 +50,8 @@ struct AppTheme {
     QColor fieldHint;
 
     QColor chipBackground;
+    // The mark of the keyboard's place on a control that shows no field's stroke: a stroke inside its shape.
+    VexarinBorderSide focusRing;
 
     static AppTheme light();
     static AppTheme dark();

@@ -7,13 +7,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -57,6 +60,26 @@ constexpr qreal tipCut = 8;
 QRegion cutRegion(const QRect &rect, qreal cut)
 {
     return QRegion(VexarinCutBorder::cutPath(QRectF(rect), cut).toFillPolygon().toPolygon());
+}
+
+// A button Enter presses. A check box or a radio button leaves Enter to its dialog's default button.
+bool pressedByEnter(const QObject *object)
+{
+    return qobject_cast<const QAbstractButton *>(object) && !qobject_cast<const QCheckBox *>(object)
+        && !qobject_cast<const QRadioButton *>(object);
+}
+
+// A button that paints its own face, with no focus mark the style draws.
+bool paintsOwnFace(const QObject *object)
+{
+    return pressedByEnter(object) && !qobject_cast<const QPushButton *>(object)
+        && !qobject_cast<const QToolButton *>(object);
+}
+
+bool isEnter(const QKeyEvent &key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+        && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 } // namespace
@@ -117,6 +140,8 @@ void HouseStyle::polish(QWidget *widget)
         // itself, since a translucent window shows black without a compositor.
         widget->installEventFilter(this);
     }
+    if (pressedByEnter(widget))
+        widget->installEventFilter(this);
 }
 
 void HouseStyle::unpolish(QWidget *widget)
@@ -125,11 +150,46 @@ void HouseStyle::unpolish(QWidget *widget)
         widget->removeEventFilter(this);
         widget->clearMask();
     }
+    if (pressedByEnter(widget))
+        widget->removeEventFilter(this);
     QProxyStyle::unpolish(widget);
+}
+
+bool HouseStyle::showsKeyboardFocus(const QWidget *widget)
+{
+    return widget && widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void HouseStyle::paintFocusRing(QPainter *painter, const QRectF &rect, qreal cut, const QColor &onFill) const
+{
+    VexarinCutBorder ring{.cut = cut, .side = m_theme.focusRing};
+    if (onFill.isValid())
+        ring.side.color = onFill;
+    ring.paint(painter, onFill.isValid() ? rect.adjusted(2, 2, -2, -2) : rect);
 }
 
 bool HouseStyle::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && pressedByEnter(watched)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isEnter(*key)) {
+            // A held key presses once.
+            if (!key->isAutoRepeat())
+                static_cast<QAbstractButton *>(watched)->click();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Paint && paintsOwnFace(watched)
+        && showsKeyboardFocus(static_cast<QWidget *>(watched))) {
+        // The button paints its face first (its own event handler, called past the filters), then the ring
+        // goes over it.
+        watched->event(event);
+        auto *button = static_cast<QWidget *>(watched);
+        QPainter painter(button);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintFocusRing(&painter, QRectF(button->rect()), m_theme.buttonShape.cut);
+        return true;
+    }
     if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
         if (auto *menu = qobject_cast<QMenu *>(watched); menu && menu->isWindow())
             menu->setMask(cutRegion(menu->rect(), m_theme.menuShape.cut));
@@ -228,14 +288,8 @@ void HouseStyle::drawButton(const QStyleOptionButton *option, QPainter *painter,
         painter->fillPath(shape.path(r), stateVeil(option->state, content));
         painter->restore();
     }
-    if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
-        // Keyboard focus shows as a ring in the shape; on a filled button it is drawn in the label's
-        // colour a little inside the edge, where primary would not show.
-        const bool onFill = fill.alpha() == 255;
-        const VexarinCutBorder ring{.cut = shape.cut,
-                                    .side = {.color = onFill ? withAlpha(content, 0.8) : c.primary, .width = 2}};
-        ring.paint(painter, onFill ? r.adjusted(2, 2, -2, -2) : r);
-    }
+    if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
+        paintFocusRing(painter, r, shape.cut, fill.alpha() == 255 ? withAlpha(content, 0.8) : QColor());
 }
 
 void HouseStyle::drawIconAndText(const QStyleOptionButton &option, QPainter *painter, const QWidget *widget) const
@@ -347,7 +401,7 @@ void HouseStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
             painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
         }
         if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
-            painter->setPen(QPen(c.primary, 2));
+            painter->setPen(QPen(m_theme.focusRing.color, m_theme.focusRing.width));
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(QRectF(option->rect).adjusted(-2, -2, 2, 2), 3, 3);
         }
@@ -452,6 +506,17 @@ void HouseStyle::drawControl(ControlElement element, const QStyleOption *option,
 void HouseStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                                     const QWidget *widget) const
 {
+    if (control == CC_ToolButton) {
+        // An icon button has no surface of its own: without the ring the keyboard's place would not show on it.
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            paintFocusRing(painter, QRectF(option->rect), m_theme.buttonShape.cut);
+            painter->restore();
+        }
+        return;
+    }
     if (control == CC_ComboBox) {
         // A drop-down is a field: the same fill and strokes, with the arrow at its end.
         drawField(option, painter, widget);

@@ -16,6 +16,11 @@ namespace lumaroq {
 //   houseError on a text field: true while its content is refused.
 // What it polishes a screen reader can name (followAccessibleName), and a plain scroll area leaves the
 // Tab order to the controls it frames.
+//
+// The keyboard's place shows on every button it reaches, once the keyboard has moved the focus in the
+// window: the theme's focus ring inside the control's shape, on the standard buttons and on the
+// buttons that paint their own face, after they painted. Enter presses a focused button as Space
+// does (check boxes and radio buttons keep Enter for their dialog's default button).
 class HouseStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -53,6 +58,13 @@ public:
                     const QWidget *widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
                   QStyleHintReturn *returnData = nullptr) const override;
+
+    // Draws the theme's focus ring inside the shape of the rectangle; on a face filled with the primary colour,
+    // pass the face's content colour: the ring goes in it, a little further in, where primary would not show.
+    void paintFocusRing(QPainter *painter, const QRectF &rect, qreal cut, const QColor &onFill = QColor()) const;
+    // Whether the widget shows the keyboard's place: it has the focus, and the keyboard has moved the focus in
+    // its window.
+    static bool showsKeyboardFocus(const QWidget *widget);
 
     // The shape of a framed surface of the given role ("card", "dialog", …); a plain cut 14 when
     // the role is unknown.

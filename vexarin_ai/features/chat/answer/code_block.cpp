@@ -125,6 +125,7 @@ public:
     void setRuns(const QList<CodeRun> &runs)
     {
         writeCodeRuns(m_doc, runs, m_lineFormat);
+        noteContentChanged();
         relayout();
     }
     void setWrap(bool wrap)

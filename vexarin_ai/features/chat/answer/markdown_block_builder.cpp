@@ -1,5 +1,6 @@
 #include "vexarin_ai/features/chat/answer/markdown_block_builder.h"
 
+#include "vexarin_ai/features/chat/answer/answer_accessible.h"
 #include "vexarin_ai/features/chat/answer/code_block.h"
 #include "vexarin_ai/features/chat/answer/link_opener.h"
 #include "vexarin_ai/features/chat/markdown/assistant_markdown.h"
@@ -28,6 +29,7 @@ constexpr char kHashProperty[] = "markdownHash";
 // A table's rows: each row's hash (with whether it is a header row) and its number of cells.
 constexpr char kRowHashesProperty[] = "markdownRowHashes";
 constexpr char kRowCellsProperty[] = "markdownRowCells";
+constexpr char kHeaderRowsProperty[] = "markdownHeaderRows";
 
 // FNV-1a over the element's tag, attributes, text and children; source lines do not change what is shown.
 class NodeHash {
@@ -233,6 +235,17 @@ MarkdownBlockBuilder::MarkdownBlockBuilder(const MarkdownStyleSheet &style, cons
                                            const AnswerContext &context)
     : m_style(style), m_linked(linked), m_context(context), m_opener(linkOpener(context))
 {
+    installAnswerAccessibility();
+}
+
+QString MarkdownBlockBuilder::kindOf(const QWidget *widget)
+{
+    return widget->property(kKindProperty).toString();
+}
+
+int MarkdownBlockBuilder::headerRowsOf(const QWidget *table)
+{
+    return table->property(kHeaderRowsProperty).toInt();
 }
 
 QWidget *MarkdownBlockBuilder::build(const MarkdownNode &block, QWidget *parent) const
@@ -417,6 +430,7 @@ bool MarkdownBlockBuilder::updateList(QWidget *box, const MarkdownNode &listNode
             if (shows(itemBox, hash))
                 continue;
             updateContainer(itemBox, item, inner);
+            markAnswerListItem(itemBox, checked);
             itemBox->setProperty(kHashProperty, hash);
             // A task item's box comes with its first words.
             QLayoutItem *markerItem = grid->itemAtPosition(index, 0);
@@ -432,6 +446,7 @@ bool MarkdownBlockBuilder::updateList(QWidget *box, const MarkdownNode &listNode
         QWidget *m = listMarker(index, ordered, scope.listLevel, start + index, m_style, scope.text, checked, box);
         grid->addWidget(m, index, 0, Qt::AlignTop);
         QWidget *itemBox = container(item, inner, box, tight ? 4 : m_style.blockSpacing);
+        markAnswerListItem(itemBox, checked);
         itemBox->setProperty(kHashProperty, hashOf(item));
         grid->addWidget(itemBox, index, 1);
         m->show();
@@ -565,6 +580,7 @@ QWidget *MarkdownBlockBuilder::list(const MarkdownNode &listNode, const Scope &s
     // The list's own start number counts: an answer that breaks its numbered steps with code goes on counting.
     const qint64 start = ordered && listNode.attribute("start") ? attributeText(listNode, "start").toLongLong() : 1;
     auto *box = new QWidget(parent);
+    markAnswerList(box);
     box->setProperty(kHeadProperty, headHashOf(listNode));
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -581,6 +597,7 @@ QWidget *MarkdownBlockBuilder::list(const MarkdownNode &listNode, const Scope &s
         grid->addWidget(listMarker(index, ordered, scope.listLevel, number, m_style, scope.text, checked, box), index,
                         0, Qt::AlignTop);
         QWidget *itemBox = container(item, inner, box, tight ? 4 : m_style.blockSpacing);
+        markAnswerListItem(itemBox, checked);
         itemBox->setProperty(kHashProperty, hashOf(item));
         grid->addWidget(itemBox, index, 1);
         ++index;
@@ -620,12 +637,16 @@ void keepRows(QWidget *view, const TableRows &table)
 {
     QList<qulonglong> hashes;
     QList<int> cells;
+    int headerRows = 0;
     for (const auto &[row, header] : table.rows) {
         hashes.append(rowHashOf(*row, header));
         cells.append(int(row->children().size()));
+        if (header && headerRows == hashes.size() - 1)
+            ++headerRows;
     }
     view->setProperty(kRowHashesProperty, QVariant::fromValue(hashes));
     view->setProperty(kRowCellsProperty, QVariant::fromValue(cells));
+    view->setProperty(kHeaderRowsProperty, headerRows);
 }
 
 } // namespace

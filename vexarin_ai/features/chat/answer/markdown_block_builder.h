@@ -36,6 +36,11 @@ public:
     static QWidget *listMarker(int index, bool ordered, int level, qint64 number, const MarkdownStyleSheet &style,
                                const QColor &colour, int checked, QWidget *parent);
 
+    // The element a built widget shows ("p", "h2", "table", …); empty for a widget built for no element.
+    static QString kindOf(const QWidget *widget);
+    // How many rows at the top of a built table are its header.
+    static int headerRowsOf(const QWidget *table);
+
 private:
     struct Scope {
         QColor text;

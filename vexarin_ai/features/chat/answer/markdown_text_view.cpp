@@ -89,6 +89,7 @@ void MarkdownTextView::startChange()
 
 void MarkdownTextView::contentChanged()
 {
+    noteContentChanged();
     m_mathKeys.clear();
     for (QTextBlock b = m_document.begin(); b.isValid(); b = b.next()) {
         // Painting draws the glyphs the layout shaped instead of shaping the text once more.

@@ -1,5 +1,6 @@
 #include "vexarin_ai/features/chat/answer/math_builder.h"
 
+#include "vexarin_ai/features/chat/answer/answer_accessible.h"
 #include "vexarin_ai/features/chat/answer/script_worker.h"
 
 #include <QApplication>
@@ -275,7 +276,7 @@ private:
 
 MathDisplayRow::MathDisplayRow(const QString &tex, const QString &source, const QFont &font, const QColor &colour,
                                QWidget *parent)
-    : QScrollArea(parent), m_formula(new Formula(tex, source, font, colour, this))
+    : QScrollArea(parent), m_tex(tex), m_formula(new Formula(tex, source, font, colour, this))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -289,8 +290,7 @@ MathDisplayRow::MathDisplayRow(const QString &tex, const QString &source, const 
     setAutoFillBackground(false);
     setViewportMargins(0, 6, 0, 6);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // A reader reads the formula as it was written.
-    setAccessibleName(source);
+    installAnswerAccessibility();
     const QString key = MathCache::keyOf(tex, true);
     connect(&MathCache::shared(), &MathCache::ready, this, [this, key](const QString &k) {
         if (k == key)

@@ -84,11 +84,13 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    const QString &tex() const { return m_tex; }
 
 private:
     void refresh();
 
     class Formula;
+    QString m_tex;
     Formula *m_formula;
 };
 

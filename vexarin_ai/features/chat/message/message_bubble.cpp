@@ -149,6 +149,7 @@ public:
             return;
         m_plain = text;
         m_document.setPlainText(text);
+        noteContentChanged();
         if (m_style.lineHeight() > 0) {
             QTextCursor all(&m_document);
             all.select(QTextCursor::Document);

@@ -7,6 +7,7 @@
 #include "vexarin_ai/features/chat/page/chat_message_list.h"
 #include "vexarin_ai/features/chat/page/chat_status_area.h"
 #include "vexarin_ai/features/chat/composer/composer.h"
+#include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/chat/message/read_aloud_controller.h"
 #include "vexarin_ai/features/home/empty_home.h"
 #include "vexarin_ai/features/models/model_picker.h"
@@ -76,6 +77,16 @@ QString caretAtEnd(QPlainTextEdit *field, const QString &text)
     return text;
 }
 
+// The conversation's title as the library shows it (the service names a new conversation after its first turn),
+// else as the chat knows it.
+QString titleOf(const ChatController &chat, const ConversationListController *library, const AppStrings &strings)
+{
+    const std::optional<QString> &id = chat.conversationId();
+    if (const auto row = library && id ? library->rowOf(*id) : std::nullopt; row && !row->title.isEmpty())
+        return row->title;
+    return chat.title().isEmpty() ? strings.untitled() : chat.title();
+}
+
 } // namespace
 
 ChatBody::ChatBody(ChatViewContext context, ChatController &chat, ConversationOpener opener, bool dropTarget,
@@ -122,6 +133,12 @@ ChatBody::ChatBody(ChatViewContext context, ChatController &chat, ConversationOp
     m_listArea->hide();
     connect(jump, &QAbstractButton::clicked, this, [this] { m_list->animateToEnd(); });
     connect(m_list, &ChatMessageList::scrolled, this, &ChatBody::updateJump);
+    if (m_context.conversations) {
+        connect(m_context.conversations, &ConversationListController::changed, this, [this] {
+            if (m_chat)
+                m_list->setAccessibleName(titleOf(*m_chat, m_context.conversations, m_context.l10n.strings));
+        });
+    }
 
     auto *inner = new QWidget(this);
     m_inner = new QVBoxLayout(inner);
@@ -188,7 +205,7 @@ void ChatBody::refresh()
     ++m_refreshes;
     const ChatController &chat = *m_chat;
     // The messages take the focus for their selection's Ctrl+C: a reader names them by the conversation.
-    m_list->setAccessibleName(chat.title().isEmpty() ? m_context.l10n.strings.untitled() : chat.title());
+    m_list->setAccessibleName(titleOf(chat, m_context.conversations, m_context.l10n.strings));
     const bool empty = chat.messages().isEmpty();
     if (empty && chat.loading())
         setMode(Mode::loading);

@@ -657,6 +657,23 @@ void ChatMessageList::selectAll()
     paintSelection();
 }
 
+void ChatMessageList::selectText(SelectableText &text, int from, int to)
+{
+    if (from >= to) {
+        clearSelection();
+        return;
+    }
+    for (int r : std::as_const(m_made)) {
+        const int t = int(textsOf(r).indexOf(&text));
+        if (t < 0)
+            continue;
+        m_anchor = {r, t, from};
+        m_extent = {r, t, to};
+        paintSelection();
+        return;
+    }
+}
+
 void ChatMessageList::clearSelection()
 {
     m_anchor = m_extent = TextPoint();

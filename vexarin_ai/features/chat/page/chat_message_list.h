@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vexarin_ai/features/chat/answer/selectable_text.h"
 #include "vexarin_ai/features/chat/message/message_bubble.h"
 
 #include <QHash>
@@ -11,8 +12,6 @@
 class QVariantAnimation;
 
 namespace lumaroq {
-
-class SelectableText;
 
 // The messages of one conversation, oldest first, as a vertical list of bubbles keyed by message
 // id: 24 above and below, the chat column's insets at the sides, 24 between messages.
@@ -34,8 +33,9 @@ class SelectableText;
 // blocks; Shift+click extends it, a double click selects a word. The list tells each text of the
 // bubbles it made which range to paint. Ctrl+C, and Copy in the context menu, copy the selected text
 // in reading order, a blank line between paragraphs; a message with no bubble made (far away) counts
-// whole. A click without a drag goes to the bubble as usual, so links stay clickable.
-class ChatMessageList : public QScrollArea {
+// whole. A click without a drag goes to the bubble as usual, so links stay clickable. A screen
+// reader selects in one text through the same selection.
+class ChatMessageList : public QScrollArea, public TextSelectionOwner {
     Q_OBJECT
 public:
     explicit ChatMessageList(AnswerContext context, QWidget *parent = nullptr);
@@ -72,6 +72,7 @@ public:
     void selectAll();
     void clearSelection();
     void copySelection() const;
+    void selectText(SelectableText &text, int from, int to) override;
 
 signals:
     // Every change of the scroll position or the scroll range.

@@ -8,6 +8,7 @@
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -87,6 +88,17 @@ void ChatPage::showEvent(QShowEvent *event)
     // Back only where there is a page to go back to.
     const VexarinNavigator *navigator = VexarinNavigator::of(this);
     m_back->setVisible(navigator && navigator->depth() > 1 && navigator->isCurrent(this));
+}
+
+void ChatPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_back->isVisible()) {
+        if (!event->isAutoRepeat())
+            m_back->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ChatPage::dropController()

@@ -21,7 +21,8 @@ class ProjectLabel;
 // (after a fork) with a fresh controller and body.
 //
 // A new chat opened with an initial text sends it once, after the first frame; a conversation
-// opened later through the opener does not send it again.
+// opened later through the opener does not send it again. Escape that nothing inside took (the body
+// takes it to stop a running turn) goes back as the back button does.
 //
 // The app bar's title is the chip of the chat's project ("chat-project"): for a new chat the project
 // it is opened in; it hides itself without a project or a projects list.
@@ -43,6 +44,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuild();

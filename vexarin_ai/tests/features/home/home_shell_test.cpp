@@ -435,5 +435,22 @@ TEST_F(HomeShellTest, FilesDroppedUnderAPageAreIgnored)
     ASSERT_TRUE(spinUntil([&] { return !home.chat()->attachments().isEmpty(); }));
 }
 
+TEST_F(HomeShellTest, EscapeOnAPushedChatPageGoesBackAsItsArrowDoes)
+{
+    HomeShell &home = open(QSize(700, 700));
+    ASSERT_TRUE(spinUntil([&] { return !home.isWide(); }));
+    ASSERT_TRUE(consumed(home.narrowHome()->library()->searchField(), Qt::Key_N, Qt::ControlModifier));
+    ASSERT_EQ(navigator().depth(), 2);
+    auto *page = qobject_cast<ChatPage *>(navigator().current());
+    ASSERT_TRUE(page);
+    settle();
+    auto *field = page->findChild<QPlainTextEdit *>(QStringLiteral("composer-input"));
+    ASSERT_TRUE(field);
+    // No turn runs, so the chat leaves Escape to the page.
+    QTest::keyClick(field, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(navigator().depth(), 1);
+}
+
 } // namespace
 } // namespace lumaroq::test
