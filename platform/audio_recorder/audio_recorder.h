@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtPlugin>
 
 #include <memory>
 #include <optional>
@@ -37,7 +38,28 @@ public:
     virtual void dispose() = 0;
 };
 
-// The recorder over QAudioSource in pull mode.
+// The side of the library audio_recorder in data/ that the program sees. The library holds the recorder over Qt
+// Multimedia, which brings the sound server's client and its codecs: the program loads it at its first take.
+class AudioRecorderLibrary {
+public:
+    virtual ~AudioRecorderLibrary() = default;
+    virtual std::unique_ptr<AudioRecorder> createRecorder() = 0;
+};
+
+template<typename Interface>
+class LateLibrary;
+// The library audio_recorder beside the program, loaded at the first createAudioRecorder().
+LateLibrary<AudioRecorderLibrary> &audioRecorderLibrary();
+
+// The platform's recorder, from the library audio_recorder, which is loaded now at the first call. Without that
+// library, a recorder that has no device: asking it for access or to start throws std::runtime_error.
 std::unique_ptr<AudioRecorder> createAudioRecorder();
 
+// The recorder over QAudioSource in pull mode; in the library only.
+std::unique_ptr<AudioRecorder> createQtAudioRecorder();
+
 } // namespace lumaroq
+
+// The version goes up whenever the interface changes, so that a stale library is refused rather than misread.
+#define LumaroqAudioRecorderLibrary_iid "org.lumaroq.AudioRecorderLibrary/1"
+Q_DECLARE_INTERFACE(lumaroq::AudioRecorderLibrary, LumaroqAudioRecorderLibrary_iid)

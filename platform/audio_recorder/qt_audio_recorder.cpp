@@ -100,7 +100,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioRecorder> createAudioRecorder()
+std::unique_ptr<AudioRecorder> createQtAudioRecorder()
 {
     return std::make_unique<QtAudioRecorder>();
 }

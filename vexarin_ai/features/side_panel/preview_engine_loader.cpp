@@ -3,47 +3,35 @@
 #include "vexarin_ai/features/side_panel/preview_engine.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QLoggingCategory>
-#include <QPluginLoader>
 #include <QTimer>
 
 namespace lumaroq {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPreviewEngine, "lumaroq.preview")
-
 bool loaderStarted = false;
+
+LateLibrary<PreviewEngine> &library()
+{
+    static LateLibrary<PreviewEngine> library(QStringLiteral("preview_engine"));
+    return library;
+}
 
 } // namespace
 
 PreviewEngineLoader::Options &PreviewEngineLoader::options()
 {
-    static Options options;
-    return options;
+    return library().options();
 }
 
 QString PreviewEngineLoader::besideTheProgram()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/preview_engine"));
+    return library().besideTheProgram();
 }
 
 PreviewEngine *PreviewEngineLoader::loadLibrary(const QString &path)
 {
-    // The loader reads the library's metadata before it loads any of its code: a file that is no plugin of this
-    // Qt is refused unrun. The instance lives until the process ends; the library is never unloaded.
-    QPluginLoader loader(path);
-    QObject *instance = loader.instance();
-    if (!instance) {
-        qCInfo(lcPreviewEngine) << "The preview's web engine could not be loaded; previews open in the browser:"
-                                << loader.errorString();
-        return nullptr;
-    }
-    auto *engine = qobject_cast<PreviewEngine *>(instance);
-    if (!engine)
-        qCWarning(lcPreviewEngine) << "The library" << path << "is not the preview's web engine";
-    return engine;
+    return LateLibrary<PreviewEngine>::loadLibrary(path);
 }
 
 bool PreviewEngineLoader::started()
@@ -57,8 +45,7 @@ VexarinSharedFuture<PreviewEngine *> PreviewEngineLoader::shared()
         loaderStarted = true;
         auto future = VexarinSharedFuture<PreviewEngine *>::pending();
         QTimer::singleShot(0, QCoreApplication::instance(), [future] {
-            const Options &chosen = options();
-            PreviewEngine *loaded = chosen.load(chosen.path.isEmpty() ? besideTheProgram() : chosen.path);
+            PreviewEngine *loaded = library().instance();
             future.complete(loaded && loaded->start() ? loaded : nullptr);
         });
         return future;

@@ -1,28 +1,21 @@
 #pragma once
 
+#include "platform/late_library/late_library.h"
+#include "vexarin_ai/features/side_panel/preview_engine.h"
 #include "vexarin_kit/api/vexarin_shared_future.h"
 
 #include <QString>
 
-#include <functional>
-
 namespace lumaroq {
 
-class PreviewEngine;
-
-// The preview's web engine of this process: its library loaded and its engine started at the first call of
-// shared(), once; until then nothing of the engine is in the process. A library that is missing, is no engine of
-// ours or cannot start gives none, remembered: it is not tried again, and every preview shows its fallback.
+// The preview's web engine of this process: its library (preview_engine in data/, a LateLibrary) loaded and its
+// engine started at the first call of shared(), once; until then nothing of the engine is in the process. A library
+// that is missing, is no engine of ours or cannot start gives none, remembered: it is not tried again, and every
+// preview shows its fallback.
 class PreviewEngineLoader {
 public:
-    // What tests replace before the first use.
-    struct Options {
-        // The library, as QPluginLoader takes it (its suffix may be left out). Empty: preview_engine in the folder
-        // data/ beside the program, where the application library is, in the build folder as when installed.
-        QString path;
-        // Loads the library at the path; tests hand in an engine of their own.
-        std::function<PreviewEngine *(const QString &path)> load = loadLibrary;
-    };
+    // What tests replace before the first use; an empty path is preview_engine in data/ beside the program.
+    using Options = LateLibrary<PreviewEngine>::Options;
     static Options &options();
 
     // The engine, or null when none can be had; completes after the caller has returned, so that it shows its

@@ -2,20 +2,20 @@
 
 #include "vexarin_ai/features/chat/message/speaker.h"
 
+#include "platform/text_to_speech/text_to_speech.h"
 #include "vexarin_kit/api/vexarin_shared_future.h"
 
 #include <functional>
 #include <memory>
-
-class QTextToSpeech;
 
 namespace lumaroq {
 
 // What tests replace; each default is written beside it.
 struct SystemSpeakerOptions {
     // Makes the engine; a null engine or a throw is a failed creation. Default: the platform's
-    // engine (speechd on Linux, never flite, which crashes), failing when it is not installed.
-    std::function<std::unique_ptr<QTextToSpeech>()> makeEngine;
+    // engine from its library, loaded at the first creation (createSpeechEngine), failing when
+    // either is not installed.
+    std::function<std::unique_ptr<SpeechEngine>()> makeEngine;
 };
 
 // The platform's text-to-speech engine behind Speaker, with its default voice, language, rate,
@@ -33,13 +33,13 @@ public:
     QCoro::Task<> stop() override;
 
     // The engine, made now when there is none yet; throws when it cannot be made.
-    QTextToSpeech &engine();
+    SpeechEngine &engine();
 
 private:
     void endUtterance();
 
     SystemSpeakerOptions m_options;
-    std::unique_ptr<QTextToSpeech> m_engine;
+    std::unique_ptr<SpeechEngine> m_engine;
     VexarinSharedFuture<void> m_utterance;
     bool m_heardSpeaking = false;
 };

@@ -1,5 +1,6 @@
 #include "vexarin_ai/features/chat/composer/record_voice_recorder.h"
 
+#include "platform/late_library/late_library.h"
 #include "testing/async_test.h"
 
 #include <QDir>
@@ -104,6 +105,12 @@ private:
     std::atomic<bool> m_stop {false};
 };
 
+// The recorder's library as the build placed it beside the program, before its first use.
+void useTheBuiltRecorder()
+{
+    audioRecorderLibrary().options().path = QStringLiteral(LUMAROQ_AUDIO_RECORDER_LIBRARY);
+}
+
 quint32 le32(const QByteArray &b, int at)
 {
     return qFromLittleEndian<quint32>(b.constData() + at);
@@ -121,6 +128,7 @@ TEST(RecordVoiceRecorderTest, RecordsATakeFromTheDefaultInputIntoAWavFileAndDele
         GTEST_SKIP() << "no PulseAudio daemon could be started here, so there is no input to record from";
     // Before the first use of the audio devices, which reads the server once.
     qputenv("PULSE_SERVER", server.server().toUtf8());
+    useTheBuiltRecorder();
 
     RecordVoiceRecorder recorder;
     ASSERT_TRUE(test::await(recorder.hasPermission())) << "the pipe source is a default input";
@@ -164,6 +172,7 @@ TEST(RecordVoiceRecorderTest, AStartWithoutAnInputFailsAndLeavesNoFile)
 {
     // Without a sound server there is no device: the take fails to start and leaves nothing.
     qputenv("PULSE_SERVER", "unix:/nonexistent/native");
+    useTheBuiltRecorder();
     RecordVoiceRecorder recorder;
     if (test::await(recorder.hasPermission()))
         GTEST_SKIP() << "an input device exists here after all";

@@ -4,8 +4,6 @@
 #include "vexarin_kit/api/vexarin_shared_future.h"
 #include "testing/async_test.h"
 
-#include <QTextToSpeech>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -183,7 +181,7 @@ TEST(SystemSpeakerTest, AFailedEngineIsMadeAgainAtTheNextCall)
 {
     int made = 0;
     SystemSpeakerOptions options;
-    options.makeEngine = [&made]() -> std::unique_ptr<QTextToSpeech> {
+    options.makeEngine = [&made]() -> std::unique_ptr<SpeechEngine> {
         ++made;
         return nullptr;
     };
