@@ -20,8 +20,12 @@ if command -v wine >/dev/null && command -v wineserver >/dev/null; then
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         started=$(date +%s)
         mkdir -p "$WINEPREFIX"
-        wineboot -i >/dev/null 2>&1 </dev/null
-        wineserver -w
+        if ! { wineboot -i && wineserver -w; } >"$ROOT/build/wineboot.log" 2>&1 </dev/null; then
+            echo "Making the wine prefix failed:" >&2
+            tail -n 40 "$ROOT/build/wineboot.log" >&2
+            df -h "$ROOT/build" >&2
+            exit 1
+        fi
         echo "Made the wine prefix in $(( $(date +%s) - started )) s"
     fi
     unset WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
