@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # with-session.sh [--xvfb] COMMAND [ARGS...]
 # Runs COMMAND inside a private D-Bus session with an unlocked gnome-keyring (the Secret Service),
-# and with --xvfb also a private X server. Everything it starts it ends again, by pid. The exit code
-# is COMMAND's.
+# its own home and temporary folders, and with --xvfb also a private X server. Everything it starts
+# it ends again, by pid. The exit code is COMMAND's.
 set -u
 
 if [ "${1:-}" != "--inner" ]; then
     tmp=$(mktemp -d "${TMPDIR:-/tmp}/lumaroq-session.XXXXXX")
-    mkdir -p "$tmp/home" "$tmp/run"
+    mkdir -p "$tmp/home" "$tmp/run" "$tmp/tmp"
     chmod 700 "$tmp/run"
-    HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" dbus-run-session -- "$0" --inner "$@"
+    # A temporary folder of its own too: a program starting in a test beside it clears the user's folders there.
+    HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp/tmp" dbus-run-session -- "$0" --inner "$@"
     rc=$?
     rm -rf "$tmp"
     exit $rc
