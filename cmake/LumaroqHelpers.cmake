@@ -48,11 +48,13 @@ function(lumaroq_add_tests target)
         endif()
         set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${wrapper}")
     endif()
+    # The time-out only catches a test that hangs: the heaviest tests take some 20 s on an idle machine under the
+    # sanitizers and several times that beside a full suite and other work, which must not fail them.
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES
-            TIMEOUT 120
+            TIMEOUT 360
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMAROQ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     )
 endfunction()
