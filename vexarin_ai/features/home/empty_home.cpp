@@ -127,9 +127,16 @@ EmptyHome::EmptyHome(const AppLocalizations &l10n, QWidget *content, Suggest sug
     // late a busy machine's frames come.
     connect(m_panelHeight, &QAbstractAnimation::finished, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            if (m_open && m_panel)
+            if (m_open && m_panel) {
+                m_revealing = true;
                 scrollPanelIntoView();
+            }
         });
+    });
+    // The range can still lag behind a panel that grew in one frame: the scroll follows it until the end is in reach.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_revealing && m_open && m_panel)
+            scrollPanelIntoView();
     });
     m_scrollAnimation->setDuration(200);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
@@ -152,6 +159,7 @@ QStringList EmptyHome::shownGroups() const
 void EmptyHome::toggle(const QString &groupId)
 {
     m_open = m_open == groupId ? std::nullopt : std::optional<QString>(groupId);
+    m_revealing = false;
     rebuildPanel();
     if (!m_open)
         return;
@@ -166,6 +174,7 @@ void EmptyHome::close()
     if (!m_open)
         return;
     m_open.reset();
+    m_revealing = false;
     rebuildPanel();
 }
 
@@ -268,8 +277,12 @@ void EmptyHome::scrollPanelIntoView()
     // Only as far as needed to show the panel's end.
     QScrollBar *bar = m_scroll->verticalScrollBar();
     const int end = m_panelArea->mapTo(m_inner, QPoint(0, panelTargetHeight())).y();
-    const int wanted = std::min(bar->maximum(), std::max(bar->value(), end - m_scroll->viewport()->height()));
-    if (wanted == bar->value())
+    const int goal = std::max(bar->value(), end - m_scroll->viewport()->height());
+    if (goal <= bar->maximum())
+        m_revealing = false;
+    const int wanted = std::min(bar->maximum(), goal);
+    if (wanted == bar->value() || (m_scrollAnimation->state() == QAbstractAnimation::Running
+                                   && m_scrollAnimation->endValue().toInt() == wanted))
         return;
     m_scrollAnimation->stop();
     m_scrollAnimation->setStartValue(bar->value());

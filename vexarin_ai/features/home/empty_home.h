@@ -79,6 +79,8 @@ private:
     QVariantAnimation *m_panelHeight;
     QVariantAnimation *m_scrollAnimation;
     std::optional<QString> m_open;
+    // The opened panel's end is not yet in the scroll range's reach.
+    bool m_revealing = false;
 };
 
 } // namespace lumaroq

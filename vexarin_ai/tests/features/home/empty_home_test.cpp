@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -221,6 +222,24 @@ TEST_F(EmptyHomeTest, AnOpenPanelScrollsIntoViewOnlyAsFarAsItsEnd)
     EXPECT_EQ(bar->value(), target) << "as far as the panel's end";
     spin(200ms);
     EXPECT_EQ(bar->value(), target) << "and no further";
+}
+
+// A machine too busy for the growth's frames shows the panel whole in its first frame; the scroll still goes to the
+// panel's end, though the scroll range catches up with the grown panel only after the growth has ended.
+TEST_F(EmptyHomeTest, APanelThatGrewInOneFrameStillScrollsToItsEnd)
+{
+    make(false, QSize(480, 420));
+    QScrollBar *bar = home->scrollArea()->verticalScrollBar();
+    click(QStringLiteral("suggestion-group-write"));
+    QVariantAnimation *growth = nullptr;
+    for (auto *animation : home->findChildren<QVariantAnimation *>(Qt::FindDirectChildrenOnly))
+        if (animation->state() == QAbstractAnimation::Running)
+            growth = animation;
+    ASSERT_TRUE(growth);
+    growth->setCurrentTime(growth->totalDuration());
+    ASSERT_TRUE(spinUntil([&] { return bar->value() > 0 && !animating(); }, 20s));
+    const int end = home->panelArea()->mapTo(home->scrollArea()->widget(), QPoint(0, home->panelArea()->height())).y();
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), end - home->scrollArea()->viewport()->height()));
 }
 
 TEST_F(EmptyHomeTest, MarginsFollowTheAvailableSpace)
