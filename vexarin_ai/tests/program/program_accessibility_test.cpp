@@ -1,5 +1,5 @@
-// What a screen reader meets in the program's main screens: every control it can reach has a name,
-// and an answer reads block by block.
+// What a screen reader and a keyboard meet in the program's main screens: every control it can reach has a name, an
+// answer reads block by block, and Tab walks the pages before sign-in as they read.
 #include "vexarin_ai/tests/program/program_fixture.h"
 
 #include "vexarin_ai/features/chat/page/chat_message_list.h"
@@ -9,6 +9,8 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace lumaroq::test {
 namespace {
@@ -77,6 +79,83 @@ QString readText(QAccessibleInterface *iface)
     return text ? text->text(0, text->characterCount()) : QStringLiteral("(no text)");
 }
 
+// Whether Tab may stop at the widget, as the window's focus chain offers it.
+bool tabStop(const QWidget *w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isEnabled() && w->isVisible();
+}
+
+QString keyOf(const QWidget *w)
+{
+    return w ? (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+             : QStringLiteral("(nothing)");
+}
+
+std::string keysOf(const QList<QWidget *> &widgets)
+{
+    QStringList keys;
+    for (const QWidget *w : widgets)
+        keys.append(keyOf(w));
+    return keys.join(QStringLiteral(", ")).toStdString();
+}
+
+// The Tab stops under the widget as a reader meets them: its shown children in rows from the top (a child that
+// overlaps a row's height stands in it), each row from the side its text starts, each child followed by what it holds.
+// A scrolled column reads in the order of its content, wherever its part out of sight lies.
+void collectInReadingOrder(const QWidget *parent, QList<QWidget *> &out)
+{
+    QList<QWidget *> children;
+    for (QObject *object : parent->children())
+        if (auto *w = qobject_cast<QWidget *>(object); w && !w->isWindow() && w->isVisible())
+            children.append(w);
+    std::stable_sort(children.begin(), children.end(),
+                     [](QWidget *a, QWidget *b) { return a->geometry().top() < b->geometry().top(); });
+    const bool rightToLeft = parent->layoutDirection() == Qt::RightToLeft;
+    for (qsizetype first = 0; first < children.size();) {
+        int bottom = children[first]->geometry().bottom();
+        qsizetype end = first + 1;
+        for (; end < children.size() && children[end]->geometry().top() <= bottom; ++end)
+            bottom = std::max(bottom, children[end]->geometry().bottom());
+        QList<QWidget *> row = children.mid(first, end - first);
+        std::stable_sort(row.begin(), row.end(), [&](QWidget *a, QWidget *b) {
+            return rightToLeft ? a->geometry().right() > b->geometry().right()
+                               : a->geometry().left() < b->geometry().left();
+        });
+        for (QWidget *w : row) {
+            if (tabStop(w))
+                out.append(w);
+            collectInReadingOrder(w, out);
+        }
+        first = end;
+    }
+}
+
+QList<QWidget *> inReadingOrder(const QWidget *window)
+{
+    QList<QWidget *> out;
+    collectInReadingOrder(window, out);
+    return out;
+}
+
+// Where Tab (or Shift+Tab) takes the focus from the focused control until it comes round to it again, that control
+// first; at most a hundred presses.
+QList<QWidget *> tabRound(bool forward)
+{
+    QWidget *start = QApplication::focusWidget();
+    QList<QWidget *> stops {start};
+    for (int i = 0; start && i < 100; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now == start)
+            break;
+        stops.append(now);
+        if (now == stops[stops.size() - 2])
+            break; // the focus stays where it is
+    }
+    return stops;
+}
+
 struct ProgramAccessibilityTest : ProgramFixture {
     QStringList unnamedControls() const
     {
@@ -132,6 +211,31 @@ struct ProgramAccessibilityTest : ProgramFixture {
         return iface ? iface->text(QAccessible::Name) : QStringLiteral("(not shown)");
     }
 };
+
+// The program started in the session's language given, read at its start as a user of that language starts it.
+struct ProgramInLanguageTest : ProgramAccessibilityTest, ::testing::WithParamInterface<const char *> {
+    QByteArray was;
+
+    void SetUp() override
+    {
+        was = qgetenv("LANGUAGE");
+        qputenv("LANGUAGE", GetParam());
+        ProgramAccessibilityTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ProgramAccessibilityTest::TearDown();
+        qputenv("LANGUAGE", was);
+    }
+};
+
+struct ProgramTabOrderTest : ProgramInLanguageTest {};
+
+std::string languageName(const ::testing::TestParamInfo<const char *> &info)
+{
+    return info.param;
+}
 
 } // namespace
 
@@ -265,6 +369,7 @@ TEST_F(ProgramAccessibilityTest, AReaderReadsAnAnswerBlockByBlock)
     text->removeSelection(0);
     EXPECT_EQ(text->selectionCount(), 0);
     EXPECT_TRUE(messages->selectedText().isEmpty());
+
 }
 
 TEST_F(ProgramAccessibilityTest, TheKeyboardShowsWhereItIsAndPressesWhatItShows)
@@ -308,5 +413,45 @@ TEST_F(ProgramAccessibilityTest, TheKeyboardShowsWhereItIsAndPressesWhatItShows)
     EXPECT_TRUE(spinUntil([&] { return !find(QStringLiteral("settings-page")); }, 10s));
     EXPECT_TRUE(find(QStringLiteral("composer-input")));
 }
+
+// Tab and Shift+Tab reach every control of a page before sign-in, the note and link under the form among them, in the
+// order the page reads, and come round to where they began.
+TEST_P(ProgramTabOrderTest, TabWalksThePagesBeforeSignInAsTheyRead)
+{
+    ASSERT_TRUE(waitFor(QStringLiteral("vexarin-auth-sign-in")));
+    struct Page { const char *name; const char *opener; const char *shown; };
+    const Page pages[] = {
+        {"sign-in", nullptr, "vexarin-auth-sign-in"},
+        {"registration", "vexarin-auth-register-link", "vexarin-auth-name"},
+        {"forgotten password", "vexarin-auth-forgot", "vexarin-auth-back"},
+    };
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.name);
+        if (page.opener) {
+            ASSERT_TRUE(click(QString::fromLatin1(page.opener)));
+        }
+        ASSERT_TRUE(waitFor(QString::fromLatin1(page.shown)));
+        ASSERT_TRUE(settled());
+        const QList<QWidget *> read = inReadingOrder(window);
+        ASSERT_GE(read.size(), 3) << keysOf(read);
+        EXPECT_TRUE(read.contains(find(QStringLiteral("signup-elsewhere-link")))) << keysOf(read);
+        read.first()->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), read.first());
+
+        EXPECT_EQ(keysOf(tabRound(true)), keysOf(read)) << "Tab";
+        QList<QWidget *> backwards = read;
+        std::reverse(backwards.begin() + 1, backwards.end());
+        EXPECT_EQ(keysOf(tabRound(false)), keysOf(backwards)) << "Shift+Tab";
+
+        if (page.opener) {
+            ASSERT_TRUE(click(QStringLiteral("vexarin-auth-back")));
+            ASSERT_TRUE(spinUntil([&] {
+                return find(QStringLiteral("vexarin-auth-sign-in")) && !find(QString::fromLatin1(page.shown));
+            }));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndArabic, ProgramTabOrderTest, ::testing::Values("en", "ar"), languageName);
 
 } // namespace lumaroq::test
