@@ -1,5 +1,6 @@
 // What a screen reader and a keyboard meet in the program's main screens: every control it can reach has a name, an
-// answer reads block by block, and Tab walks the pages before sign-in as they read.
+// answer reads block by block, Tab walks the pages before sign-in as they read, and every back arrow says where it
+// goes in the user's language.
 #include "vexarin_ai/tests/program/program_fixture.h"
 
 #include "vexarin_ai/features/chat/page/chat_message_list.h"
@@ -231,6 +232,7 @@ struct ProgramInLanguageTest : ProgramAccessibilityTest, ::testing::WithParamInt
 };
 
 struct ProgramTabOrderTest : ProgramInLanguageTest {};
+struct ProgramBackArrowTest : ProgramInLanguageTest {};
 
 std::string languageName(const ::testing::TestParamInfo<const char *> &info)
 {
@@ -453,5 +455,53 @@ TEST_P(ProgramTabOrderTest, TabWalksThePagesBeforeSignInAsTheyRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndArabic, ProgramTabOrderTest, ::testing::Values("en", "ar"), languageName);
+
+// Every page the user goes back from names its arrow after the way back, in the user's language: the settings and
+// their sections, the chat, projects and a project, recipes, the archived conversations and the connections.
+TEST_P(ProgramBackArrowTest, EveryBackArrowSaysBackInTheUsersLanguage)
+{
+    const QString back = QStringLiteral("Zurück");
+    QString project;
+    {
+        std::lock_guard guard(service.stateMutex());
+        auto &store = *routes.assistant;
+        project = QString::number(store.nextId);
+        store.projects.push_back({{"id", store.nextId++}, {"name", "Garden"}, {"instructions", nullptr},
+                                  {"updated_at", "2026-12-01T10:00:00.000Z"},
+                                  {"files", devservice::AssistantStore::Json::array()}});
+    }
+    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("correct horse 1952")));
+
+    struct Page { const char *name; QString opener; const char *arrow; };
+    const auto visit = [&](const Page &page) {
+        SCOPED_TRACE(page.name);
+        ASSERT_TRUE(click(page.opener));
+        const QString arrow = QString::fromLatin1(page.arrow);
+        ASSERT_TRUE(waitFor(arrow));
+        EXPECT_EQ(nameOf(arrow).toStdString(), back.toStdString());
+        ASSERT_TRUE(click(arrow));
+        ASSERT_TRUE(spinUntil([&] { return !find(arrow); }));
+    };
+    // The wide layout.
+    const Page wide[] = {
+        {"settings", QStringLiteral("sidebar-settings"), "settings-back"},
+        {"connections", QStringLiteral("sidebar-connections"), "connections-back"},
+        {"recipes", QStringLiteral("sidebar-recipes"), "recipes-back"},
+        {"archived conversations", QStringLiteral("conversation-archived"), "archived-back"},
+        {"a project", QStringLiteral("project-") + project, "project-back"},
+    };
+    for (const Page &page : wide)
+        visit(page);
+
+    // The narrow layout's own pages.
+    window->resize(700, 780);
+    ASSERT_TRUE(waitFor(QStringLiteral("projects-entry")));
+    visit({"projects", QStringLiteral("projects-entry"), "projects-back"});
+    visit({"a chat", QStringLiteral("list-new"), "chat-back"});
+    ASSERT_TRUE(click(QStringLiteral("home-settings")));
+    visit({"a settings section", QStringLiteral("settings-section-account"), "settings-section-back"});
+}
+
+INSTANTIATE_TEST_SUITE_P(German, ProgramBackArrowTest, ::testing::Values("de"), languageName);
 
 } // namespace lumaroq::test
