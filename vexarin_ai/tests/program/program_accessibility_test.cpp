@@ -372,6 +372,17 @@ TEST_F(ProgramAccessibilityTest, AReaderReadsAnAnswerBlockByBlock)
     EXPECT_EQ(text->selectionCount(), 0);
     EXPECT_TRUE(messages->selectedText().isEmpty());
 
+    // The citation in the text is a link named after its source, that a reader can follow.
+    QAccessibleInterface *cited = reading(QAccessible::Paragraph, QStringLiteral("added at fixed intervals [1]."));
+    ASSERT_TRUE(cited);
+    QAccessibleInterface *citation = nullptr;
+    for (int i = 0; i < cited->childCount(); ++i)
+        if (cited->child(i) && cited->child(i)->role() == QAccessible::Link)
+            citation = cited->child(i);
+    ASSERT_TRUE(citation) << "a link among the paragraph's items";
+    EXPECT_EQ(citation->text(QAccessible::Name), QStringLiteral("Compound interest explained"));
+    ASSERT_TRUE(citation->actionInterface());
+    EXPECT_TRUE(citation->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 }
 
 TEST_F(ProgramAccessibilityTest, TheKeyboardShowsWhereItIsAndPressesWhatItShows)
