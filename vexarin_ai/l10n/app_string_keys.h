@@ -365,4 +365,5 @@
     PLAIN(receiptDetails, "receiptDetails") \
     PLAIN(selectText, "selectText") \
     WITH_ARGS(sourcesMore, "sourcesMore") \
-    PLAIN(sourcesLess, "sourcesLess")
+    PLAIN(sourcesLess, "sourcesLess") \
+    PLAIN(back, "back")

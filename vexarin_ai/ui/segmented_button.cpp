@@ -32,6 +32,8 @@ public:
         setText(segment.label);
         setAccessibleName(segment.label);
         setCheckable(true);
+        // A choice of one: a reader meets radio buttons, and Tab enters the row at the chosen one.
+        setAutoExclusive(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
@@ -103,6 +105,14 @@ SegmentedButton::SegmentedButton(const QString &key, QList<Segment> segments, in
         connect(button, &QAbstractButton::clicked, this, [this, i] {
             if (i != m_selected)
                 emit chosen(i);
+        });
+        // A reader's toggle checks a segment without a click: it is a choice like a click, and the check stays with
+        // the owner's selection until the owner follows it.
+        connect(button, &QAbstractButton::toggled, this, [this, i](bool on) {
+            if (!on || i == m_selected)
+                return;
+            setSelected(m_selected);
+            emit chosen(i);
         });
         m_buttons.append(button);
     }

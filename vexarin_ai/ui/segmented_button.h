@@ -14,6 +14,8 @@ namespace lumaroq {
 //
 // Choosing the segment that is already selected does nothing; choosing another reports it through
 // chosen() and leaves the selection to the owner (setSelected), which follows the value it shows.
+// The segments are exclusive: a reader meets them as radio buttons, Tab stops at the selected one and
+// the arrow keys choose among them.
 //
 // Key texts: the button's key, and per segment the key given with it.
 class SegmentedButton : public QWidget {

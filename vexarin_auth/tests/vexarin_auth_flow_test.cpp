@@ -172,7 +172,9 @@ std::vector<QWidget *> tabThrough(bool forward, int presses)
 
 } // namespace
 
-TEST(VexarinAuthFlowTest, TabStopsAtTheEdgesOfThePage)
+// Tab and Shift+Tab go on from a page's last and first control to the host's controls around the flow (the note and
+// link under the form), and come back into the page; a page hidden under the shown one is never reached.
+TEST(VexarinAuthFlowTest, TabGoesOnFromThePageToTheHostsControlsAndNeverToAHiddenPage)
 {
     FlowFixture f;
     f.loadServerConfig(openConfig);
@@ -180,26 +182,33 @@ TEST(VexarinAuthFlowTest, TabStopsAtTheEdgesOfThePage)
     auto *before = new QLineEdit(&f.host);
     f.start();
     auto *after = new QLineEdit(&f.host);
+    after->show();
     f.host.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.host));
     auto *signIn = qobject_cast<VexarinSignInScreen *>(f.current());
     ASSERT_TRUE(signIn);
     QLineEdit *email = findKey<QLineEdit>(signIn, "vexarin-auth-email");
     QLineEdit *password = findKey<QLineEdit>(signIn, "vexarin-auth-password");
-    email->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), email);
+    ASSERT_TRUE(before->isVisible() && after->isVisible());
 
-    for (const bool forward : {true, false}) {
-        SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
-        const std::vector<QWidget *> stops = tabThrough(forward, 25);
-        ASSERT_EQ(stops.size(), 25u);
-        for (QWidget *w : stops)
-            EXPECT_TRUE(w && signIn->isAncestorOf(w)) << (w ? w->objectName().toStdString() : "nothing");
-        EXPECT_EQ(stops[23], stops[24]) << "the edge holds the focus";
-        EXPECT_TRUE(std::find(stops.begin(), stops.end(), forward ? password : email) != stops.end());
-    }
-    EXPECT_FALSE(before->hasFocus());
-    EXPECT_FALSE(after->hasFocus());
+    // Presses enough to go round the window once in either direction.
+    const auto walk = [&](QWidget *page, QWidget *from, const std::vector<QWidget *> &within) {
+        for (const bool forward : {true, false}) {
+            SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+            from->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), from);
+            const std::vector<QWidget *> stops = tabThrough(forward, 40);
+            ASSERT_EQ(stops.size(), 40u);
+            for (QWidget *w : stops)
+                EXPECT_TRUE(w == before || w == after || (w && page->isAncestorOf(w)))
+                    << (w ? w->objectName().toStdString() : "nothing");
+            for (QWidget *w : {before, after})
+                EXPECT_TRUE(std::find(stops.begin(), stops.end(), w) != stops.end()) << "the host's controls";
+            for (QWidget *w : within)
+                EXPECT_TRUE(std::find(stops.begin(), stops.end(), w) != stops.end()) << w->objectName().toStdString();
+        }
+    };
+    walk(signIn, email, {email, password});
 
     // A page pushed later stands at the end of the window's chain, and the page below is hidden.
     QTest::mouseClick(findKey<QPushButton>(signIn, "vexarin-auth-forgot"), Qt::LeftButton);
@@ -207,17 +216,7 @@ TEST(VexarinAuthFlowTest, TabStopsAtTheEdgesOfThePage)
     QWidget *forgot = f.current();
     ASSERT_TRUE(forgot && forgot != signIn);
     QLineEdit *forgotEmail = findKey<QLineEdit>(forgot, "vexarin-auth-email");
-    forgotEmail->setFocus(Qt::OtherFocusReason);
-    for (const bool forward : {true, false}) {
-        SCOPED_TRACE(forward ? "Tab on the pushed page" : "Shift+Tab on the pushed page");
-        const std::vector<QWidget *> stops = tabThrough(forward, 12);
-        for (QWidget *w : stops)
-            EXPECT_TRUE(w && forgot->isAncestorOf(w)) << (w ? w->objectName().toStdString() : "nothing");
-        ASSERT_GE(stops.size(), 2u);
-        EXPECT_EQ(stops[stops.size() - 2], stops.back());
-    }
-    EXPECT_FALSE(before->hasFocus());
-    EXPECT_FALSE(after->hasFocus());
+    walk(forgot, forgotEmail, {forgotEmail});
 }
 
 TEST(VexarinAuthFlowTest, RoutesEachOutcomeToItsStep)

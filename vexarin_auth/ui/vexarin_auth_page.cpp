@@ -10,7 +10,6 @@
 #include "vexarin_kit/ui/vexarin_navigator.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,13 +43,6 @@ protected:
         surface.fill(&painter, body, theme.colors.surface);
     }
 };
-
-// Whether Tab may stop at w, as the application's own focus chain decides it.
-bool takesTabFocus(const QWidget *w)
-{
-    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isEnabled()
-        && w->isVisibleTo(w->window());
-}
 
 } // namespace
 
@@ -190,21 +182,4 @@ void VexarinAuthPage::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::PaletteChange)
         applyTheme();
-}
-
-bool VexarinAuthPage::focusNextPrevChild(bool next)
-{
-    QWidget *current = QApplication::focusWidget();
-    if (!current || !isAncestorOf(current))
-        return QWidget::focusNextPrevChild(next);
-    for (QWidget *w = next ? current->nextInFocusChain() : current->previousInFocusChain(); w && w != current;
-         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        if (!takesTabFocus(w))
-            continue;
-        // The next stop lies outside the page: this is its edge, and the focus stays.
-        if (isAncestorOf(w))
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        break;
-    }
-    return true;
 }

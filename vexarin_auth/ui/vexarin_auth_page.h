@@ -26,8 +26,8 @@ class VexarinPreLoginScaffold;
 //   4. the subtitle when there is one, centred, in the medium body style, muted;
 //   5. the page's content, stretched to the card's width: add it with addContent().
 // The back button pops the page's navigator. The screens of the account flow derive from it.
-// Tab and Shift+Tab move between the page's own controls and stop at its first and last one: the
-// focus never leaves the page for the host's window (or a page hidden below it).
+// Tab and Shift+Tab go through the page's controls as the window's focus chain has them, on to the
+// host's controls around the flow (the note under the form) and back; a page hidden below is skipped.
 class VexarinAuthPage : public QWidget {
     Q_OBJECT
 public:
@@ -67,7 +67,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     void updateBack();

@@ -69,7 +69,7 @@ QString statusText(const AppStrings &strings, ConnectionStatus status)
 
 ConnectionsScreen::ConnectionsScreen(AppServices &services, ConnectionDirectory &directory, QWidget *parent,
                                      AppLocalizations l10n)
-    : PageFrame(QStringLiteral("connections"), l10n.strings.close(), parent), m_l10n(std::move(l10n)),
+    : PageFrame(QStringLiteral("connections"), l10n.strings.back(), parent), m_l10n(std::move(l10n)),
       m_controller(new ConnectionsController(services.api(), directory, services))
 {
     title()->setText(m_l10n.strings.connections());

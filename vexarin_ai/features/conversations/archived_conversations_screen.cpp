@@ -76,7 +76,7 @@ private:
 
 ArchivedConversationsScreen::ArchivedConversationsScreen(ConversationListController &library, AppLocalizations l10n,
                                                          Open onOpen, QWidget *parent)
-    : PageFrame(QStringLiteral("archived"), l10n.strings.close(), parent), m_library(&library),
+    : PageFrame(QStringLiteral("archived"), l10n.strings.back(), parent), m_library(&library),
       m_l10n(std::move(l10n)), m_onOpen(std::move(onOpen)),
       m_archived(new ArchivedConversationsController(library.api(), this))
 {

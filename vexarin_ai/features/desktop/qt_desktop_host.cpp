@@ -47,7 +47,8 @@ QtDesktopHost::QtDesktopHost(QWidget *window, ChannelMessenger &messenger, Parts
       m_hotKeys(parts.hotKeys ? std::move(parts.hotKeys) : createSystemHotKeys()),
       m_notifications(parts.notifications ? std::move(parts.notifications) : createDesktopNotifications()),
       m_trayIconFile(parts.trayIconFile.isEmpty() ? trayIconFileIn(QCoreApplication::applicationDirPath())
-                                                  : parts.trayIconFile)
+                                                  : parts.trayIconFile),
+      m_exitLimit(parts.exitLimit)
 {
 }
 
@@ -271,34 +272,66 @@ void QtDesktopHost::onCloseRequest(std::function<bool()> handler)
     });
     // A hidden window must not end the program: it ends through quit() only.
     QApplication::setQuitOnLastWindowClosed(false);
-    detach([](MethodChannel channel) -> QCoro::Task<> {
+    m_closeHandled = true;
+    interceptClose(true);
+}
+
+void QtDesktopHost::interceptClose(bool on)
+{
+    detach([](MethodChannel channel, bool on) -> QCoro::Task<> {
         try {
-            co_await channel.invokeMethod(QStringLiteral("setInterceptClose"), true);
+            co_await channel.invokeMethod(QStringLiteral("setInterceptClose"), on);
         } catch (...) {
             qCDebug(lcDesktop) << "The runner does not intercept the window's close";
         }
-    }(m_channel));
+    }(m_channel, on));
 }
+
+namespace {
+
+// Switches the runner's interception off, then asks the exit request; whether the program may end.
+QCoro::Task<bool> askToEnd(MethodChannel channel, QtDesktopHost::ExitRequest request)
+{
+    try {
+        co_await channel.invokeMethod(QStringLiteral("setInterceptClose"), false);
+    } catch (...) {
+    }
+    if (!request)
+        co_return true;
+    try {
+        co_return co_await request();
+    } catch (...) {
+        co_return true;
+    }
+}
+
+} // namespace
 
 QCoro::Task<> QtDesktopHost::quit()
 {
     QPointer<QtDesktopHost> self(this);
     if (m_trayIcon)
         m_trayIcon->hide();
-    try {
-        const MethodChannel channel = m_channel;
-        co_await channel.invokeMethod(QStringLiteral("setInterceptClose"), false);
-    } catch (...) {
-    }
+    // Bounded whatever the runner and the exit handlers do: a program whose window is gone, with no tray to
+    // come back from, must not go on running unseen because a part never finished its work.
+    const auto asked = VexarinSharedFuture<bool>::start(askToEnd(m_channel, m_exitRequest));
+    const bool answered = co_await asked.waitFor(m_exitLimit);
     if (!self)
         co_return;
     bool go = true;
-    if (m_exitRequest) {
-        const ExitRequest request = m_exitRequest;
-        go = co_await request();
-    }
-    if (go)
+    if (answered)
+        go = co_await asked;
+    else
+        qCWarning(lcDesktop).noquote()
+            << QStringLiteral("The program's parts did not finish within %1 ms; it ends all the same")
+                   .arg(m_exitLimit.count());
+    if (go) {
         QCoreApplication::quit();
+        co_return;
+    }
+    // Refused: the program goes on as before, and the next close asks again instead of only hiding the window.
+    if (m_closeHandled)
+        interceptClose(true);
 }
 
 } // namespace lumaroq

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class QMenu;
@@ -33,6 +34,9 @@ public:
         std::unique_ptr<DesktopNotifications> notifications;
         // The icon file of the tray. Empty: trayIconFileIn the program's folder.
         QString trayIconFile;
+        // How long quit() waits for the runner and the exit request before the program ends anyway: longer
+        // than the bridge's own stop takes (2 s for a server to leave, then 5 s for commands to settle).
+        std::chrono::milliseconds exitLimit = std::chrono::seconds(15);
     };
 
     static constexpr const char *windowChannel = "vexarin_ai/window";
@@ -47,7 +51,11 @@ public:
     // service is not asked for at start. The messenger is the application's end of the link to the
     // runner.
     static QCoro::Task<std::unique_ptr<QtDesktopHost>> create(QWidget *window, ChannelMessenger &messenger,
-                                                              Parts parts = {});
+                                                              Parts parts);
+    static QCoro::Task<std::unique_ptr<QtDesktopHost>> create(QWidget *window, ChannelMessenger &messenger)
+    {
+        return create(window, messenger, Parts());
+    }
     ~QtDesktopHost() override;
 
     void setExitRequest(ExitRequest request) override { m_exitRequest = std::move(request); }
@@ -88,12 +96,17 @@ public:
 private:
     QtDesktopHost(QWidget *window, ChannelMessenger &messenger, Parts parts);
     QCoro::Task<bool> setUpNotifications();
+    // Tells the runner, without waiting for its answer.
+    void interceptClose(bool on);
 
     QPointer<QWidget> m_window;
     MethodChannel m_channel;
     std::unique_ptr<SystemHotKeys> m_hotKeys;
     std::unique_ptr<DesktopNotifications> m_notifications;
     QString m_trayIconFile;
+    std::chrono::milliseconds m_exitLimit;
+    // Whether a close handler took over the window's close.
+    bool m_closeHandled = false;
     // Started by the first notice; every notice waits for it.
     VexarinSharedFuture<bool> m_notificationsSetUp;
     bool m_notificationsAvailable = false;

@@ -90,7 +90,9 @@ public:
     // false ends the program through quit().
     virtual void onCloseRequest(std::function<bool()> handler) = 0;
     // Hides the tray icon, switches close interception off and asks the program to end; the exit
-    // request runs the program's exit handlers (the bridge stops there) first, and may be refused.
+    // request runs the program's exit handlers (the bridge stops there) first, and may be refused:
+    // then closing is intercepted again, as before. The wait for the runner and the handlers is
+    // bounded: past it the program ends whatever they do.
     virtual QCoro::Task<> quit() = 0;
     // How quit() asks the program to end (true lets it end); given once the program's lifecycle
     // exists. Until then quit() just ends.

@@ -65,7 +65,7 @@ QFrame *section(const QString &title, QWidget *action, QVBoxLayout *&body, QWidg
 
 ProjectScreen::ProjectScreen(ProjectScreenContext context, QString projectId, OpenConversation onOpenConversation,
                              NewChat onNewChat, QWidget *parent, AppLocalizations l10n)
-    : PageFrame(QStringLiteral("project"), l10n.strings.close(), parent), m_l10n(std::move(l10n)),
+    : PageFrame(QStringLiteral("project"), l10n.strings.back(), parent), m_l10n(std::move(l10n)),
       m_context(std::move(context)),
       m_project(new ProjectController(m_context.services.api(), std::move(projectId), m_context.projects)),
       m_onOpenConversation(std::move(onOpenConversation)), m_onNewChat(std::move(onNewChat))

@@ -18,7 +18,7 @@
 namespace lumaroq {
 
 ProjectsScreen::ProjectsScreen(ProjectsController &projects, Open onOpen, QWidget *parent, AppLocalizations l10n)
-    : PageFrame(QStringLiteral("projects"), l10n.strings.close(), parent), m_l10n(std::move(l10n)),
+    : PageFrame(QStringLiteral("projects"), l10n.strings.back(), parent), m_l10n(std::move(l10n)),
       m_projects(&projects), m_onOpen(std::move(onOpen))
 {
     title()->setText(m_l10n.strings.projects());

@@ -22,7 +22,7 @@ namespace lumaroq {
 
 RecipesScreen::RecipesScreen(AppServices &services, MeController &me, ConnectionDirectory &directory, QWidget *parent,
                              AppLocalizations l10n)
-    : PageFrame(QStringLiteral("recipes"), l10n.strings.close(), parent), m_services(services), m_me(&me),
+    : PageFrame(QStringLiteral("recipes"), l10n.strings.back(), parent), m_services(services), m_me(&me),
       m_directory(&directory), m_l10n(std::move(l10n))
 {
     title()->setText(m_l10n.strings.recipes());

@@ -63,7 +63,7 @@ void replaceIn(QScrollArea *scroll, QWidget *widget)
 } // namespace
 
 SettingsScreen::SettingsScreen(SettingsContext context, QWidget *parent)
-    : PageFrame(QStringLiteral("settings"), QCoreApplication::translate("QPlatformTheme", "Back"), parent),
+    : PageFrame(QStringLiteral("settings"), context.l10n.strings.back(), parent),
       m_context(std::move(context))
 {
     m_narrowContentWidth = contentWidth();

@@ -3,13 +3,12 @@
 #include "vexarin_ai/features/settings/settings_section_content.h"
 #include "vexarin_ai/ui/one_line_label.h"
 
-#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace lumaroq {
 
 SettingsSectionPage::SettingsSectionPage(SettingsSection section, SettingsContext context, QWidget *parent)
-    : PageFrame(QStringLiteral("settings-section"), QCoreApplication::translate("QPlatformTheme", "Back"), parent),
+    : PageFrame(QStringLiteral("settings-section"), context.l10n.strings.back(), parent),
       m_section(section)
 {
     title()->setText(settingsSectionLabel(context.l10n.strings, section));

@@ -1,5 +1,6 @@
-// What a screen reader meets in the program's main screens: every control it can reach has a name,
-// and an answer reads block by block.
+// What a screen reader and a keyboard meet in the program's main screens: every control it can reach has a name, an
+// answer reads block by block, Tab walks the pages before sign-in as they read, and every back arrow says where it
+// goes in the user's language.
 #include "vexarin_ai/tests/program/program_fixture.h"
 
 #include "vexarin_ai/features/chat/page/chat_message_list.h"
@@ -9,6 +10,8 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace lumaroq::test {
 namespace {
@@ -77,6 +80,83 @@ QString readText(QAccessibleInterface *iface)
     return text ? text->text(0, text->characterCount()) : QStringLiteral("(no text)");
 }
 
+// Whether Tab may stop at the widget, as the window's focus chain offers it.
+bool tabStop(const QWidget *w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isEnabled() && w->isVisible();
+}
+
+QString keyOf(const QWidget *w)
+{
+    return w ? (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+             : QStringLiteral("(nothing)");
+}
+
+std::string keysOf(const QList<QWidget *> &widgets)
+{
+    QStringList keys;
+    for (const QWidget *w : widgets)
+        keys.append(keyOf(w));
+    return keys.join(QStringLiteral(", ")).toStdString();
+}
+
+// The Tab stops under the widget as a reader meets them: its shown children in rows from the top (a child that
+// overlaps a row's height stands in it), each row from the side its text starts, each child followed by what it holds.
+// A scrolled column reads in the order of its content, wherever its part out of sight lies.
+void collectInReadingOrder(const QWidget *parent, QList<QWidget *> &out)
+{
+    QList<QWidget *> children;
+    for (QObject *object : parent->children())
+        if (auto *w = qobject_cast<QWidget *>(object); w && !w->isWindow() && w->isVisible())
+            children.append(w);
+    std::stable_sort(children.begin(), children.end(),
+                     [](QWidget *a, QWidget *b) { return a->geometry().top() < b->geometry().top(); });
+    const bool rightToLeft = parent->layoutDirection() == Qt::RightToLeft;
+    for (qsizetype first = 0; first < children.size();) {
+        int bottom = children[first]->geometry().bottom();
+        qsizetype end = first + 1;
+        for (; end < children.size() && children[end]->geometry().top() <= bottom; ++end)
+            bottom = std::max(bottom, children[end]->geometry().bottom());
+        QList<QWidget *> row = children.mid(first, end - first);
+        std::stable_sort(row.begin(), row.end(), [&](QWidget *a, QWidget *b) {
+            return rightToLeft ? a->geometry().right() > b->geometry().right()
+                               : a->geometry().left() < b->geometry().left();
+        });
+        for (QWidget *w : row) {
+            if (tabStop(w))
+                out.append(w);
+            collectInReadingOrder(w, out);
+        }
+        first = end;
+    }
+}
+
+QList<QWidget *> inReadingOrder(const QWidget *window)
+{
+    QList<QWidget *> out;
+    collectInReadingOrder(window, out);
+    return out;
+}
+
+// Where Tab (or Shift+Tab) takes the focus from the focused control until it comes round to it again, that control
+// first; at most a hundred presses.
+QList<QWidget *> tabRound(bool forward)
+{
+    QWidget *start = QApplication::focusWidget();
+    QList<QWidget *> stops {start};
+    for (int i = 0; start && i < 100; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now == start)
+            break;
+        stops.append(now);
+        if (now == stops[stops.size() - 2])
+            break; // the focus stays where it is
+    }
+    return stops;
+}
+
 struct ProgramAccessibilityTest : ProgramFixture {
     QStringList unnamedControls() const
     {
@@ -132,6 +212,32 @@ struct ProgramAccessibilityTest : ProgramFixture {
         return iface ? iface->text(QAccessible::Name) : QStringLiteral("(not shown)");
     }
 };
+
+// The program started in the session's language given, read at its start as a user of that language starts it.
+struct ProgramInLanguageTest : ProgramAccessibilityTest, ::testing::WithParamInterface<const char *> {
+    QByteArray was;
+
+    void SetUp() override
+    {
+        was = qgetenv("LANGUAGE");
+        qputenv("LANGUAGE", GetParam());
+        ProgramAccessibilityTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ProgramAccessibilityTest::TearDown();
+        qputenv("LANGUAGE", was);
+    }
+};
+
+struct ProgramTabOrderTest : ProgramInLanguageTest {};
+struct ProgramBackArrowTest : ProgramInLanguageTest {};
+
+std::string languageName(const ::testing::TestParamInfo<const char *> &info)
+{
+    return info.param;
+}
 
 } // namespace
 
@@ -265,6 +371,18 @@ TEST_F(ProgramAccessibilityTest, AReaderReadsAnAnswerBlockByBlock)
     text->removeSelection(0);
     EXPECT_EQ(text->selectionCount(), 0);
     EXPECT_TRUE(messages->selectedText().isEmpty());
+
+    // The citation in the text is a link named after its source, that a reader can follow.
+    QAccessibleInterface *cited = reading(QAccessible::Paragraph, QStringLiteral("added at fixed intervals [1]."));
+    ASSERT_TRUE(cited);
+    QAccessibleInterface *citation = nullptr;
+    for (int i = 0; i < cited->childCount(); ++i)
+        if (cited->child(i) && cited->child(i)->role() == QAccessible::Link)
+            citation = cited->child(i);
+    ASSERT_TRUE(citation) << "a link among the paragraph's items";
+    EXPECT_EQ(citation->text(QAccessible::Name), QStringLiteral("Compound interest explained"));
+    ASSERT_TRUE(citation->actionInterface());
+    EXPECT_TRUE(citation->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 }
 
 TEST_F(ProgramAccessibilityTest, TheKeyboardShowsWhereItIsAndPressesWhatItShows)
@@ -308,5 +426,93 @@ TEST_F(ProgramAccessibilityTest, TheKeyboardShowsWhereItIsAndPressesWhatItShows)
     EXPECT_TRUE(spinUntil([&] { return !find(QStringLiteral("settings-page")); }, 10s));
     EXPECT_TRUE(find(QStringLiteral("composer-input")));
 }
+
+// Tab and Shift+Tab reach every control of a page before sign-in, the note and link under the form among them, in the
+// order the page reads, and come round to where they began.
+TEST_P(ProgramTabOrderTest, TabWalksThePagesBeforeSignInAsTheyRead)
+{
+    ASSERT_TRUE(waitFor(QStringLiteral("vexarin-auth-sign-in")));
+    struct Page { const char *name; const char *opener; const char *shown; };
+    const Page pages[] = {
+        {"sign-in", nullptr, "vexarin-auth-sign-in"},
+        {"registration", "vexarin-auth-register-link", "vexarin-auth-name"},
+        {"forgotten password", "vexarin-auth-forgot", "vexarin-auth-back"},
+    };
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.name);
+        if (page.opener) {
+            ASSERT_TRUE(click(QString::fromLatin1(page.opener)));
+        }
+        ASSERT_TRUE(waitFor(QString::fromLatin1(page.shown)));
+        ASSERT_TRUE(settled());
+        const QList<QWidget *> read = inReadingOrder(window);
+        ASSERT_GE(read.size(), 3) << keysOf(read);
+        EXPECT_TRUE(read.contains(find(QStringLiteral("signup-elsewhere-link")))) << keysOf(read);
+        read.first()->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), read.first());
+
+        EXPECT_EQ(keysOf(tabRound(true)), keysOf(read)) << "Tab";
+        QList<QWidget *> backwards = read;
+        std::reverse(backwards.begin() + 1, backwards.end());
+        EXPECT_EQ(keysOf(tabRound(false)), keysOf(backwards)) << "Shift+Tab";
+
+        if (page.opener) {
+            ASSERT_TRUE(click(QStringLiteral("vexarin-auth-back")));
+            ASSERT_TRUE(spinUntil([&] {
+                return find(QStringLiteral("vexarin-auth-sign-in")) && !find(QString::fromLatin1(page.shown));
+            }));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndArabic, ProgramTabOrderTest, ::testing::Values("en", "ar"), languageName);
+
+// Every page the user goes back from names its arrow after the way back, in the user's language: the settings and
+// their sections, the chat, projects and a project, recipes, the archived conversations and the connections.
+TEST_P(ProgramBackArrowTest, EveryBackArrowSaysBackInTheUsersLanguage)
+{
+    const QString back = QStringLiteral("Zurück");
+    QString project;
+    {
+        std::lock_guard guard(service.stateMutex());
+        auto &store = *routes.assistant;
+        project = QString::number(store.nextId);
+        store.projects.push_back({{"id", store.nextId++}, {"name", "Garden"}, {"instructions", nullptr},
+                                  {"updated_at", "2026-12-01T10:00:00.000Z"},
+                                  {"files", devservice::AssistantStore::Json::array()}});
+    }
+    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("correct horse 1952")));
+
+    struct Page { const char *name; QString opener; const char *arrow; };
+    const auto visit = [&](const Page &page) {
+        SCOPED_TRACE(page.name);
+        ASSERT_TRUE(click(page.opener));
+        const QString arrow = QString::fromLatin1(page.arrow);
+        ASSERT_TRUE(waitFor(arrow));
+        EXPECT_EQ(nameOf(arrow).toStdString(), back.toStdString());
+        ASSERT_TRUE(click(arrow));
+        ASSERT_TRUE(spinUntil([&] { return !find(arrow); }));
+    };
+    // The wide layout.
+    const Page wide[] = {
+        {"settings", QStringLiteral("sidebar-settings"), "settings-back"},
+        {"connections", QStringLiteral("sidebar-connections"), "connections-back"},
+        {"recipes", QStringLiteral("sidebar-recipes"), "recipes-back"},
+        {"archived conversations", QStringLiteral("conversation-archived"), "archived-back"},
+        {"a project", QStringLiteral("project-") + project, "project-back"},
+    };
+    for (const Page &page : wide)
+        visit(page);
+
+    // The narrow layout's own pages.
+    window->resize(700, 780);
+    ASSERT_TRUE(waitFor(QStringLiteral("projects-entry")));
+    visit({"projects", QStringLiteral("projects-entry"), "projects-back"});
+    visit({"a chat", QStringLiteral("list-new"), "chat-back"});
+    ASSERT_TRUE(click(QStringLiteral("home-settings")));
+    visit({"a settings section", QStringLiteral("settings-section-account"), "settings-section-back"});
+}
+
+INSTANTIATE_TEST_SUITE_P(German, ProgramBackArrowTest, ::testing::Values("de"), languageName);
 
 } // namespace lumaroq::test

@@ -3,7 +3,9 @@
 // sign-in page in a window of a desktop's size.
 #include "vexarin_ai/tests/program/program_fixture.h"
 
+#include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/features/conversations/conversation_rows_view.h"
+#include "vexarin_kit/api/vexarin_shared_future.h"
 #include "vexarin_kit/prelogin/vexarin_pre_login_scaffold.h"
 
 #include <QClipboard>
@@ -224,6 +226,25 @@ TEST_P(ProgramClosingTest, ClosingTheWindowAfterALongWalkEndsTheProgram)
 
 INSTANTIATE_TEST_SUITE_P(German, ProgramClosingTest, ::testing::Values("de"),
                          [](const auto &info) { return std::string(info.param); });
+
+// A close with no tray ends the program whatever waits for its end: here a part that never answers the exit request,
+// and a second close while the first one waits, which takes the window away.
+TEST_F(ProgramWalkTest, AClosingThatAPartNeverAnswersStillEndsTheProgram)
+{
+    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), password));
+    bool asked = false;
+    startedProgram()->services->lifecycle().addExitRequestHandler([&asked]() -> QCoro::Task<bool> {
+        asked = true;
+        const auto never = VexarinSharedFuture<void>::pending();
+        co_await never;
+        co_return true;
+    });
+    QTimer::singleShot(1s, window, [this] { window->close(); });
+
+    EXPECT_TRUE(closeEndsTheProgram(90s)) << "the program went on running";
+    EXPECT_TRUE(asked) << "the part was asked";
+    EXPECT_FALSE(startedProgram());
+}
 
 // Archive, delete and a note's delete offer Undo for 5 seconds: the offer stands that long on the screen, whatever the
 // window does as the row goes (here the open conversation is archived, and the chat behind the offer is rebuilt).

@@ -1,6 +1,8 @@
 #include "vexarin_ai/features/chat/answer/answer_accessible.h"
 
+#include "vexarin_ai/features/chat/answer/citation_chip.h"
 #include "vexarin_ai/features/chat/answer/markdown_block_builder.h"
+#include "vexarin_ai/features/chat/answer/markdown_text_view.h"
 #include "vexarin_ai/features/chat/answer/math_builder.h"
 #include "vexarin_ai/features/chat/answer/selectable_text.h"
 
@@ -11,7 +13,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
@@ -70,6 +71,50 @@ QRectF characterBox(const SelectableText &text, int position)
     const qreal x1 = line.cursorToX(inBlock + 1);
     return QRectF(blockBox.left() + std::min(x0, x1), blockBox.top() + line.y(), std::abs(x1 - x0), line.height())
         .translated(text.textOrigin());
+}
+
+// What a reader meets inside a run of text besides its words: a formula (one position), or a link over the positions
+// [from, to), a citation chip being a link of one position that is named after its source.
+struct InlineItem {
+    bool link = false;
+    bool chip = false;
+    int from = 0;
+    int to = 0;
+    QString href;
+    QString title; // a link's title, or the cited source's
+};
+
+// The formulas and links of a text in the order they are read.
+std::vector<InlineItem> inlineItemsOf(const QTextDocument &document)
+{
+    std::vector<InlineItem> items;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat f = fragment.charFormat();
+            const int from = fragment.position();
+            const int to = from + fragment.length();
+            if (f.objectType() == CitationChipHandler::kType) {
+                for (int p = from; p < to; ++p)
+                    items.push_back({.link = true, .chip = true, .from = p, .to = p + 1, .href = f.anchorHref(),
+                                     .title = f.toolTip()});
+                continue;
+            }
+            if (f.objectType() == MathObjectHandler::kType) {
+                for (int p = from; p < to; ++p)
+                    items.push_back({.from = p, .to = p + 1});
+            }
+            if (!f.isAnchor() || f.anchorHref().isEmpty())
+                continue;
+            // A link whose words change their look runs over several fragments.
+            auto last = std::find_if(items.rbegin(), items.rend(), [](const InlineItem &i) { return i.link; });
+            if (last != items.rend() && !last->chip && last->href == f.anchorHref() && last->to == from)
+                last->to = to;
+            else
+                items.push_back({.link = true, .from = from, .to = to, .href = f.anchorHref(), .title = f.toolTip()});
+        }
+    }
+    return items;
 }
 
 // The text interface over the positions [from, to) of a text, offsets counted in its readable words. A selection
@@ -295,6 +340,69 @@ private:
     int m_position;
 };
 
+// A link inside a run of text, followed as a tap follows it.
+class LinkPart : public TextPart, public RangeText, public QAccessibleActionInterface {
+public:
+    LinkPart(QWidget *view, quint64 version, InlineItem item) : TextPart(view, version), m_item(std::move(item)) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name)
+            return m_item.chip && !m_item.title.isEmpty() ? m_item.title : RangeText::text(0, -1).simplified();
+        if (t == QAccessible::Description && !m_item.chip)
+            return m_item.title;
+        return {};
+    }
+    using RangeText::text;
+    QRect rect() const override
+    {
+        const SelectableText *text = viewText();
+        if (!text || !isValid())
+            return {};
+        QRectF box;
+        for (int p = m_item.from; p < m_item.to; ++p)
+            box = box.united(characterBox(*text, p));
+        return onScreen(m_view, box);
+    }
+    QAccessible::Role role() const override { return QAccessible::Link; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = TextPart::state();
+        state.linked = !state.invalid;
+        return state;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface *>(this);
+        return nullptr;
+    }
+
+    // Only an address a tap opens is offered to follow.
+    QStringList actionNames() const override
+    {
+        return isValid() && MarkdownTextView::opens(m_item.href) ? QStringList {pressAction()} : QStringList();
+    }
+    void doAction(const QString &action) override
+    {
+        auto *view = qobject_cast<MarkdownTextView *>(m_view.data());
+        if (action == pressAction() && view && isValid())
+            view->openLink(m_item.href);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+protected:
+    SelectableText *source() const override { return isValid() ? viewText() : nullptr; }
+    std::pair<int, int> range() const override { return {m_item.from, m_item.to}; }
+
+private:
+    InlineItem m_item;
+};
+
 // One cell of a table.
 class CellPart : public TextPart, public QAccessibleTableCellInterface, public RangeText {
 public:
@@ -394,8 +502,8 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    // The formulas of the text, or the cells of its table row by row; the widget's own children (a scroll
-    // bar of code) are no part of what is read.
+    // The formulas and links of the text as they are read, or the cells of its table row by row; the widget's own
+    // children (a scroll bar of code) are no part of what is read.
     int childCount() const override
     {
         refresh();
@@ -410,8 +518,10 @@ public:
             QAccessibleInterface *part = nullptr;
             if (QTextTable *t = table())
                 part = new CellPart(widget(), m_version, index / t->columns(), index % t->columns());
+            else if (const InlineItem &item = m_items[size_t(index)]; item.link)
+                part = new LinkPart(widget(), m_version, item);
             else
-                part = new FormulaPart(widget(), m_version, m_formulas[size_t(index)]);
+                part = new FormulaPart(widget(), m_version, item.from);
             m_ids[size_t(index)] = QAccessible::registerAccessibleInterface(part);
         }
         return QAccessible::accessibleInterface(m_ids[size_t(index)]);
@@ -510,17 +620,8 @@ private:
             m_ids.assign(size_t(t->rows() * t->columns()), 0);
             return;
         }
-        const QTextDocument &document = text->textDocument();
-        const QString raw = document.toRawText();
-        for (int p = 0; p < raw.size(); ++p) {
-            if (raw.at(p) != QChar::ObjectReplacementCharacter)
-                continue;
-            QTextCursor cursor(const_cast<QTextDocument *>(&document));
-            cursor.setPosition(p + 1); // the format of the character before the cursor
-            if (cursor.charFormat().objectType() == MathObjectHandler::kType)
-                m_formulas.push_back(p);
-        }
-        m_ids.assign(m_formulas.size(), 0);
+        m_items = inlineItemsOf(text->textDocument());
+        m_ids.assign(m_items.size(), 0);
     }
     void drop() const
     {
@@ -529,14 +630,14 @@ private:
                 QAccessible::deleteAccessibleInterface(id);
         }
         m_ids.clear();
-        m_formulas.clear();
+        m_items.clear();
         m_counted = false;
     }
 
     mutable quint64 m_version = 0;
     mutable bool m_counted = false;
     mutable std::vector<QAccessible::Id> m_ids; // 0 until asked for
-    mutable std::vector<int> m_formulas;        // their positions
+    mutable std::vector<InlineItem> m_items;
 };
 
 QRect CellPart::rect() const

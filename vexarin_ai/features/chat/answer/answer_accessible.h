@@ -9,7 +9,9 @@ namespace lumaroq {
 // - every SelectableText is a paragraph (a heading where it shows one, code too) that offers its text
 //   through the text interface as SelectableText::readableText gives it, readable by character, word
 //   and line and selectable: a reader's selection is the chat list's, the one Copy copies. A formula
-//   inside it is a child of the role Equation that reads the formula's TeX;
+//   inside it is a child of the role Equation that reads the formula's TeX; a link is a child of the
+//   role Link named by its words (described by its title), a citation chip one named after its source,
+//   and the press action follows either as a tap does;
 // - a text that holds a table is a table (the table interface) whose children are its cells, row by
 //   row, each offering its own text; the cells of the header rows are the columns' headers;
 // - a list is a list of its items, its markers left out; an item is named by its text and is

@@ -209,14 +209,24 @@ void MarkdownTextView::mouseReleaseEvent(QMouseEvent *event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    if (const auto target = AssistantMarkdown::linkTarget(pressed); target && m_opener)
+    openLink(pressed);
+}
+
+bool MarkdownTextView::opens(const QString &href)
+{
+    return AssistantMarkdown::linkTarget(href).has_value();
+}
+
+void MarkdownTextView::openLink(const QString &href) const
+{
+    if (const auto target = AssistantMarkdown::linkTarget(href); target && m_opener)
         m_opener(*target);
 }
 
 void MarkdownTextView::mouseMoveEvent(QMouseEvent *event)
 {
     const QString href = anchorAt(event->position());
-    const bool tappable = !href.isEmpty() && AssistantMarkdown::linkTarget(href).has_value();
+    const bool tappable = !href.isEmpty() && opens(href);
     setCursor(tappable ? Qt::PointingHandCursor : Qt::IBeamCursor);
     QWidget::mouseMoveEvent(event);
 }

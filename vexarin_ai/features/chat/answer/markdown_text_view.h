@@ -46,6 +46,9 @@ public:
     std::optional<Item> item(const QString &key) const;
     // The address of the link at the point, or empty.
     QString anchorAt(const QPointF &pos) const;
+    // Whether a tap on a link to the address opens anything; openLink opens it as the tap does.
+    static bool opens(const QString &href);
+    void openLink(const QString &href) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

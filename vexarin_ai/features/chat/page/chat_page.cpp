@@ -57,7 +57,7 @@ ChatPage::ChatPage(ChatContext chat, ChatViewContext view, std::optional<QString
     bar->setFixedHeight(48);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
-    m_back = backButton(this, QStringLiteral("chat-back"), QCoreApplication::translate("QPlatformTheme", "Back"), bar);
+    m_back = backButton(this, QStringLiteral("chat-back"), m_view.l10n.strings.back(), bar);
     m_back->hide();
     row->addWidget(m_back);
     row->addWidget(m_project, 0, Qt::AlignVCenter);

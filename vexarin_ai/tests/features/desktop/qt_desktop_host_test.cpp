@@ -1,11 +1,14 @@
 #include "vexarin_ai/features/desktop/qt_desktop_host.h"
 
+#include "channels/method_channel.h"
 #include "testing/async_test.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,80 @@ TEST(QtDesktopHostTest, FindsTheTrayImageThatTheBuildPutsBesideTheProgram)
     const QList<QSize> drawn = QtDesktopHost::trayImage(QStringLiteral("/nowhere/app_icon.ico")).availableSizes();
     EXPECT_FALSE(drawn.isEmpty()) << "without the file the mark is drawn";
     EXPECT_FALSE(drawn.contains(QSize(256, 256)));
+}
+
+// Ending after a close that the handler does not keep: the runner's interception goes off and the exit request is
+// asked. A request that agrees ends the program, one that never answers ends it once the limit has passed, and one
+// that refuses leaves it running with the close intercepted again, so that the next close asks anew rather than only
+// hiding the window.
+TEST(QtDesktopHostTest, AnEndEndsWithinItsLimitOrGoesOnInterceptingTheClose)
+{
+    struct Case {
+        const char *why;
+        std::optional<bool> answer; // none: never answers
+        bool ends;
+    };
+    const Case cases[] = {
+        {"the exit request agrees", true, true},
+        {"it never answers", std::nullopt, true},
+        {"it refuses", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QWidget window;
+        lumaroq::ChannelMessenger app, runner;
+        lumaroq::ChannelMessenger::link(app, runner);
+        QList<QVariant> intercept;
+        lumaroq::MethodChannel(QString::fromLatin1(QtDesktopHost::windowChannel), runner)
+            .setMethodCallHandler([&intercept](lumaroq::ChannelMethodCall call) -> QCoro::Task<lumaroq::ChannelReply> {
+                intercept.append(call.arguments);
+                co_return lumaroq::ChannelReply::success();
+            });
+        QtDesktopHost::Parts parts;
+        parts.hotKeys = std::make_unique<NoHotKeys>();
+        parts.exitLimit = std::chrono::milliseconds(200);
+        std::unique_ptr<QtDesktopHost> host =
+            lumaroq::test::await(QtDesktopHost::create(&window, app, std::move(parts)));
+        ASSERT_TRUE(host);
+        const auto never = VexarinSharedFuture<bool>::pending();
+        int asked = 0;
+        host->setExitRequest([&asked, &c, never]() -> QCoro::Task<bool> {
+            ++asked;
+            if (c.answer)
+                co_return *c.answer;
+            co_return co_await never;
+        });
+        host->onCloseRequest([] { return false; });
+
+        // As the runner reports a close, inside the program's event loop. A loop that goes on is ended once the
+        // close is intercepted again, or by the guard.
+        QTimer::singleShot(0, [&runner] {
+            [](lumaroq::MethodChannel channel) -> QCoro::Task<> {
+                co_await channel.invokeMethod(QStringLiteral("closeRequested"));
+            }(lumaroq::MethodChannel(QString::fromLatin1(QtDesktopHost::windowChannel), runner));
+        });
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (intercept.size() >= 3)
+                QCoreApplication::exit(4);
+        });
+        watch.start(20);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        guard.start(30000);
+        const int code = QCoreApplication::exec();
+        never.complete(true);
+
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(code, c.ends ? 0 : 4) << "0: the program ended, 4: it went on, 3: neither within 30 s";
+        ASSERT_GE(intercept.size(), 2);
+        EXPECT_EQ(intercept.at(0), QVariant(true));
+        EXPECT_EQ(intercept.at(1), QVariant(false)) << "interception goes off before the request is asked";
+        EXPECT_EQ(intercept.size() == 3 && intercept.at(2) == QVariant(true), !c.ends)
+            << "and on again after a refusal";
+    }
+    QApplication::setQuitOnLastWindowClosed(true);
 }
 
 } // namespace

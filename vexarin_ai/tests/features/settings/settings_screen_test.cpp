@@ -20,6 +20,7 @@
 #include "vexarin_auth/ui/vexarin_set_password_sheet.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -423,6 +424,39 @@ TEST_F(SettingsScreenTest, TheThemeSegmentsFollowTheModeAndTheSelectedOneChanges
 
     await(services->setThemeMode(ThemeMode::light));
     EXPECT_EQ(segments->selected(), 1) << "it follows a change made elsewhere";
+}
+
+// A reader meets the theme as a choice of one: three radio buttons named by their labels, the current mode's checked
+// and no other, and choosing another through the reader's action moves the check with the mode.
+TEST_F(SettingsScreenTest, TheThemeReadsAsAChoiceOfOne)
+{
+    SettingsScreen *screen = open(context(), 1000);
+    tap(shownChild<QWidget>(screen, "settings-nav-appearance"));
+    auto *segments = shownChild<SegmentedButton>(screen, "setting-theme");
+    ASSERT_TRUE(segments);
+    const auto reads = [&](int checked) {
+        for (int i = 0; i < segments->count(); ++i) {
+            SCOPED_TRACE(i);
+            QAccessibleInterface *segment = QAccessible::queryAccessibleInterface(segments->segment(i));
+            ASSERT_TRUE(segment);
+            EXPECT_EQ(segment->role(), QAccessible::RadioButton);
+            EXPECT_EQ(segment->text(QAccessible::Name), segments->segment(i)->text());
+            EXPECT_TRUE(segment->state().checkable);
+            EXPECT_EQ(bool(segment->state().checked), i == checked);
+        }
+    };
+    reads(0);
+
+    QAccessibleInterface *dark = QAccessible::queryAccessibleInterface(segments->segment(2));
+    ASSERT_TRUE(dark && dark->actionInterface());
+    const QStringList actions = dark->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    dark->actionInterface()->doAction(actions.first());
+    ASSERT_TRUE(spinUntil([&] { return services->themeMode() == ThemeMode::dark; }));
+    reads(2);
+
+    await(services->setThemeMode(ThemeMode::light));
+    reads(1);
 }
 
 } // namespace lumaroq::test

@@ -14,8 +14,8 @@ namespace {
 using test::answerStyle;
 
 struct Shown {
-    explicit Shown(const QString &text, const QList<Source> &sources = {})
-        : view(answerStyle(), sources, AnswerContext())
+    explicit Shown(const QString &text, const QList<Source> &sources = {}, AnswerContext context = {})
+        : view(answerStyle(), sources, std::move(context))
     {
         view.resize(640, 400);
         view.setText(text);
@@ -115,10 +115,65 @@ TEST(AnswerAccessibleTest, ItemsInsideTheTextReadInWordsAndOffsetsFollowThem)
     paragraph->textInterface()->selection(0, &from, &to);
     EXPECT_EQ(std::pair(from, to), std::pair(0, 18));
 
-    ASSERT_EQ(paragraph->childCount(), 1) << "the formula; the chip is read in the text";
+    ASSERT_EQ(paragraph->childCount(), 2) << "the formula and the chip, in the order they are read";
     EXPECT_EQ(paragraph->child(0)->role(), QAccessible::Equation);
     EXPECT_EQ(readText(paragraph->child(0)), QStringLiteral("(1 + r)^n"));
     EXPECT_TRUE(run->rect().contains(run->mapFromGlobal(paragraph->child(0)->rect().center())));
+    EXPECT_EQ(paragraph->child(1)->role(), QAccessible::Link);
+    EXPECT_EQ(readText(paragraph->child(1)), QStringLiteral("[1]"));
+    EXPECT_TRUE(run->rect().contains(run->mapFromGlobal(paragraph->child(1)->rect().center())));
+}
+
+// A link in the text and a citation chip reach a reader as links, named by their words and their source, and a
+// reader follows them through the action interface as a tap does: the address goes to the answer's opener, and an
+// address a tap would not open is offered to follow neither.
+TEST(AnswerAccessibleTest, LinksAndCitationsAreLinksAReaderFollows)
+{
+    QList<QUrl> opened;
+    AnswerContext context;
+    context.openExternal = [&opened](const QUrl &url) { opened.append(url); };
+    Shown shown(QStringLiteral("Read [the **whole** guide](https://example.org/guide \"The guide\") or "
+                               "[this](javascript:run()) first [1], [2]."),
+                {linked(1), linked(2)}, std::move(context));
+    auto *run = shown.view.findChild<MarkdownTextView *>();
+    ASSERT_TRUE(run);
+    QAccessibleInterface *paragraph = QAccessible::queryAccessibleInterface(run);
+    ASSERT_TRUE(paragraph);
+    EXPECT_EQ(readText(paragraph), QStringLiteral("Read the whole guide or this first [1], [2]."));
+
+    struct Item { const char *name; const char *words; const char *opens; };
+    const Item items[] = {
+        {"the whole guide", "the whole guide", "https://example.org/guide"},
+        {"this", "this", nullptr},
+        {"Source 1", "[1]", "https://example.org/1"},
+        {"Source 2", "[2]", "https://example.org/2"},
+    };
+    ASSERT_EQ(paragraph->childCount(), int(std::size(items)));
+    for (int i = 0; i < paragraph->childCount(); ++i) {
+        const Item &item = items[i];
+        SCOPED_TRACE(item.name);
+        QAccessibleInterface *link = paragraph->child(i);
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->role(), QAccessible::Link);
+        EXPECT_EQ(link->parent(), paragraph);
+        EXPECT_EQ(paragraph->indexOfChild(link), i);
+        EXPECT_EQ(link->text(QAccessible::Name), QString::fromUtf8(item.name));
+        EXPECT_EQ(readText(link), QString::fromUtf8(item.words));
+        EXPECT_TRUE(link->state().linked);
+        EXPECT_TRUE(run->rect().contains(run->mapFromGlobal(link->rect().center())));
+        EXPECT_EQ(paragraph->childAt(link->rect().center().x(), link->rect().center().y()), link);
+        QAccessibleActionInterface *actions = link->actionInterface();
+        ASSERT_TRUE(actions);
+        opened.clear();
+        if (!item.opens) {
+            EXPECT_TRUE(actions->actionNames().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(actions->actionNames(), QStringList {QAccessibleActionInterface::pressAction()});
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(opened, QList<QUrl> {QUrl(QString::fromUtf8(item.opens))});
+    }
+    EXPECT_EQ(paragraph->child(0)->text(QAccessible::Description), QStringLiteral("The guide"));
 }
 
 TEST(AnswerAccessibleTest, AGrowingTextDropsTheItemsOfItsEarlierContent)
