@@ -40,6 +40,10 @@ endfunction()
 function(lumaroq_add_tests target)
     cmake_parse_arguments(ARG "SESSION;XVFB" "" "" ${ARGN})
     target_link_libraries(${target} PRIVATE lumaroq_testing)
+    # CTest starts the executable once for each test. Position-independent, it spent most of each start on the
+    # loader's relocations of the sanitizers' data (eleven million in the application's tests) and on the pages
+    # they copied; linked at a fixed address, those are resolved once, by the linker.
+    target_link_options(${target} PRIVATE -no-pie)
     set(wrapper)
     if(ARG_SESSION OR ARG_XVFB)
         set(wrapper "${PROJECT_SOURCE_DIR}/scripts/with-session.sh")
