@@ -44,6 +44,20 @@ function(lumaroq_add_tests target)
     # loader's relocations of the sanitizers' data (eleven million in the application's tests) and on the pages
     # they copied; linked at a fixed address, those are resolved once, by the linker.
     target_link_options(${target} PRIVATE -no-pie)
+    # Nearly every test includes these; in the precompiled header, a batch no longer parses them. A target without a
+    # precompiled header has too few units to pay for one.
+    get_target_property(precompiled ${target} PRECOMPILE_HEADERS)
+    if(precompiled)
+        target_precompile_headers(${target} PRIVATE
+            <gtest/gtest.h>
+            <QtTest/QSignalSpy>
+            <QtTest/QTest>
+            <QtWidgets/QApplication>
+            <QtWidgets/QLabel>
+            <QtWidgets/QPushButton>
+            <QtWidgets/QWidget>
+        )
+    endif()
     set(wrapper)
     if(ARG_SESSION OR ARG_XVFB)
         set(wrapper "${PROJECT_SOURCE_DIR}/scripts/with-session.sh")
