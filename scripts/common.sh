@@ -3,7 +3,7 @@
 
 # Debian 12 packages the build, the tests and the stand-in service need.
 LUMAROQ_PACKAGES=(
-    cmake ninja-build g++ pkg-config ccache
+    cmake ninja-build g++ pkg-config ccache lld
     qt6-base-dev libgl-dev qt6-declarative-dev qt6-svg-dev qcoro-qt6-dev nlohmann-json3-dev libcpp-httplib-dev qtkeychain-qt6-dev libsecret-1-0
     libgtest-dev libgmock-dev libbenchmark-dev
     libmd4c-dev libmd4c-html0-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
