@@ -1,9 +1,10 @@
-// Times the program's start from outside: from starting the process to the first painted frame of
-// the sign-in page (nothing stored) and of the signed-in home (a stored session), and the resident
-// memory and the shared libraries mapped at that moment, beside the floor: a Qt window with one label
-// (start_up_floor) started the same way. The runs alternate (floor, signed out, signed in, again), so
-// that the load of a busy machine falls on all three alike; medians, and each one's ratio to the
-// floor's. Runs the stand-in service in-process on the port the program was built for, and needs a
+// Times the program's start from outside: from starting the process to its first painted frame
+// (whatever it shows: the sign-in page's loading state while the sign-in options are on their way),
+// and to the first frame of the sign-in form (nothing stored) and of the signed-in home (a stored
+// session), with the resident memory and the shared libraries mapped at each moment, beside the
+// floor: a Qt window with one label (start_up_floor) started the same way. The runs alternate
+// (floor, signed out, signed in, again), so that the load of a busy machine falls on all alike;
+// medians, and each one's ratio to the floor's. Runs the stand-in service in-process on the port the program was built for, and needs a
 // keyring and an X server:
 //   scripts/with-session.sh --xvfb build-run/bench/start_up_bench --runner build-run/runner/vexarin_ai
 //       --floor build-run/bench/start_up_floor [--runs 11] [--libraries]
@@ -173,11 +174,16 @@ int main(int argc, char **argv)
     lumaroq::test::await(store->remove(welcomeKey));
 
     Subject floorStart {"floor", floor, QStringLiteral("floor-label"), {}, {}, {}};
-    std::vector<Subject> signedOut {{"sign-in page", runner, signedOutWidget, {}, {}, {}}};
-    std::vector<Subject> signedIn {{"signed-in page", runner, QStringLiteral("home-shell"), {}, {}, {}}};
+    const QString anyWidget = QStringLiteral("*");
+    std::vector<Subject> signedOut {{"signed out, first frame", runner, anyWidget, {}, {}, {}},
+                                    {"signed out, sign-in form", runner, signedOutWidget, {}, {}, {}}};
+    std::vector<Subject> signedIn {{"signed in, first frame", runner, anyWidget, {}, {}, {}},
+                                   {"signed in, home", runner, QStringLiteral("home-shell"), {}, {}, {}}};
     if (!compared.isEmpty()) {
-        signedOut.push_back({"sign-in page (compared)", compared, signedOutWidget, {}, {}, {}});
-        signedIn.push_back({"signed-in page (compared)", compared, QStringLiteral("home-shell"), {}, {}, {}});
+        signedOut.push_back({"signed out, first frame (compared)", compared, anyWidget, {}, {}, {}});
+        signedOut.push_back({"signed out, sign-in form (compared)", compared, signedOutWidget, {}, {}, {}});
+        signedIn.push_back({"signed in, first frame (compared)", compared, anyWidget, {}, {}, {}});
+        signedIn.push_back({"signed in, home (compared)", compared, QStringLiteral("home-shell"), {}, {}, {}});
     }
     for (int round = 0; round < runs; ++round) {
         floorStart.measure(round);

@@ -58,7 +58,7 @@ QList<FirstFrameProbe::Mapping> FirstFrameProbe::residentMappings()
 
 bool FirstFrameProbe::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_seen || event->type() != QEvent::Paint || watched->objectName() != m_name)
+    if (m_seen || event->type() != QEvent::Paint || (m_name != u'*' && watched->objectName() != m_name))
         return false;
     const auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || !widget->isVisible())

@@ -4,7 +4,8 @@
 #include <QString>
 #include <QList>
 
-// For `--report-first-frame NAME`: once a widget of that object name has been painted, prints
+// For `--report-first-frame NAME`: once a widget of that object name (any widget for "*": the
+// window's first frame, whatever it shows) has been painted, prints
 // "first-frame-ns <monotonic clock in ns> rss-kb <resident memory> libraries <count>" on standard
 // output, then a line "library <resident kB> <path>" for each shared library mapped and one for all
 // the rest, and ends the program, so that a benchmark can time the start-up from outside and see

@@ -5,6 +5,7 @@
 #include "vexarin_ai/features/chat/answer/script_worker.h"
 #include "vexarin_ai/features/side_panel/sandboxed_preview.h"
 #include "channels/channel_messenger.h"
+#include "vexarin_kit/visuals/vexarin_fonts.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -36,6 +37,8 @@ QCoro::Task<> start(StartUpSteps steps, QPointer<ArgumentDeepLinks> links,
 
 void startProgram(const LumaroqAppHost &host, ProgramOptions options)
 {
+    // Read while the start-up waits for the keyring; the first page asks for them.
+    VexarinFonts::registerInBackground();
     auto *links = new ArgumentDeepLinks(host.arguments, QCoreApplication::instance());
     // Before the application object goes, while the objects can still be torn down cleanly.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, links, stopProgram);

@@ -59,6 +59,47 @@ TEST(VexarinAuthFlowTest, LoadedConfigurationShowsSignInAtOnce)
     EXPECT_EQ(f.transport.requests().size(), before) << "no second load";
 }
 
+// Records whether a widget inside the flow has been painted.
+class PaintSeen : public QObject {
+public:
+    explicit PaintSeen(QWidget *flow) : m_flow(flow) { qApp->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && (watched == m_flow || m_flow->isAncestorOf(static_cast<QWidget *>(watched))))
+            painted = true;
+        return false;
+    }
+
+private:
+    QWidget *m_flow;
+};
+
+TEST(VexarinAuthFlowTest, AsksForTheConfigurationOnceItsFirstFrameIsOnTheScreen)
+{
+    FlowFixture f;
+    bool paintedWhenAsked = false;
+    std::unique_ptr<PaintSeen> seen;
+    f.transport.then([&](const VexarinRequest &) -> VexarinResponse {
+        paintedWhenAsked = seen && seen->painted;
+        return VexarinResponse {200, {{QStringLiteral("content-type"), QStringLiteral("application/json")}}, QByteArray(openConfig)};
+    });
+    f.flow = new VexarinAuthFlow(f.config(), f.controller, [](auto) {}, std::nullopt, std::nullopt, {}, &f.host);
+    seen = std::make_unique<PaintSeen>(f.flow);
+    f.flow->resize(f.host.size());
+    spin(50ms);
+    EXPECT_TRUE(f.transport.requests().empty()) << "a flow that is not on the screen asks for nothing";
+
+    f.host.show();
+    ASSERT_TRUE(spinUntil([&] { return f.flow->state() == VexarinAuthFlow::State::pages; }));
+    EXPECT_TRUE(paintedWhenAsked) << "the request went out before the first frame";
+    spin(20ms);
+    EXPECT_EQ(f.transport.requests().size(), 1u);
+}
+
 TEST(VexarinAuthFlowTest, FailedLoadShowsTheErrorUntilARetrySucceeds)
 {
     FlowFixture f;

@@ -9,6 +9,7 @@
 #include "vexarin_kit/prelogin/vexarin_pre_login_scaffold.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
@@ -119,13 +120,28 @@ VexarinAuthFlow::VexarinAuthFlow(VexarinAuthConfig config, VexarinAuthController
 
     connect(m_scope, &VexarinAuthScope::changed, this, &VexarinAuthFlow::sync);
     if (!controller.serverConfig() && !controller.loadingConfig()) {
-        // After the first frame, and only if nobody else started a load meanwhile.
+        // The request and its answer would otherwise hold up the first frame. The flow itself may never be
+        // painted (its pages cover it), so any paint of it or of a widget inside it counts.
+        m_awaitingFirstFrame = true;
+        qApp->installEventFilter(this);
+    }
+    sync();
+}
+
+bool VexarinAuthFlow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_awaitingFirstFrame && event->type() == QEvent::Paint && watched->isWidgetType()
+        && (watched == this || isAncestorOf(static_cast<QWidget *>(watched)))) {
+        m_awaitingFirstFrame = false;
+        qApp->removeEventFilter(this);
+        // Once the frame being painted has reached the screen; only if the flow is still shown and
+        // nobody else started a load meanwhile.
         QTimer::singleShot(0, this, [this] {
-            if (!m_controller.serverConfig() && !m_controller.loadingConfig())
+            if (isVisible() && !m_controller.serverConfig() && !m_controller.loadingConfig())
                 m_controller.loadConfig();
         });
     }
-    sync();
+    return QWidget::eventFilter(watched, event);
 }
 
 void VexarinAuthFlow::sync()

@@ -60,6 +60,9 @@ public:
     // The router placed in the scope (public for hosts that route an outcome of their own).
     QCoro::Task<> route(QWidget *context, VexarinAuthOutcomePtr outcome);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void sync();
     QWidget *makeErrorPage();
@@ -76,4 +79,6 @@ private:
     QWidget *m_error = nullptr;
     QPointer<VexarinNavigator> m_navigator;
     State m_state = State::loading;
+    // Until the first frame that shows the flow has been painted: the configuration loads after it.
+    bool m_awaitingFirstFrame = false;
 };

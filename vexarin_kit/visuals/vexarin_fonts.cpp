@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QThreadPool>
 
 #include <mutex>
 
@@ -66,6 +67,14 @@ bool VexarinFonts::registerAll()
             ok = false;
     });
     return ok;
+}
+
+void VexarinFonts::registerInBackground()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    // The font database is thread-safe; the once-flag makes a caller on the UI thread wait for this run.
+    QThreadPool::globalInstance()->start([] { registerAll(); });
 }
 
 QString VexarinFonts::display()

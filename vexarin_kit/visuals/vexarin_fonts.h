@@ -9,6 +9,9 @@ public:
     // Registers the embedded fonts with the application once; later calls do nothing. Needs a
     // QGuiApplication. Returns false when a font could not be loaded; the system font stands in.
     static bool registerAll();
+    // Starts registerAll on a pool thread, so that reading the font files overlaps the rest of the
+    // start; whoever asks for a family meanwhile waits for it to end.
+    static void registerInBackground();
 
     // The families for display type and headlines, for all other text, and for code. Asking loads
     // the fonts first when an application exists.
