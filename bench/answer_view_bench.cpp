@@ -4,6 +4,8 @@
 // inflate) and the memory after the last delta; beside it, in the same run, a full parse and rebuild of the whole
 // view, measured at every n-th delta only (the label says which). Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" build/bench/answer_view_bench
+#include "platform/late_library/late_library.h"
+#include "platform/script_engine/script_engine.h"
 #include "vexarin_ai/features/chat/answer/assistant_markdown_view.h"
 #include "vexarin_ai/features/chat/answer/script_worker.h"
 #include "vexarin_ai/ui/theme/app_theme.h"
@@ -234,6 +236,8 @@ BENCHMARK(FullRebuild)->Args({50, 50})->Args({500, 500})->Iterations(1)->Unit(be
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // No runner with a data/ beside it: the script engine's library where the build puts it.
+    lumaroq::scriptEngineLibrary().options().path = QStringLiteral(LUMAROQ_SCRIPT_ENGINE_LIBRARY);
     VexarinFonts::registerAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,8 @@
 //   formula_latency_bench --one display|inline --start none|early [--gap-ms M] [--pace-ms P]
 // prints "first <ms> later <ms> <ms> ...". "early" starts the typesetter after the window's first frame and waits
 // the gap before the answer streams; "none" leaves it to the first formula.
+#include "platform/late_library/late_library.h"
+#include "platform/script_engine/script_engine.h"
 #include "vexarin_ai/features/chat/answer/assistant_markdown_view.h"
 #include "vexarin_ai/features/chat/answer/math_builder.h"
 #include "vexarin_ai/ui/theme/app_theme.h"
@@ -248,6 +250,8 @@ int main(int argc, char **argv)
 {
     QString one, start = QStringLiteral("none");
     int runs = 5, gapMs = 1500, paceMs = 25;
+    // No runner with a data/ beside it: the script engine's library where the build puts it.
+    lumaroq::scriptEngineLibrary().options().path = QStringLiteral(LUMAROQ_SCRIPT_ENGINE_LIBRARY);
     for (int i = 1; i + 1 < argc; i += 2) {
         const QString name = QString::fromLocal8Bit(argv[i]);
         const QString value = QString::fromLocal8Bit(argv[i + 1]);

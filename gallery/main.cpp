@@ -17,6 +17,8 @@
 #include "gallery/thinking_page.h"
 #include "gallery/update_gallery.h"
 #include "gallery/workline_gallery.h"
+#include "platform/late_library/late_library.h"
+#include "platform/script_engine/script_engine.h"
 #include "vexarin_ai/features/side_panel/preview_scheme.h"
 #include "vexarin_ai/l10n/ui_language.h"
 #include "vexarin_ai/ui/theme/house_style.h"
@@ -233,6 +235,8 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     lumaroq::registerPreviewScheme();
     QApplication app(argc, argv);
+    // No runner with a data/ beside it: the script engine's library where the build puts it.
+    lumaroq::scriptEngineLibrary().options().path = QStringLiteral(LUMAROQ_SCRIPT_ENGINE_LIBRARY);
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use the dark theme."));

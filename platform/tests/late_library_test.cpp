@@ -1,5 +1,6 @@
 #include "platform/audio_recorder/audio_recorder.h"
 #include "platform/late_library/late_library.h"
+#include "platform/script_engine/script_engine.h"
 #include "platform/text_to_speech/text_to_speech.h"
 
 #include <QCoreApplication>
@@ -19,22 +20,26 @@ TEST(LateLibraryTest, EachLibraryOffersItsOwnInterfaceOnly)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    struct Case { const char *why; QString path; bool recorder; bool speech; };
+    struct Case { const char *why; QString path; bool recorder; bool speech; bool scripts; };
     const Case cases[] = {
-        {"the recorder's library", QStringLiteral(LUMAROQ_AUDIO_RECORDER_LIBRARY), true, false},
-        {"the speech engine's library", QStringLiteral(LUMAROQ_TEXT_TO_SPEECH_LIBRARY), false, true},
+        {"the recorder's library", QStringLiteral(LUMAROQ_AUDIO_RECORDER_LIBRARY), true, false, false},
+        {"the speech engine's library", QStringLiteral(LUMAROQ_TEXT_TO_SPEECH_LIBRARY), false, true, false},
+        {"the script engine's library", QStringLiteral(LUMAROQ_SCRIPT_ENGINE_LIBRARY), false, false, true},
         {"a Qt plug-in of another kind",
-         QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqoffscreen.so"), false, false},
-        {"no library there", folder.filePath(QStringLiteral("data/audio_recorder")), false, false},
+         QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqoffscreen.so"), false, false,
+         false},
+        {"no library there", folder.filePath(QStringLiteral("data/audio_recorder")), false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(LateLibrary<AudioRecorderLibrary>::loadLibrary(c.path) != nullptr, c.recorder);
         EXPECT_EQ(LateLibrary<TextToSpeechLibrary>::loadLibrary(c.path) != nullptr, c.speech);
+        EXPECT_EQ(LateLibrary<ScriptEngineLibrary>::loadLibrary(c.path) != nullptr, c.scripts);
     }
-    EXPECT_EQ(QFileInfo(QStringLiteral(LUMAROQ_AUDIO_RECORDER_LIBRARY)).dir(),
-              QFileInfo(QStringLiteral(LUMAROQ_TEXT_TO_SPEECH_LIBRARY)).dir())
-        << "both are built into the same data/ beside the program";
+    const QDir data = QFileInfo(QStringLiteral(LUMAROQ_AUDIO_RECORDER_LIBRARY)).dir();
+    EXPECT_EQ(QFileInfo(QStringLiteral(LUMAROQ_TEXT_TO_SPEECH_LIBRARY)).dir(), data)
+        << "all are built into the same data/ beside the program";
+    EXPECT_EQ(QFileInfo(QStringLiteral(LUMAROQ_SCRIPT_ENGINE_LIBRARY)).dir(), data);
 }
 
 TEST(LateLibraryTest, IsLoadedAtItsFirstUseAndAMissingOneIsNotLookedForAgain)

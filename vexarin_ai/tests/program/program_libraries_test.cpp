@@ -1,11 +1,14 @@
 // The libraries that only some uses of the program need. The first screen is drawn without them; voice input and
 // read aloud load theirs at their first use, and without them say they are unavailable, as they do where the
-// machine has no microphone or no speech engine.
+// machine has no microphone or no speech engine. The script engine and the formulas' pictures come after the first
+// frame, and without them code shows plain and formulas as their source, as where the scripts cannot be loaded.
 #include "vexarin_ai/tests/program/program_fixture.h"
 
 #include "platform/audio_recorder/audio_recorder.h"
 #include "platform/late_library/late_library.h"
+#include "platform/script_engine/script_engine.h"
 #include "platform/text_to_speech/text_to_speech.h"
+#include "vexarin_ai/features/chat/answer/math_builder.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
 #include <QFile>
@@ -16,20 +19,51 @@
 namespace lumaroq::test {
 namespace {
 
-// The libraries behind voice input (Qt Multimedia, the sound server's client and its codecs) and read aloud (Qt
-// TextToSpeech) that this process has mapped, separated by spaces.
-std::string lateLibrariesMapped()
+// Which of the libraries of those names this process has mapped, in alphabetical order, separated by spaces.
+std::string librariesMapped(std::initializer_list<const char *> names)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
         return "(no maps to read)";
     QStringList found;
     for (const QByteArray &line : maps.readAll().split('\n'))
-        for (const char *name : {"libQt6Multimedia", "libpulse", "libsndfile", "libQt6TextToSpeech"})
+        for (const char *name : names)
             if (line.contains(name) && !found.contains(QString::fromLatin1(name)))
                 found.append(QString::fromLatin1(name));
+    found.sort();
     return found.join(u' ').toStdString();
 }
+
+// The libraries behind voice input (Qt Multimedia, the sound server's client and its codecs) and read aloud (Qt
+// TextToSpeech).
+std::string lateLibrariesMapped()
+{
+    return librariesMapped({"libQt6Multimedia", "libpulse", "libsndfile", "libQt6TextToSpeech"});
+}
+
+// The libraries behind the script engine and the formulas' pictures. The test executable links neither, so what it
+// maps of them came with the program's library script_engine.
+std::string scriptLibrariesMapped()
+{
+    return librariesMapped({"libQt6Qml", "libQt6Svg"});
+}
+
+// What of the script engine's libraries was mapped when the first widget was painted.
+class AtFirstPaint : public QObject {
+public:
+    AtFirstPaint() { qApp->installEventFilter(this); }
+    std::optional<std::string> mapped;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && !mapped) {
+            mapped = scriptLibrariesMapped();
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+};
 
 // Writes a take the stand-in can transcribe: a WAV header and a little silence.
 class FakeAudioRecorder : public AudioRecorder {
@@ -96,6 +130,12 @@ struct FakeSpeechLibrary : TextToSpeechLibrary {
 struct ProgramLibrariesTest : ProgramFixture {
     void SetUp() override
     {
+        // Set before the program starts, which may warm its typesetter up soon after the first frame.
+        scriptEngineLibrary().options().load = [this](const QString &path) {
+            scriptsLoaded.append(path);
+            return LateLibrary<ScriptEngineLibrary>::loadLibrary(path);
+        };
+        atFirstPaint = std::make_unique<AtFirstPaint>();
         ProgramFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -153,7 +193,29 @@ struct ProgramLibrariesTest : ProgramFixture {
         return snacks && snacks->isShowing() ? snacks->text().toStdString() : std::string("(no snack bar)");
     }
 
+    // The state of the compound-interest answer's display formula.
+    static MathCache::State displayFormula()
+    {
+        return MathCache::shared()
+            .formula(QStringLiteral("A = P\\left(1 + \\frac{r}{k}\\right)^{k t}"), true)
+            .state;
+    }
+
     std::string mappedAtFirstFrame;
+    std::unique_ptr<AtFirstPaint> atFirstPaint;
+    QStringList scriptsLoaded;
+};
+
+// The program's script engine library is missing: looked for in an empty folder.
+struct ProgramWithoutScriptEngineTest : ProgramLibrariesTest {
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        scriptEngineLibrary().options().path = folder.filePath(QStringLiteral("data/script_engine"));
+        ProgramLibrariesTest::SetUp();
+    }
+
+    QTemporaryDir folder;
 };
 
 TEST_F(ProgramLibrariesTest, VoiceInputAndReadAloudLoadTheirLibrariesAtTheirFirstUse)
@@ -225,6 +287,30 @@ TEST_F(ProgramLibrariesTest, WithoutTheirLibrariesVoiceInputSaysItIsUnavailableA
         << "the button offers reading again";
     EXPECT_TRUE(audioRecorderLibrary().started() && textToSpeechLibrary().started());
     EXPECT_EQ(lateLibrariesMapped(), "");
+}
+
+TEST_F(ProgramLibrariesTest, TheScriptEngineAndTheFormulasPicturesComeAfterTheFirstFrame)
+{
+    ASSERT_TRUE(atFirstPaint->mapped);
+    EXPECT_EQ(*atFirstPaint->mapped, "") << "the first frame is drawn without them";
+
+    const QString id = answerTo(QStringLiteral("How does compound interest work?"));
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(spinUntil([] { return displayFormula() != MathCache::State::Pending; }, 60s));
+    EXPECT_EQ(displayFormula(), MathCache::State::Ready) << "the answer's formula is typeset";
+    EXPECT_EQ(scriptLibrariesMapped(), "libQt6Qml libQt6Svg");
+    EXPECT_EQ(scriptsLoaded, QStringList{scriptEngineLibrary().options().path}) << "loaded once";
+}
+
+TEST_F(ProgramWithoutScriptEngineTest, FormulasShowTheirSourceAsWhereTheScriptsCannotLoad)
+{
+    const QString id = answerTo(QStringLiteral("How does compound interest work?"));
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(spinUntil([] { return displayFormula() != MathCache::State::Pending; }, 60s));
+    EXPECT_EQ(displayFormula(), MathCache::State::Failed) << "the formula shows its source";
+    EXPECT_EQ(scriptsLoaded, QStringList{folder.filePath(QStringLiteral("data/script_engine"))})
+        << "looked for once";
+    EXPECT_EQ(scriptLibrariesMapped(), "");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "vexarin_ai/features/chat/answer/math_builder.h"
 
+#include "platform/late_library/late_library.h"
+#include "platform/script_engine/script_engine.h"
 #include "vexarin_ai/features/chat/answer/answer_accessible.h"
 #include "vexarin_ai/features/chat/answer/script_worker.h"
 
@@ -9,7 +11,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QSvgRenderer>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -89,11 +90,15 @@ void MathCache::paint(QPainter *painter, const QRectF &rect, const QString &tex,
     if (it == m_formulas.constEnd() || it->state != State::Ready)
         return;
     const QString rendererKey = key + QLatin1Char('\0') + colour.name(QColor::HexArgb);
-    std::shared_ptr<QSvgRenderer> &renderer = m_renderers[rendererKey];
+    std::shared_ptr<SvgPicture> &renderer = m_renderers[rendererKey];
     if (!renderer) {
+        // Loaded by now when the formula came from the library's typesetter.
+        ScriptEngineLibrary *library = scriptEngineLibrary().instance();
+        if (!library)
+            return;
         QByteArray svg = it->svg;
         svg.replace("currentColor", colour.name(QColor::HexRgb).toLatin1());
-        renderer = std::make_shared<QSvgRenderer>(svg);
+        renderer = library->createSvgPicture(svg);
     }
     // A streamed answer repaints its formulas at every delta: they are drawn from pictures kept by their place
     // within a device pixel (so they look as drawn directly), and drawn directly only where the painter scales.

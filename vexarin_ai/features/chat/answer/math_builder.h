@@ -9,11 +9,10 @@
 
 #include <memory>
 
-class QSvgRenderer;
-
 namespace lumaroq {
 
 class ScriptWorker;
+class SvgPicture;
 
 // Typeset formulas by TeX source and style, shared by every answer. A miss starts the typesetting on the script
 // worker and answers Pending; ready() follows once the formula is laid out or has failed. Lives on the UI thread.
@@ -46,7 +45,7 @@ private:
 
     QHash<QString, Formula> m_formulas;
     int m_pending = 0;
-    QHash<QString, std::shared_ptr<QSvgRenderer>> m_renderers; // by key and colour
+    QHash<QString, std::shared_ptr<SvgPicture>> m_renderers; // by key and colour
 };
 
 // Starts the typesetter in the background once the widget's window has painted its first frame, so that the first

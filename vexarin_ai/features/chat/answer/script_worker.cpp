@@ -1,12 +1,13 @@
 #include "vexarin_ai/features/chat/answer/script_worker.h"
 
+#include "platform/late_library/late_library.h"
+#include "platform/script_engine/script_engine.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJSEngine>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJSValue>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPromise>
@@ -24,33 +25,25 @@ namespace lumaroq {
 
 namespace {
 
-// The engine's departures from the language standard that the bundled libraries trip over.
-constexpr auto kPrelude = R"JS((function () {
-    var source = Object.getOwnPropertyDescriptor(RegExp.prototype, 'source');
-    // The engine writes a backslash before every slash of a source, so sources rebuilt from sources drift.
-    Object.defineProperty(RegExp.prototype, 'source', {
-        configurable: true,
-        get: function () { return source.get.call(this).replace(/\\\//g, '/'); }
-    });
-    // Sorting an array after unshift() leaves it unchanged: sort a copy and write it back.
-    var sort = Array.prototype.sort;
-    Array.prototype.sort = function (compare) {
-        var copy = Array.prototype.slice.call(this);
-        if (compare === undefined) sort.call(copy); else sort.call(copy, compare);
-        for (var i = 0; i < copy.length; ++i) this[i] = copy[i];
-        return this;
-    };
-    // Object.isFrozen(null) throws instead of answering true.
-    var isFrozen = Object.isFrozen;
-    Object.isFrozen = function (o) {
-        return (o === null || (typeof o !== 'object' && typeof o !== 'function')) ? true : isFrozen(o);
-    };
-})();)JS";
+// The global object through which a bundle offers its functions.
+const QString kApi = QStringLiteral("lumaroq");
+
+// The options with the engines of the program's library unless they name others.
+ScriptWorker::Options withEngines(ScriptWorker::Options options)
+{
+    if (!options.engines) {
+        ScriptEngineLibrary *library = scriptEngineLibrary().instance();
+        options.engines = [library]() -> std::unique_ptr<ScriptEngine> {
+            return library ? library->createEngine() : nullptr;
+        };
+    }
+    return options;
+}
 
 // Interrupts the engine when a run passes its deadline; setInterrupted may be called from any thread.
 class Watchdog {
 public:
-    explicit Watchdog(QJSEngine *engine) : m_engine(engine), m_thread([this] { run(); }) {}
+    explicit Watchdog(ScriptEngine *engine) : m_engine(engine), m_thread([this] { run(); }) {}
     ~Watchdog()
     {
         {
@@ -99,7 +92,7 @@ private:
         }
     }
 
-    QJSEngine *m_engine;
+    ScriptEngine *m_engine;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::chrono::steady_clock::time_point m_deadline;
@@ -118,20 +111,6 @@ const std::pair<const char *, bool> kWarmUp[] = {
     {"\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix} \\binom{n}{k}", true},
 };
 
-// The engine's compiled code does not survive an interruption: a run cut short by its limit, or by the program's end,
-// now and then took the process down inside that code. Interpreted, an interruption unwinds as a thrown error does,
-// and the bundles run no slower: their functions run too few times for the compiling to pay. Set before the first
-// engine is made, as the engine reads it when it is made; an explicit setting of the environment stays.
-void runInterpreted()
-{
-    static const bool set = [] {
-        if (!qEnvironmentVariableIsSet("QV4_FORCE_INTERPRETER"))
-            qputenv("QV4_FORCE_INTERPRETER", "1");
-        return true;
-    }();
-    (void)set;
-}
-
 } // namespace
 
 class ScriptWorker::Engine {
@@ -140,7 +119,6 @@ public:
     Engine(const QString &name, Options options, QString bundlePath, QString dataPath = {})
         : m_options(std::move(options)), m_bundlePath(std::move(bundlePath)), m_dataPath(std::move(dataPath))
     {
-        runInterpreted();
         m_thread.setObjectName(name);
         m_context.moveToThread(&m_thread);
         // The engine needs room for the libraries' recursion; 8 MB is what a main thread usually has.
@@ -156,14 +134,12 @@ public:
         // A script still running (a bundle's load above all) is cut short rather than waited for; what was posted
         // behind it fails at once.
         m_closing = true;
-        if (QJSEngine *js = m_interruptible.load())
+        if (ScriptEngine *js = m_interruptible.load())
             js->setInterrupted(true);
         QMetaObject::invokeMethod(&m_context, [this] {
             m_watchdog.reset();
             m_interruptible = nullptr;
-            m_api = QJSValue();
-            delete m_js;
-            m_js = nullptr;
+            m_js.reset();
         }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
@@ -200,24 +176,22 @@ public:
                                   Qt::QueuedConnection);
     }
 
-    // The engine with the prelude and the bundle loaded, or null when the bundle failed.
-    QJSEngine *js()
+    // The engine with the bundle loaded, or null when there is no engine or the bundle failed.
+    ScriptEngine *js()
     {
         if (m_loaded)
-            return m_ok ? m_js : nullptr;
+            return m_ok ? m_js.get() : nullptr;
         if (m_closing)
             return nullptr;
         m_loaded = true;
-        // The bundles' minified code uses functions before their declarations, which is valid; the engine's compiler
-        // would warn about each.
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.compiler.warning=false"));
-        m_js = new QJSEngine;
-        m_interruptible = m_js;
+        m_js = m_options.engines ? m_options.engines() : nullptr;
+        if (!m_js) {
+            qCWarning(lcScripts) << "no script engine to run" << m_bundlePath;
+            return nullptr;
+        }
+        m_interruptible = m_js.get();
         if (m_closing)
             m_js->setInterrupted(true);
-        m_js->installExtensions(QJSEngine::ConsoleExtension);
-        m_js->globalObject().setProperty(QStringLiteral("globalThis"), m_js->globalObject());
-        m_js->evaluate(QString::fromUtf8(kPrelude));
         QElapsedTimer timer;
         timer.start();
         if (!m_dataPath.isEmpty()) {
@@ -226,33 +200,32 @@ public:
                 qCWarning(lcScripts) << "cannot read" << m_dataPath;
                 return nullptr;
             }
-            const QJsonObject texts = QJsonDocument::fromJson(data.readAll()).object();
-            QJSValue object = m_js->newObject();
-            for (auto it = texts.begin(); it != texts.end(); ++it)
-                object.setProperty(it.key(), it.value().toString());
-            m_js->globalObject().setProperty(QStringLiteral("lumaroqData"), object);
+            const QJsonObject object = QJsonDocument::fromJson(data.readAll()).object();
+            QHash<QString, QString> texts;
+            for (auto it = object.begin(); it != object.end(); ++it)
+                texts.insert(it.key(), it.value().toString());
+            m_js->setGlobalTexts(QStringLiteral("lumaroqData"), texts);
         }
         QFile file(m_bundlePath);
         if (!file.open(QIODevice::ReadOnly)) {
             qCWarning(lcScripts) << "cannot read" << m_bundlePath;
             return nullptr;
         }
-        const QJSValue r = m_js->evaluate(QString::fromUtf8(file.readAll()), m_bundlePath);
+        const ScriptEngine::Result r = m_js->evaluate(QString::fromUtf8(file.readAll()), m_bundlePath);
         qCDebug(lcScripts) << m_bundlePath << "loaded in" << timer.elapsed() << "ms";
-        if (r.isError()) {
+        if (r.error) {
             if (!m_closing)
-                qCWarning(lcScripts) << "bundle failed:" << r.toString();
+                qCWarning(lcScripts) << "bundle failed:" << r.text;
             return nullptr;
         }
-        m_api = m_js->globalObject().property(QStringLiteral("lumaroq"));
-        m_watchdog = std::make_unique<Watchdog>(m_js);
-        m_ok = m_api.isObject();
+        m_watchdog = std::make_unique<Watchdog>(m_js.get());
+        m_ok = m_js->hasGlobalObject(kApi);
         m_ready = m_ok;
-        return m_ok ? m_js : nullptr;
+        return m_ok ? m_js.get() : nullptr;
     }
 
     // Calls a function of the bundle's API under a limit; an error or an interruption gives none.
-    std::optional<QJSValue> call(const char *name, const QJSValueList &args, std::chrono::milliseconds limit,
+    std::optional<QVariant> call(const QString &name, const QVariantList &args, std::chrono::milliseconds limit,
                                  QString *error = nullptr)
     {
         if (m_closing) {
@@ -265,16 +238,15 @@ public:
                 *error = QStringLiteral("the scripts did not load");
             return std::nullopt;
         }
-        QJSValue fn = m_api.property(QString::fromLatin1(name));
         m_watchdog->arm(limit);
-        QJSValue r = fn.call(args);
+        ScriptEngine::Result r = m_js->call(kApi, name, args);
         const bool interrupted = m_watchdog->disarm();
-        if (interrupted || r.isError()) {
+        if (interrupted || r.error) {
             if (error)
-                *error = interrupted ? QStringLiteral("interrupted") : r.toString();
+                *error = interrupted ? QStringLiteral("interrupted") : r.text;
             return std::nullopt;
         }
-        return r;
+        return std::move(r.value);
     }
 
     std::optional<QString> evaluate(const QString &script)
@@ -282,9 +254,9 @@ public:
         if (m_closing || !js())
             return std::nullopt;
         m_watchdog->arm(m_options.highlightLimit);
-        const QJSValue r = m_js->evaluate(script);
+        const ScriptEngine::Result r = m_js->evaluate(script);
         m_watchdog->disarm();
-        return r.toString();
+        return r.text;
     }
 
     const Options m_options;
@@ -298,9 +270,8 @@ private:
     const QString m_dataPath;
     QThread m_thread;
     QObject m_context;
-    QJSEngine *m_js = nullptr;
-    std::atomic<QJSEngine *> m_interruptible{nullptr}; // m_js, for the destructor on another thread
-    QJSValue m_api;
+    std::unique_ptr<ScriptEngine> m_js;
+    std::atomic<ScriptEngine *> m_interruptible{nullptr}; // m_js, for the destructor on another thread
     std::unique_ptr<Watchdog> m_watchdog;
     bool m_loaded = false;
     bool m_ok = false;
@@ -333,10 +304,13 @@ void ScriptWorker::closeShared()
 ScriptWorker::ScriptWorker() : ScriptWorker(Options{}) {}
 
 ScriptWorker::ScriptWorker(Options options)
-    : m_highlighter(std::make_unique<Engine>(QStringLiteral("highlighter"), options, options.highlighterPath,
-                                             options.grammarsPath)),
-      m_typesetter(std::make_unique<Engine>(QStringLiteral("typesetter"), options, options.typesetterPath))
 {
+    // Resolved here, on the thread that makes the worker, the UI thread, where a library may be loaded; the engines
+    // are made later, on their own threads.
+    options = withEngines(std::move(options));
+    m_highlighter = std::make_unique<Engine>(QStringLiteral("highlighter"), options, options.highlighterPath,
+                                             options.grammarsPath);
+    m_typesetter = std::make_unique<Engine>(QStringLiteral("typesetter"), options, options.typesetterPath);
 }
 
 ScriptWorker::~ScriptWorker()
@@ -360,7 +334,7 @@ void ScriptWorker::warmTypesetter()
         for (const auto &[tex, display] : kWarmUp) {
             if (e.m_queued > 0 || e.m_closing)
                 return;
-            (void)e.call("texToSvg", {QJSValue(QString::fromLatin1(tex)), QJSValue(display)}, e.m_options.texLimit);
+            (void)e.call(QStringLiteral("texToSvg"), {QString::fromLatin1(tex), display}, e.m_options.texLimit);
         }
     });
 }
@@ -379,11 +353,11 @@ QFuture<std::optional<QString>> ScriptWorker::highlightHtml(const QString &code,
 {
     return m_highlighter->post<std::optional<QString>>([code, language](Engine &e) -> std::optional<QString> {
         // The grammar compiles outside the limit: it is the bundle's own code, and its first use is the slow one.
-        const auto name = e.call("prepare", {QJSValue(language)}, std::chrono::hours(1));
-        if (!name || !name->isString())
+        const auto name = e.call(QStringLiteral("prepare"), {language}, std::chrono::hours(1));
+        if (!name || name->typeId() != QMetaType::QString)
             return std::nullopt;
-        const auto r = e.call("highlight", {QJSValue(code), QJSValue(language)}, e.m_options.highlightLimit);
-        if (!r || !r->isString())
+        const auto r = e.call(QStringLiteral("highlight"), {code, language}, e.m_options.highlightLimit);
+        if (!r || r->typeId() != QMetaType::QString)
             return std::nullopt;
         return r->toString();
     });
@@ -393,8 +367,8 @@ QFuture<ScriptWorker::TexResult> ScriptWorker::texToSvg(const QString &tex, bool
 {
     return m_typesetter->post<TexResult>([tex, display](Engine &e) {
         TexResult result;
-        const auto r = e.call("texToSvg", {QJSValue(tex), QJSValue(display)}, e.m_options.texLimit, &result.error);
-        if (r && r->isString())
+        const auto r = e.call(QStringLiteral("texToSvg"), {tex, display}, e.m_options.texLimit, &result.error);
+        if (r && r->typeId() == QMetaType::QString)
             result.svg = r->toString();
         else if (result.error.isEmpty())
             result.error = QStringLiteral("no result");
@@ -405,8 +379,8 @@ QFuture<ScriptWorker::TexResult> ScriptWorker::texToSvg(const QString &tex, bool
 QFuture<QStringList> ScriptWorker::languages()
 {
     return m_highlighter->post<QStringList>([](Engine &e) {
-        const auto r = e.call("languages", {}, e.m_options.highlightLimit);
-        return r ? r->toVariant().toStringList() : QStringList();
+        const auto r = e.call(QStringLiteral("languages"), {}, e.m_options.highlightLimit);
+        return r ? r->toStringList() : QStringList();
     });
 }
 

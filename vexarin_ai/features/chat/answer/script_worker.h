@@ -7,10 +7,13 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace lumaroq {
+
+class ScriptEngine;
 
 // The program's script engines, each on a thread of its own: the code highlighter and the TeX typesetter, bundled
 // into the program's resources at build time. Nothing is fetched at run time. Two engines, so that code shows
@@ -30,6 +33,10 @@ public:
         // The highlighter's grammars by language, compiled on first use.
         QString grammarsPath = QStringLiteral(":/vexarin_ai/js/highlighter-grammars.json");
         QString typesetterPath = QStringLiteral(":/vexarin_ai/js/typesetter.js");
+        // Makes an engine's script engine, on the engine's thread; none fails the engine's requests as a bundle that
+        // cannot be loaded does. Empty: from the library script_engine beside the program, which the constructor
+        // loads (a library is loaded on the UI thread only).
+        std::function<std::unique_ptr<ScriptEngine>()> engines;
     };
 
     // The worker of the program, made at first use with the default options. It is ended by closeShared(), which the

@@ -1,3 +1,4 @@
+#include "platform/script_engine/script_engine.h"
 #include "vexarin_ai/features/chat/answer/math_builder.h"
 #include "vexarin_ai/features/chat/answer/script_worker.h"
 #include "vexarin_ai/tests/support/answer_test_support.h"
@@ -32,6 +33,27 @@ TEST(ScriptWorkerTest, WarmStartWithoutItsBundleNeitherBlocksNorHidesTheFailure)
     EXPECT_EQ(r.error, QStringLiteral("the scripts did not load"));
     EXPECT_FALSE(worker->typesetterLoaded());
     worker.reset();
+}
+
+TEST(ScriptWorkerTest, WithoutItsEngineEveryRequestFailsAsWithoutItsBundles)
+{
+    // No engine is what a program gets whose script engine's library is missing: its code shows plain and its
+    // formulas as their source, as where the bundles cannot be loaded.
+    ScriptWorker noEngine({.engines = [] { return std::unique_ptr<ScriptEngine>(); }});
+    ScriptWorker noBundles({.highlighterPath = QStringLiteral(":/no/such/highlighter.js"),
+                            .typesetterPath = QStringLiteral(":/no/such/typesetter.js")});
+    for (ScriptWorker *worker : {&noEngine, &noBundles}) {
+        SCOPED_TRACE(worker == &noEngine ? "no engine" : "no bundles");
+        worker->warmTypesetter();
+        EXPECT_EQ(worker->highlightHtml(QStringLiteral("x = 1"), QStringLiteral("python")).result(), std::nullopt);
+        const auto tex = worker->texToSvg(QStringLiteral("x^2"), false).result();
+        EXPECT_FALSE(tex.svg.has_value());
+        EXPECT_EQ(tex.error, QStringLiteral("the scripts did not load"));
+        EXPECT_EQ(worker->languages().result(), QStringList());
+        EXPECT_EQ(worker->evaluate(QStringLiteral("1 + 1")).result(), QStringLiteral("Error: the scripts did not load"));
+        EXPECT_TRUE(worker->typesetterStarted());
+        EXPECT_FALSE(worker->typesetterLoaded());
+    }
 }
 
 TEST(ScriptWorkerTest, EndingDuringTheWarmStartCutsItShort)
