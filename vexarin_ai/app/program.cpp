@@ -68,6 +68,7 @@ StartedApp *startedProgram()
 
 void stopProgram()
 {
+    VexarinFonts::waitForBackgroundRegistration();
     if (started)
         delete started->root;
     started.reset();

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QThreadPool>
 
+#include <atomic>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcVexarinFonts, "vexarin.fonts")
@@ -69,12 +70,25 @@ bool VexarinFonts::registerAll()
     return ok;
 }
 
+namespace {
+
+std::atomic<bool> backgroundStarted {false};
+
+} // namespace
+
 void VexarinFonts::registerInBackground()
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || backgroundStarted.exchange(true))
         return;
     // The font database is thread-safe; the once-flag makes a caller on the UI thread wait for this run.
     QThreadPool::globalInstance()->start([] { registerAll(); });
+}
+
+void VexarinFonts::waitForBackgroundRegistration()
+{
+    // The once-flag waits for the run in progress, and does nothing once it has ended.
+    if (backgroundStarted.load())
+        registerAll();
 }
 
 QString VexarinFonts::display()

@@ -12,6 +12,9 @@ public:
     // Starts registerAll on a pool thread, so that reading the font files overlaps the rest of the
     // start; whoever asks for a family meanwhile waits for it to end.
     static void registerInBackground();
+    // Waits for a run that registerInBackground started; call before the application goes, since
+    // the run uses its platform integration.
+    static void waitForBackgroundRegistration();
 
     // The families for display type and headlines, for all other text, and for code. Asking loads
     // the fonts first when an application exists.
