@@ -26,6 +26,19 @@ function(lumaroq_pch target)
     )
 endfunction()
 
+# lumaroq_late_library(<name> <plug-in source> <library>...)
+# A library of the program's own that the application loads at its first use (platform/late_library/): a Qt plug-in
+# module in data/ beside the application library, holding the libraries given with every symbol of theirs kept inside.
+function(lumaroq_late_library name source)
+    add_library(${name} MODULE ${source})
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+    set_target_properties(${name} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/runner/data"
+    )
+endfunction()
+
 # lumaroq_path_definitions(<target> SOURCES <file>... DEFINITIONS <name>=<path>...)
 # Defines paths of this checkout or build for the few sources that read them, not for their whole target: such a
 # definition differs in every clone, and ccache would miss every unit it reached there (CI builds a fresh clone).
