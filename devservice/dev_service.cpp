@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 namespace devservice {
 
@@ -41,6 +45,34 @@ std::string notFoundBody(const httplib::Request &request)
 
 // The record of the request that this server thread is answering.
 thread_local size_t t_recordIndex = 0;
+
+// Shuts down every connection this process accepted on the port. The library's workers wait out a
+// kept-alive connection's idle time before they end, and it hands no worker's socket out; a shut
+// connection ends its wait at once. Only sockets whose own end is the port are ours: a client's own
+// end is a port of its own.
+void endConnectionsOnPort(int port)
+{
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode))
+            continue;
+        sockaddr_storage own {};
+        socklen_t length = sizeof own;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&own), &length) != 0)
+            continue;
+        int ownPort = -1;
+        if (own.ss_family == AF_INET)
+            ownPort = ntohs(reinterpret_cast<const sockaddr_in &>(own).sin_port);
+        else if (own.ss_family == AF_INET6)
+            ownPort = ntohs(reinterpret_cast<const sockaddr_in6 &>(own).sin6_port);
+        sockaddr_storage peer {};
+        length = sizeof peer;
+        if (ownPort == port && ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) == 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+}
 
 } // namespace
 
@@ -106,8 +138,10 @@ std::string randomHex(size_t bytes)
 DevService::DevService()
     : m_server(std::make_unique<httplib::Server>())
 {
-    // Stopping waits for idle kept-alive connections to time out; keep that wait short.
-    m_server->set_keep_alive_timeout(1);
+    // Idle connections are kept as long as common servers keep them, longer than the program keeps its own
+    // (3 seconds), so that the program, not the server, lets them go: a request written as the
+    // server closes its connection is lost. Stopping does not wait for them (endConnectionsOnPort).
+    m_server->set_keep_alive_timeout(5);
     // The library's own options share the port (SO_REUSEPORT): a second stand-in would listen
     // beside the first and take some of its program's requests. Only a socket of an earlier run
     // that is still closing may be bound over.
@@ -217,8 +251,10 @@ void DevService::stop()
     }
     m_stopped.notify_all();
     m_server->stop();
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+        endConnectionsOnPort(m_port);
         m_thread.join();
+    }
 }
 
 std::string DevService::baseUrl() const

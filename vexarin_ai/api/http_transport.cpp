@@ -17,16 +17,14 @@ namespace lumaroq {
 
 namespace {
 
-// A body that can be read only once, or once more when its first sending rode a kept-alive connection that ended
-// before any answer. Qt has no switch for its resend: before it sends a request again it rewinds the body, and where
-// the body cannot be rewound it fails the reply with ContentReSendError instead. Sequential and unbuffered, so that
-// Qt neither seeks it nor copies it into a buffer of its own that it could rewind (it copies a sequential body unless
-// told not to buffer it and given its length).
+// A body that can be read only once. Qt has no switch for its resend: before it sends a request again it rewinds the
+// body, and where the body cannot be rewound it fails the reply with ContentReSendError instead. Sequential and
+// unbuffered, so that Qt neither seeks it nor copies it into a buffer of its own that it could rewind (it copies a
+// sequential body unless told not to buffer it and given its length).
 //
-// A server closes a kept-alive connection it finds idle, and a request written on it before the client saw the close
-// is lost unread: it was never taken, and sending it again on a new connection is what every HTTP/1.1 client does.
-// A slow or busy machine notices the close late, so that this happens far more often there. A request that started a
-// connection of its own and lost it before the answer may have been taken: that one goes out once.
+// A connection that ends before the answer's head looks the same to the client whether the server read the request
+// or not (an idle close it noticed late, or a failure after taking it), and which connection a request rode cannot be
+// told reliably; so no such request goes out twice. The idle closes are kept rare instead: see idleConnectionSeconds.
 class OnceBody : public QIODevice {
 public:
     explicit OnceBody(QByteArray bytes)
@@ -35,18 +33,8 @@ public:
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
-    // The reply's request starts a connection of its own (Qt says so before it writes on a new one).
-    void connectionStarted() { m_mayResend = false; }
-
     bool isSequential() const override { return true; }
-    bool reset() override
-    {
-        if (!m_mayResend)
-            return false;
-        m_mayResend = false;
-        m_read = 0;
-        return true;
-    }
+    bool reset() override { return false; }
     qint64 bytesAvailable() const override { return m_bytes.size() - m_read; }
 
 protected:
@@ -64,7 +52,6 @@ protected:
 private:
     QByteArray m_bytes;
     qint64 m_read = 0;
-    bool m_mayResend = true;
 };
 
 bool isIdempotent(const QByteArray &verb)
@@ -126,6 +113,7 @@ EncodedForm encodedForm(const MultipartForm &form)
 QNetworkReply *sendHttpRequest(QNetworkAccessManager &client, QNetworkRequest request, const QByteArray &verb,
                                std::optional<QByteArray> body)
 {
+    request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, idleConnectionSeconds);
     if (isIdempotent(verb))
         return body ? client.sendCustomRequest(request, verb, *body) : client.sendCustomRequest(request, verb);
     // No body is an empty one: a request without a body device is one Qt sends again freely.
@@ -135,7 +123,6 @@ QNetworkReply *sendHttpRequest(QNetworkAccessManager &client, QNetworkRequest re
     request.setHeader(QNetworkRequest::ContentLengthHeader, length);
     QNetworkReply *reply = client.sendCustomRequest(request, verb, once);
     once->setParent(reply);
-    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, once, [once] { once->connectionStarted(); });
     return reply;
 }
 

@@ -35,15 +35,18 @@ struct MultipartForm {
 // connection closes before the response head (see sendHttpRequest).
 VexarinTransport httpTransport(QNetworkAccessManager &client);
 
+// How long the client keeps a host's connections once none of its requests is under way. Shorter than servers keep
+// an idle connection (commonly 5 seconds or more), so that the client lets it go before a server closes it under a
+// request being written; longer than the 2-second pause between the device link's polls, so that those reuse it.
+inline constexpr int idleConnectionSeconds = 3;
+
 // Sends one request on the HTTP client; the caller owns the reply. `body` null sends none.
 // Qt sends a request again on its own when its connection closes before the response head. A
 // request that is not idempotent (any verb but GET, HEAD, OPTIONS, TRACE, PUT and DELETE) goes out
-// once instead: the service may have taken it already, and a message sent twice is a second
-// message and a second charge. Its reply then finishes with ContentReSendError and no status; the
-// user, not the client, decides to send again. The one exception is a request written on a
-// kept-alive connection that the server had closed as idle: it ends before any answer without
-// having started a connection of its own, was never read, and goes out once more on a new
-// connection. Idempotent requests keep Qt's resend.
+// once instead, whatever connection it rode: the service may have taken it already, and a message
+// sent twice is a second message and a second charge. Its reply then finishes with
+// ContentReSendError and no status; the user, not the client, decides to send again. Idempotent
+// requests keep Qt's resend.
 QNetworkReply *sendHttpRequest(QNetworkAccessManager &client, QNetworkRequest request, const QByteArray &verb,
                                std::optional<QByteArray> body);
 

@@ -14,12 +14,12 @@ namespace lumaroq::test {
 
 // A server on loopback that reads each request whole, then closes its connection without a word
 // of answer, as a service that fails between taking a request and answering it. It counts the
-// request lines it received ("POST /api/x"). Made to answer first, it answers the first request of
-// each connection ({} with a 200) and keeps the connection, then hangs up on the next one there, as
-// a server that closed a kept-alive connection the client wrote on before it saw the close.
+// request lines it received ("POST /api/x"), at the server, whatever the client believes it sent.
+// Made to answer reads, it answers every GET ({} with a 200) and keeps that connection open, so that
+// a later request can ride it, and hangs up only on the other verbs.
 class HangUpServer {
 public:
-    enum Mode { hangUp, answerFirst };
+    enum Mode { hangUp, answerGets };
 
     explicit HangUpServer(Mode mode = hangUp)
         : m_mode(mode)
@@ -35,17 +35,25 @@ public:
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     QUrl url(const char *path) const { return QUrl(baseUrl() + QString::fromUtf8(path)); }
     const QList<QByteArray> &requests() const { return m_requests; }
+    qsizetype count(const QByteArray &line) const { return m_requests.count(line); }
     // The connection each request came on, counted from 1 in the order they were accepted.
     const QList<int> &connections() const { return m_connections; }
+    int accepted() const { return m_accepted; }
+    // Connections the client closed (not those the server hung up on).
+    int clientClosures() const { return m_clientClosures; }
 
 private:
     void serve(QTcpSocket *socket)
     {
         auto received = std::make_shared<QByteArray>();
         const int connection = ++m_accepted;
-        auto answered = std::make_shared<int>(0);
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, received, connection, answered] {
+        auto hungUp = std::make_shared<bool>(false);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, hungUp] {
+            if (!*hungUp)
+                ++m_clientClosures;
+            socket->deleteLater();
+        });
+        QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, received, connection, hungUp] {
             *received += socket->readAll();
             const qsizetype headEnd = received->indexOf("\r\n\r\n");
             if (headEnd < 0)
@@ -57,13 +65,15 @@ private:
             }
             if (received->size() < headEnd + 4 + length)
                 return;
-            m_requests.append(received->left(received->indexOf(" HTTP/")));
+            const QByteArray line = received->left(received->indexOf(" HTTP/"));
+            m_requests.append(line);
             m_connections.append(connection);
-            received->clear();
-            if (m_mode == answerFirst && (*answered)++ == 0) {
+            received->remove(0, headEnd + 4 + length);
+            if (m_mode == answerGets && line.startsWith("GET ")) {
                 socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
                 return;
             }
+            *hungUp = true;
             socket->disconnectFromHost();
         });
     }
@@ -73,6 +83,7 @@ private:
     QList<QByteArray> m_requests;
     QList<int> m_connections;
     int m_accepted = 0;
+    int m_clientClosures = 0;
 };
 
 } // namespace lumaroq::test

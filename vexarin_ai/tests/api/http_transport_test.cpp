@@ -5,12 +5,14 @@
 #include "vexarin_ai/tests/api/hang_up_server.h"
 #include "vexarin_kit/api/vexarin_api_client.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace lumaroq;
 using devservice::ScriptedResponse;
@@ -153,35 +155,78 @@ TEST_F(HttpTransportTest, SendsARequestThatIsNotIdempotentOnceWhenTheConnectionH
     }
 }
 
-// A server closes a kept-alive connection it finds idle; a request the client wrote there before it
-// saw the close was never read. It goes out once more on a new connection, whatever its verb, and
-// the call gets its answer: a busy machine sees such closes late, and a send must not fail by
-// chance. The same request on a connection of its own that ends before the answer fails as above.
-TEST_F(HttpTransportTest, SendsARequestAgainOnlyWhenAKeptAliveConnectionEndedBeforeItsAnswer)
+// A server that read a request and closed without a byte may have taken it, and the client cannot tell
+// which connection a request rode: a request that is not idempotent goes out once wherever it went,
+// and the call fails offline. Counted at the server, for a send written on a connection of its own and
+// on one an answered read left open, alone and started together with a read, on a client that held no
+// connection yet and on one that kept its connections from the rounds before; several rounds each,
+// since which request rides which connection is the client's choice when two start together.
+TEST_F(HttpTransportTest, SendsARequestThatIsNotIdempotentOnceOnWhateverConnectionItRides)
 {
-    test::HangUpServer server(test::HangUpServer::answerFirst);
+    test::HangUpServer server(test::HangUpServer::answerGets);
     ASSERT_TRUE(server.listening());
     NoCredential source;
-    using Call = std::function<QCoro::Task<Json>(VexarinApiClient &)>;
-    struct Case { const char *request; Call call; };
+    const QByteArray send = "POST /api/messages";
+    struct Case { const char *why; bool afterRead; bool besideRead; };
     const Case cases[] = {
-        {"POST /api/messages", [](auto &api) { return api.post("/messages", Json {{"content", "Hello"}}); }},
-        {"POST /api/undo", [](auto &api) { return api.post("/undo"); }},
-        {"PATCH /api/conversation", [](auto &api) { return api.patch("/conversation", Json {{"title", "T"}}); }},
+        {"alone, on a connection of its own", false, false},
+        {"alone, on the connection an answered read left open", true, false},
+        {"started together with a read", false, true},
+        {"started together with a read, one connection left open", true, true},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.request);
-        QNetworkAccessManager http;
-        VexarinApiClient api(server.baseUrl() + "/api", source, httpTransport(http));
-        // The first call opens the connection and is answered on it; the second is written there.
-        const qsizetype before = server.requests().size();
-        EXPECT_NO_THROW(await(c.call(api)));
-        EXPECT_NO_THROW(await(c.call(api))) << "sent again on a new connection";
-        const QList<QByteArray> received = server.requests().mid(before);
-        const QList<int> on = server.connections().mid(before);
-        ASSERT_EQ(received.size(), 3);
-        EXPECT_EQ(received.count(c.request), 3);
-        EXPECT_EQ(on[1], on[0]) << "written on the kept-alive connection";
-        EXPECT_NE(on[2], on[1]) << "and sent again on a new one";
+    for (const bool keptPool : {false, true}) {
+        for (const auto &c : cases) {
+            QNetworkAccessManager kept;
+            for (int round = 0; round < 5; ++round) {
+                SCOPED_TRACE(::testing::Message() << c.why << (keptPool ? ", pool kept" : ", pool fresh") << ", round "
+                                                  << round);
+                QNetworkAccessManager fresh;
+                QNetworkAccessManager &http = keptPool ? kept : fresh;
+                VexarinApiClient api(server.baseUrl() + "/api", source, httpTransport(http));
+                if (c.afterRead)
+                    EXPECT_NO_THROW(await(api.get("/warm")));
+                const qsizetype sentBefore = server.count(send);
+                const int openedBefore = server.accepted();
+
+                std::optional<QCoro::Task<Json>> read;
+                if (c.besideRead)
+                    read.emplace(api.get("/conversations"));
+                try {
+                    await(api.post("/messages", Json {{"content", "Hello"}}));
+                    ADD_FAILURE() << "no failure";
+                } catch (const VexarinApiException &e) {
+                    EXPECT_EQ(e.failure, VexarinApiFailure::offline);
+                    EXPECT_FALSE(e.statusCode.has_value());
+                }
+                if (read)
+                    EXPECT_NO_THROW(await(std::move(*read))) << "the read beside it is answered";
+
+                // A second sending would have reached the server before the call failed.
+                EXPECT_EQ(server.count(send) - sentBefore, 1);
+                const qsizetype at = server.requests().lastIndexOf(send);
+                ASSERT_GE(at, 0);
+                if (!c.besideRead && c.afterRead)
+                    EXPECT_LE(server.connections()[at], openedBefore) << "it rode a connection opened before it";
+                if (!c.besideRead && !c.afterRead)
+                    EXPECT_GT(server.connections()[at], openedBefore) << "it opened a connection of its own";
+            }
+        }
     }
+}
+
+// The client lets a host's idle connections go on its own, before a server would close them under a
+// request being written, and not before the device link's next poll, 2 seconds on, could reuse them.
+TEST_F(HttpTransportTest, LetsAnIdleConnectionGoAfterItsOwnTime)
+{
+    test::HangUpServer server(test::HangUpServer::answerGets);
+    ASSERT_TRUE(server.listening());
+    NoCredential source;
+    VexarinApiClient api(server.baseUrl() + "/api", source, httpTransport(client));
+    EXPECT_NO_THROW(await(api.get("/conversations")));
+    QElapsedTimer idle;
+    idle.start();
+    ASSERT_EQ(server.clientClosures(), 0);
+    // Without a time of its own the client would keep it for two minutes.
+    EXPECT_TRUE(test::spinUntil([&] { return server.clientClosures() == 1; }, std::chrono::seconds(60)));
+    EXPECT_GE(idle.elapsed(), idleConnectionSeconds * 1000 * 9 / 10);
 }
