@@ -1,4 +1,5 @@
 #include "vexarin_ai/tests/features/chat/page/chat_page_fixture.h"
+#include "vexarin_ai/tests/support/hang_up_relay.h"
 
 #include "vexarin_ai/features/chat/composer/chat_drop_target.h"
 #include "vexarin_ai/features/chat/page/chat_pane.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -442,6 +444,92 @@ TEST_F(ChatPageTest, ThePaneShowsTheControllersTitle)
     EXPECT_FALSE(window->findChild<ChatDropTarget *>()) << "the shell's drop target covers the pane";
     pane->titleBar()->setTitle(QString(300, QLatin1Char('x')));
     EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << "a long title is cut with an ellipsis";
+}
+
+// A send whose connection the service closed after reading it, without a word of answer, goes out
+// once: the service holds one such message, the text is back in the composer and the next send goes
+// through. On the connection the conversation's load left open; on one of its own, started while a
+// read holds the open one; and for a new chat on a client that holds no connection yet.
+TEST_F(ChatPageTest, ASendWhoseConnectionClosedBeforeItsAnswerGoesOutOnceAndTheTextComesBack)
+{
+    enum Road { afterTheLoad, besideARead, newChat };
+    struct Case { const char *why; Road road; };
+    const Case cases[] = {
+        {"on the connection the load left open", afterTheLoad},
+        {"on a connection of its own beside a read", besideARead},
+        {"a new chat on a client without connections", newChat},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        HangUpRelay relay(quint16(service.port()));
+        ASSERT_TRUE(relay.listening());
+        QNetworkAccessManager fresh;
+        client.emplace(relay.baseUrl() + QStringLiteral("/api"), session, httpTransport(fresh));
+        api.emplace(*client, fresh, gate);
+
+        QString id;
+        if (c.road == newChat) {
+            {
+                std::lock_guard guard(service.stateMutex());
+                id = QString::number(store->nextId);
+            }
+            open();
+            ASSERT_TRUE(spinUntil([&] { return body().emptyHome() != nullptr; }));
+        } else {
+            id = conversationOf(2);
+            open(id);
+            ASSERT_TRUE(spinUntil([&] { return body().list()->rowCount() == 2 && !chat().busy(); }));
+        }
+        const std::string path = "/api/assistant/conversations/" + id.toStdString() + "/messages";
+        relay.hangUpOn("POST " + QByteArray::fromStdString(path));
+        const int openedBefore = relay.accepted();
+
+        std::optional<QCoro::Task<ConversationPage>> read;
+        std::unique_lock held(service.stateMutex(), std::defer_lock);
+        if (c.road == besideARead) {
+            // The stand-in answers under its state lock: held, the read stays open on the kept connection.
+            held.lock();
+            read.emplace(api->conversations());
+            ASSERT_TRUE(spinUntil([&] {
+                return std::any_of(relay.requests().begin(), relay.requests().end(),
+                                   [](const QByteArray &line) { return line.startsWith("GET /api/assistant/conversations"); });
+            }));
+        }
+        type(QStringLiteral("Hello there"));
+        body().send();
+        if (held) {
+            ASSERT_TRUE(spinUntil([&] { return relay.requests().contains("POST " + QByteArray::fromStdString(path)); }));
+            held.unlock();
+        }
+        ASSERT_TRUE(spinUntil([&] { return relay.hangUps() == 1; }));
+        ASSERT_TRUE(spinUntil([&] { return field()->toPlainText() == QStringLiteral("Hello there") && !chat().busy(); }))
+            << "the text is back in the composer";
+        if (read)
+            EXPECT_NO_THROW(await(std::move(*read)));
+        const qsizetype at = relay.requests().indexOf("POST " + QByteArray::fromStdString(path));
+        if (c.road == afterTheLoad)
+            EXPECT_LE(relay.connections()[at], openedBefore) << "the send rode the connection the load opened";
+        if (c.road == besideARead)
+            EXPECT_GT(relay.connections()[at], openedBefore) << "the send opened a connection of its own";
+
+        type(QStringLiteral("And again"));
+        body().send();
+        ASSERT_TRUE(spinUntil([&] {
+            return !chat().busy() && !chat().messages().isEmpty()
+                && chat().messages().last().status == MessageStatus::complete
+                && !chat().messages().last().content.isEmpty() && field()->toPlainText().isEmpty();
+        }, std::chrono::seconds(20))) << "the next send goes through";
+
+        // A second sending of the first would have reached the service before its failure came back.
+        const auto sent = requestsTo("POST", path);
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_NE(sent[0].body.find("Hello there"), std::string::npos);
+        EXPECT_NE(sent[1].body.find("And again"), std::string::npos);
+        EXPECT_EQ(relay.hangUps(), 1);
+    }
+    window.reset();
 }
 
 } // namespace
