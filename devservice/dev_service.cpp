@@ -155,7 +155,7 @@ DevService::DevService()
     });
 }
 
-size_t DevService::record(const httplib::Request &request)
+size_t DevService::record(const httplib::Request &request, std::optional<ScriptedResponse> &scripted)
 {
     RecordedRequest record;
     record.method = request.method;
@@ -175,6 +175,13 @@ size_t DevService::record(const httplib::Request &request)
         std::lock_guard lock(m_mutex);
         index = m_requests.size();
         m_requests.push_back(std::move(record));
+        // Taken with the record: a test that saw this request arrive may send the next one for the
+        // route, which must not take this one's answer.
+        const auto it = m_scripted.find({request.method, pathOf(request.path)});
+        if (it != m_scripted.end() && !it->second.empty()) {
+            scripted = std::move(it->second.front());
+            it->second.pop_front();
+        }
     }
     log(request.method + " " + request.target);
     return index;
@@ -184,10 +191,13 @@ DevService::Handler DevService::wrap(Handler handler)
 {
     // Handlers, unlike a pre-routing hook, see the body: record and answer from the script here.
     return [this, handler = std::move(handler)](const httplib::Request &request, httplib::Response &response) {
-        const size_t index = record(request);
+        std::optional<ScriptedResponse> scripted;
+        const size_t index = record(request, scripted);
         t_recordIndex = index;
-        if (answerScripted(request, response, index))
+        if (scripted) {
+            answerScripted(response, std::move(*scripted), index);
             return;
+        }
         if (handler) {
             handler(request, response);
         } else {
@@ -250,6 +260,7 @@ void DevService::stop()
         m_stopping = true;
     }
     m_stopped.notify_all();
+    m_released.notify_all();
     m_server->stop();
     if (m_thread.joinable()) {
         endConnectionsOnPort(m_port);
@@ -266,6 +277,15 @@ void DevService::queue(const std::string &method, const std::string &path, Scrip
 {
     std::lock_guard lock(m_mutex);
     m_scripted[{method, path}].push_back(std::move(response));
+}
+
+void DevService::release(AnswerHold &hold)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        hold.m_released = true;
+    }
+    m_released.notify_all();
 }
 
 std::vector<RecordedRequest> DevService::requests() const
@@ -364,6 +384,13 @@ bool DevService::pause(std::chrono::milliseconds duration)
     return !m_stopped.wait_for(lock, duration, [this] { return m_stopping.load(); });
 }
 
+bool DevService::awaitRelease(const AnswerHold &hold)
+{
+    std::unique_lock lock(m_mutex);
+    m_released.wait(lock, [&] { return m_stopping || hold.m_released; });
+    return !m_stopping;
+}
+
 void DevService::markClientGone(size_t recordIndex)
 {
     std::lock_guard lock(m_mutex);
@@ -371,21 +398,11 @@ void DevService::markClientGone(size_t recordIndex)
         m_requests[recordIndex].clientWentAway = true;
 }
 
-bool DevService::answerScripted(const httplib::Request &request, httplib::Response &response, size_t recordIndex)
+void DevService::answerScripted(httplib::Response &response, ScriptedResponse scripted, size_t recordIndex)
 {
-    ScriptedResponse scripted;
-    {
-        std::lock_guard lock(m_mutex);
-        const auto it = m_scripted.find({request.method, pathOf(request.path)});
-        if (it == m_scripted.end() || it->second.empty())
-            return false;
-        scripted = std::move(it->second.front());
-        it->second.pop_front();
-    }
-    if (!pause(scripted.delay))
-        return true;
+    if (!pause(scripted.delay) || (scripted.hold && !awaitRelease(*scripted.hold)))
+        return;
     respond(response, std::move(scripted), recordIndex);
-    return true;
 }
 
 void DevService::respond(httplib::Response &response, ScriptedResponse scripted)

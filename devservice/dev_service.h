@@ -58,6 +58,13 @@ struct Piece {
     std::chrono::milliseconds pause {0};
 };
 
+// Keeps the scripted answers that carry it from being sent until DevService::release(): the test, not
+// the clock, decides what happens before them. For one service only; open for good once released.
+class AnswerHold {
+    friend class DevService;
+    bool m_released = false; // under the service's lock
+};
+
 // What a scripted route answers once.
 struct ScriptedResponse {
     int status = 200;
@@ -65,6 +72,8 @@ struct ScriptedResponse {
     std::string contentType = "application/json";
     std::string body;
     std::chrono::milliseconds delay {0}; // before the head is sent
+    // When set, the answer waits after its delay until the hold is released (or the service stops).
+    std::shared_ptr<AnswerHold> hold;
     bool streamed = false;               // when set, `pieces` are written one by one (chunked)
     std::vector<Piece> pieces;
     bool cutShort = false;               // a streamed body stops after its pieces, as a dropped connection does
@@ -116,6 +125,8 @@ public:
     // Answers the next request for method and path (exact, without query) with this response,
     // before any route; several queued for one route are used in order.
     void queue(const std::string &method, const std::string &path, ScriptedResponse response);
+    // Lets the answers waiting on the hold go, and those that reach it later.
+    void release(AnswerHold &hold);
 
     std::vector<RecordedRequest> requests() const;
     size_t requestCount() const;
@@ -147,10 +158,13 @@ public:
 private:
     void add(const std::string &method, const std::string &pattern, Handler handler);
     Handler wrap(Handler handler);
-    size_t record(const httplib::Request &request);
-    bool answerScripted(const httplib::Request &request, httplib::Response &response, size_t recordIndex);
+    // Records the request and takes the answer scripted for it, if any.
+    size_t record(const httplib::Request &request, std::optional<ScriptedResponse> &scripted);
+    void answerScripted(httplib::Response &response, ScriptedResponse scripted, size_t recordIndex);
     // Sleeps unless the service stops meanwhile; false when it stops.
     bool pause(std::chrono::milliseconds duration);
+    // Waits for the hold's release; false when the service stops first.
+    bool awaitRelease(const AnswerHold &hold);
     void markClientGone(size_t recordIndex);
     void respond(httplib::Response &response, ScriptedResponse scripted, size_t recordIndex);
 
@@ -162,6 +176,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_stopped;
+    std::condition_variable m_released; // a hold released, or the service stopping
     std::map<std::pair<std::string, std::string>, std::deque<ScriptedResponse>> m_scripted;
     std::vector<RecordedRequest> m_requests;
     Log m_log;

@@ -145,6 +145,63 @@ TEST(DevServiceTest, StopsWhileAStreamIsPaused)
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
+TEST(DevServiceTest, AHeldAnswerWaitsForItsReleaseWhileOthersAreAnswered)
+{
+    DevService service;
+    ASSERT_TRUE(service.start());
+    auto hold = std::make_shared<devservice::AnswerHold>();
+    auto held = ScriptedResponse::json(503, R"({"n":1})");
+    held.hold = hold;
+    service.queue("PATCH", "/api/things/1", held);
+    std::atomic<int> status = 0;
+    std::thread reader([port = service.port(), &status] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(60, 0);
+        const auto result = client.Patch("/api/things/1", "{}", "application/json");
+        status = result ? result->status : -1;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (service.requestCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(service.requestCount(), 1u);
+
+    // The same route again, and another: both answered while the first waits.
+    httplib::Client client("127.0.0.1", service.port());
+    EXPECT_EQ(client.Patch("/api/things/1", "{}", "application/json")->status, 404) << "the script is used up";
+    EXPECT_EQ(client.Get("/api/other")->status, 404);
+    EXPECT_EQ(status, 0) << "still held";
+
+    service.release(*hold);
+    reader.join();
+    EXPECT_EQ(status, 503);
+
+    // A released hold holds nothing more.
+    service.queue("PATCH", "/api/things/1", held);
+    EXPECT_EQ(client.Patch("/api/things/1", "{}", "application/json")->status, 503);
+}
+
+TEST(DevServiceTest, StopsWhileAnAnswerIsHeld)
+{
+    DevService service;
+    ASSERT_TRUE(service.start());
+    auto held = ScriptedResponse::json(200, "{}");
+    held.hold = std::make_shared<devservice::AnswerHold>();
+    service.queue("GET", "/api/held", held);
+    std::thread reader([port = service.port()] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(60, 0);
+        client.Get("/api/held");
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (service.requestCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(service.requestCount(), 1u);
+    const auto started = std::chrono::steady_clock::now();
+    service.stop();
+    reader.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
 TEST(DevServiceTest, WritesEachLineOfTheDataAsItsOwnDataLine)
 {
     struct Case { const char *why; const char *data; const char *wire; };

@@ -56,6 +56,26 @@ struct ProgramTest : ProgramFixture {
         ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), password));
     }
 
+    // Signing out first sends every delete still pending, as quitting does: once the sign-in page shows, a
+    // delete that was left pending has reached the service.
+    void signOut()
+    {
+        if (!find(QStringLiteral("settings-nav-account"))) {
+            ASSERT_TRUE(click(QStringLiteral("sidebar-settings")));
+        }
+        ASSERT_TRUE(click(QStringLiteral("settings-nav-account")));
+        ASSERT_TRUE(click(QStringLiteral("settings-sign-out")));
+        ASSERT_TRUE(waitFor(QStringLiteral("vexarin-auth-sign-in")));
+    }
+
+    void signInAda()
+    {
+        ASSERT_TRUE(type(QStringLiteral("vexarin-auth-email"), QStringLiteral("ada@example.org")));
+        ASSERT_TRUE(type(QStringLiteral("vexarin-auth-password"), password));
+        ASSERT_TRUE(click(QStringLiteral("vexarin-auth-submit")));
+        ASSERT_TRUE(waitFor(QStringLiteral("composer-input")));
+    }
+
     // A conversation with one exchange in the stand-in's store; its id.
     QString seedConversation(const std::string &title)
     {
@@ -129,8 +149,10 @@ TEST_F(ProgramTest, DeletingAConversationOffersUndoAndCommitsOnlyWhenTheOfferClo
     EXPECT_FALSE(rows()->isShown(trip));
     ASSERT_TRUE(click(QStringLiteral("snack-bar-action"))) << "Undo";
     EXPECT_TRUE(spinUntil([&] { return rows()->isShown(trip); })) << "Undo brings the row back";
-    spin(300ms);
-    EXPECT_EQ(deletes(), 0u) << "nothing reached the service";
+    ASSERT_NO_FATAL_FAILURE(signOut());
+    EXPECT_EQ(deletes(), 0u) << "nothing reached the service, not even when signing out sent what was pending";
+    ASSERT_NO_FATAL_FAILURE(signInAda());
+    ASSERT_TRUE(spinUntil([&] { return rows() && rows()->isShown(trip); })) << "the service still lists it";
 
     chooseInRowMenu(trip, QStringLiteral("conversation-action-delete"));
     ASSERT_TRUE(snackBarSays(QStringLiteral("Conversation deleted")));
@@ -182,8 +204,12 @@ TEST_F(ProgramTest, DeletingAMemoryOffersUndo)
     ASSERT_TRUE(waitFor(QStringLiteral("snack-bar")));
     ASSERT_TRUE(click(QStringLiteral("snack-bar-action")));
     EXPECT_TRUE(waitFor(QStringLiteral("memory-delete-mem-kept"))) << "Undo brings the note back";
-    spin(300ms);
-    EXPECT_TRUE(requestsTo("DELETE", "/api/assistant/memories").empty());
+    ASSERT_NO_FATAL_FAILURE(signOut());
+    EXPECT_TRUE(requestsTo("DELETE", "/api/assistant/memories").empty())
+        << "nothing reached the service, not even when signing out sent what was pending";
+    ASSERT_NO_FATAL_FAILURE(signInAda());
+    ASSERT_TRUE(click(QStringLiteral("sidebar-settings")));
+    ASSERT_TRUE(click(QStringLiteral("settings-nav-assistant")));
 
     ASSERT_TRUE(click(QStringLiteral("memory-delete-mem-kept")));
     ASSERT_TRUE(waitFor(QStringLiteral("snack-bar")));

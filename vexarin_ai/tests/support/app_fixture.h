@@ -97,8 +97,20 @@ struct AppFixture : ::testing::Test {
     // A refusal of the service's, as when it is down for a moment.
     void scriptOffline(const std::string &method, const std::string &path, std::chrono::milliseconds delay = {})
     {
-        script(method, path, 503, R"({"error":{"code":"unavailable","message":"Down for a moment."}})", delay);
+        script(method, path, 503, offlineBody, delay);
     }
+
+    // The same refusal, sent only once the test releases the hold it gives (service.release(*hold)): what
+    // the test does meanwhile comes first however slow the machine is.
+    std::shared_ptr<devservice::AnswerHold> scriptHeldOffline(const std::string &method, const std::string &path)
+    {
+        auto hold = std::make_shared<devservice::AnswerHold>();
+        auto response = devservice::ScriptedResponse::json(503, offlineBody);
+        response.hold = hold;
+        service.queue(method, path, std::move(response));
+        return hold;
+    }
+    static constexpr const char *offlineBody = R"({"error":{"code":"unavailable","message":"Down for a moment."}})";
 
     void scriptMe(int status, std::string body, std::chrono::milliseconds delay = {})
     {

@@ -119,7 +119,7 @@ TEST_F(ConversationListControllerChangesTest, AFailedChangeRollsBackOnlyWhatNoLa
     using Test = ConversationListControllerChangesTest;
     struct Case {
         const char *why;
-        QString target; // whose update fails, slowly
+        QString target; // whose update fails, once the test lets it
         std::function<QCoro::Task<>(Test &)> change;
         // Runs while the failing call is on its way; may be empty.
         std::function<void(Test &)> meanwhile;
@@ -175,16 +175,16 @@ TEST_F(ConversationListControllerChangesTest, AFailedChangeRollsBackOnlyWhatNoLa
         list = make();
         await(list->refresh());
         ASSERT_EQ(idsOf(list->items()), QStringList({a, b, c, d}));
-        // Only the first call fails; the change in between reaches the service.
-        scriptOffline("PATCH", conversationPath(cs.target), 400ms);
+        // Only the first call fails, and its refusal is held until the change in between has been answered.
+        const auto refusal = scriptHeldOffline("PATCH", conversationPath(cs.target));
         const size_t sent = requestsTo("PATCH", conversationPath(cs.target)).size();
         auto change = cs.change(*this);
-        if (cs.meanwhile) {
-            // The failing call must be the first to arrive: a loaded machine may otherwise let the later
-            // change overtake it and take the scripted failure.
-            ASSERT_TRUE(spinUntil([&] { return requestsTo("PATCH", conversationPath(cs.target)).size() > sent; }));
+        // The failing call must be the first to arrive: a loaded machine may otherwise let the later change
+        // overtake it and take the scripted failure.
+        ASSERT_TRUE(spinUntil([&] { return requestsTo("PATCH", conversationPath(cs.target)).size() > sent; }));
+        if (cs.meanwhile)
             cs.meanwhile(*this);
-        }
+        service.release(*refusal);
         EXPECT_TRUE(fails(std::move(change)));
         cs.check(*this);
         // Rows the case created go, so that the next case starts from the same four.

@@ -159,11 +159,12 @@ TEST_F(ProjectControllerTest, DeletingAFileIsOptimisticAndARollbackNeverDuplicat
     EXPECT_THROW(await(std::move(refused)), VexarinApiException);
     EXPECT_EQ(fileIdsOf(c.project()), QStringList({"f1", "f2", "f3"})) << "back at its place";
 
-    // A reload that brings the file back before the refusal arrives.
-    scriptOffline("DELETE", filePath, 400ms);
+    // A reload that brings the file back before the refusal arrives: the refusal is held until then.
+    const auto refusal = scriptHeldOffline("DELETE", filePath);
     auto refusedAgain = c.deleteFile(QStringLiteral("f2"));
     await(c.load());
     EXPECT_EQ(fileIdsOf(c.project()), QStringList({"f1", "f2", "f3"}));
+    service.release(*refusal);
     EXPECT_THROW(await(std::move(refusedAgain)), VexarinApiException);
     EXPECT_EQ(fileIdsOf(c.project()), QStringList({"f1", "f2", "f3"})) << "not added twice";
 
@@ -183,12 +184,15 @@ TEST_F(ProjectControllerTest, UploadsAppendToTheProjectAsItStandsAndLateAnswersN
     ProjectController &c = controllerOf(id);
     await(c.load());
 
+    // The upload's answer is held until the deletion has ended.
     auto response = devservice::ScriptedResponse::json(201, R"({"data":{"id":"f4","name":"d.csv","size":4}})");
-    response.delay = 300ms;
+    response.hold = std::make_shared<devservice::AnswerHold>();
     service.queue("POST", projectPath(id) + "/files", response);
     auto uploading = c.upload(QStringLiteral("d.csv"), "a,b\n");
     EXPECT_TRUE(c.uploading());
     await(c.deleteFile(QStringLiteral("f1"))); // while the upload runs
+    EXPECT_TRUE(c.uploading());
+    service.release(*response.hold);
     await(std::move(uploading));
     EXPECT_FALSE(c.uploading());
     EXPECT_EQ(fileIdsOf(c.project()), QStringList({"f2", "f3", "f4"})) << "appended to the project as it is now";
@@ -200,6 +204,7 @@ TEST_F(ProjectControllerTest, UploadsAppendToTheProjectAsItStandsAndLateAnswersN
 
     // The page closes while the next upload is on its way.
     response.body = R"({"data":{"id":"f5","name":"e.txt","size":1}})";
+    response.hold = std::make_shared<devservice::AnswerHold>();
     service.queue("POST", projectPath(id) + "/files", response);
     QSignalSpy changes(&c, &ProjectController::changed);
     QSignalSpy listChanges(projects.get(), &ProjectsController::changed);
@@ -207,6 +212,7 @@ TEST_F(ProjectControllerTest, UploadsAppendToTheProjectAsItStandsAndLateAnswersN
     changes.clear();
     c.dispose();
     projects->dispose();
+    service.release(*response.hold);
     await(std::move(late));
     EXPECT_EQ(changes.count(), 0) << "a disposed controller notifies nobody";
     EXPECT_EQ(fileIdsOf(c.project()), QStringList({"f2", "f3", "f4", "f5"})) << "but it is updated";

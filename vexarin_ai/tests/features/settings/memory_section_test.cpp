@@ -94,7 +94,9 @@ TEST_F(MemorySectionTest, WithAHundredNotesADeleteKeepsTheFieldClosedUntilTheSer
     EXPECT_FALSE(addField()->isEnabled()) << "a pending delete counts";
     clickUndo();
     EXPECT_EQ(memory->items().size(), 100);
-    EXPECT_TRUE(requestsTo("DELETE", notePath("mem-3")).empty());
+    // What signing out and quitting do: every delete still pending is sent, and its answer awaited.
+    await(memory->commitPendingDeletes(20s));
+    EXPECT_TRUE(requestsTo("DELETE", notePath("mem-3")).empty()) << "nothing was left pending";
 
     // The offer closing any other way commits the delete; only its answer opens the field. The stand-in's routes
     // answer under its state lock: while the test holds it, the answer waits however slow the machine is.
