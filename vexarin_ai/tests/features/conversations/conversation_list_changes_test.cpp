@@ -267,11 +267,13 @@ TEST_F(ConversationListControllerChangesTest, AFailedRenameShowsTheOldTitleUnles
     EXPECT_EQ(titleEvents, QStringList({c + ":Lost", c + ":C"}));
 
     titleEvents.clear();
-    scriptOffline("PATCH", conversationPath(c), 400ms);
+    const auto refusal = scriptHeldOffline("PATCH", conversationPath(c));
     auto first = list->rename(c, QStringLiteral("First"));
-    // The slow failure is the first rename's: the second is sent once the first has arrived.
+    // The held failure is the first rename's: the second is sent once the first has arrived, and the
+    // failure comes only after the second rename has been answered.
     ASSERT_TRUE(spinUntil([&] { return requestsTo("PATCH", conversationPath(c)).size() == 2; }));
     await(list->rename(c, QStringLiteral("Second")));
+    service.release(*refusal);
     EXPECT_TRUE(fails(std::move(first)));
     EXPECT_EQ(list->titleOf(c), "Second");
     EXPECT_EQ(titleEvents, QStringList({c + ":First", c + ":Second", c + ":Second"}))
