@@ -44,6 +44,38 @@ thread_local size_t t_recordIndex = 0;
 
 } // namespace
 
+void ResponseHold::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+    }
+    m_changed.notify_all();
+}
+
+bool ResponseHold::reached() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_reached;
+}
+
+bool ResponseHold::wait()
+{
+    std::unique_lock lock(m_mutex);
+    m_reached = true;
+    m_changed.wait(lock, [this] { return m_released || m_abandoned; });
+    return m_released && !m_abandoned;
+}
+
+void ResponseHold::abandon()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+    }
+    m_changed.notify_all();
+}
+
 std::string RecordedRequest::header(const std::string &name) const
 {
     for (const auto &[key, value] : headers) {
@@ -211,11 +243,15 @@ bool DevService::start(const std::string &host, int port)
 
 void DevService::stop()
 {
+    std::vector<std::shared_ptr<ResponseHold>> holding;
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        holding = m_holding;
     }
     m_stopped.notify_all();
+    for (const auto &hold : holding)
+        hold->abandon();
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -335,6 +371,20 @@ void DevService::markClientGone(size_t recordIndex)
         m_requests[recordIndex].clientWentAway = true;
 }
 
+bool DevService::waitForRelease(const std::shared_ptr<ResponseHold> &hold)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return false;
+        m_holding.push_back(hold);
+    }
+    const bool released = hold->wait();
+    std::lock_guard lock(m_mutex);
+    std::erase(m_holding, hold);
+    return released;
+}
+
 bool DevService::answerScripted(const httplib::Request &request, httplib::Response &response, size_t recordIndex)
 {
     ScriptedResponse scripted;
@@ -345,6 +395,11 @@ bool DevService::answerScripted(const httplib::Request &request, httplib::Respon
             return false;
         scripted = std::move(it->second.front());
         it->second.pop_front();
+    }
+    if (scripted.hold && !waitForRelease(scripted.hold)) {
+        // The connection ends without an answer, as when the service goes away.
+        response.set_chunked_content_provider(scripted.contentType, [](size_t, httplib::DataSink &) { return false; });
+        return true;
     }
     if (!pause(scripted.delay))
         return true;

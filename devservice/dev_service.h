@@ -58,6 +58,29 @@ struct Piece {
     std::chrono::milliseconds pause {0};
 };
 
+// Keeps a scripted answer back until the test lets it go: the request has arrived and waits, as one
+// the service is slow to answer does. A service that stops ends the wait without an answer. Shared
+// between the test and the server's thread.
+class ResponseHold {
+public:
+    // Lets the answer go, also before its request has come.
+    void release();
+    // Whether the request it holds back has arrived (it may have been let go since).
+    bool reached() const;
+
+private:
+    friend class DevService;
+    // Until released (true) or abandoned by a stopping service (false).
+    bool wait();
+    void abandon();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_released = false;
+    bool m_abandoned = false;
+};
+
 // What a scripted route answers once.
 struct ScriptedResponse {
     int status = 200;
@@ -71,6 +94,8 @@ struct ScriptedResponse {
     // Called on the server's thread when the reader of a streamed body left, with the number of
     // pieces it was sent; the caller's state lock is not held.
     std::function<void(size_t sent)> onReaderGone;
+    // When set, nothing is answered until it is released; the delay follows the release.
+    std::shared_ptr<ResponseHold> hold;
 
     static ScriptedResponse json(int status, std::string body);
     // A body of server-sent events written piece by piece.
@@ -151,6 +176,8 @@ private:
     bool answerScripted(const httplib::Request &request, httplib::Response &response, size_t recordIndex);
     // Sleeps unless the service stops meanwhile; false when it stops.
     bool pause(std::chrono::milliseconds duration);
+    // Waits until the hold is released; false when the service stops first.
+    bool waitForRelease(const std::shared_ptr<ResponseHold> &hold);
     void markClientGone(size_t recordIndex);
     void respond(httplib::Response &response, ScriptedResponse scripted, size_t recordIndex);
 
@@ -164,6 +191,7 @@ private:
     std::condition_variable m_stopped;
     std::map<std::pair<std::string, std::string>, std::deque<ScriptedResponse>> m_scripted;
     std::vector<RecordedRequest> m_requests;
+    std::vector<std::shared_ptr<ResponseHold>> m_holding; // waited on now; a stop abandons them
     Log m_log;
     struct AccessToken {
         std::string account;

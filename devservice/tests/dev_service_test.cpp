@@ -145,6 +145,56 @@ TEST(DevServiceTest, StopsWhileAStreamIsPaused)
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
+TEST(DevServiceTest, AHeldAnswerGoesOnlyOnceReleasedAndAStopEndsTheWait)
+{
+    DevService service;
+    ASSERT_TRUE(service.start());
+    const auto waitFor = [](const auto &condition) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        return condition();
+    };
+
+    auto held = ScriptedResponse::json(201, R"({"n":1})");
+    held.hold = std::make_shared<devservice::ResponseHold>();
+    service.queue("GET", "/api/held", held);
+    std::atomic<bool> released = false;
+    std::atomic<bool> answeredBeforeRelease = false;
+    std::atomic<int> status = 0;
+    std::thread reader([port = service.port(), &released, &answeredBeforeRelease, &status] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(60, 0);
+        const auto result = client.Get("/api/held");
+        answeredBeforeRelease = !released;
+        status = result ? result->status : -1;
+    });
+    // Expected, not asserted: the reader is joined in any case.
+    EXPECT_TRUE(waitFor([&] { return held.hold->reached(); }));
+    EXPECT_EQ(service.requestCount(), 1u) << "the request is recorded while it waits";
+    released = true;
+    held.hold->release();
+    reader.join();
+    EXPECT_FALSE(answeredBeforeRelease);
+    EXPECT_EQ(status, 201);
+
+    // Never released: the stop ends the wait (a stop that waited for the hold would never return)
+    // and nothing is answered.
+    auto never = ScriptedResponse::json(200, "{}");
+    never.hold = std::make_shared<devservice::ResponseHold>();
+    service.queue("GET", "/api/never", never);
+    std::thread waiting([port = service.port(), &status] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(60, 0);
+        const auto result = client.Get("/api/never");
+        status = result ? result->status : -1;
+    });
+    EXPECT_TRUE(waitFor([&] { return never.hold->reached(); }));
+    service.stop();
+    waiting.join();
+    EXPECT_NE(status, 200);
+}
+
 TEST(DevServiceTest, WritesEachLineOfTheDataAsItsOwnDataLine)
 {
     struct Case { const char *why; const char *data; const char *wire; };
