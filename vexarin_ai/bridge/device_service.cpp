@@ -234,6 +234,8 @@ QCoro::Task<> DeviceService::applyRunRule()
     if (shouldRun()) {
         if (!m_running) {
             m_running = true;
+            // A stop refuses commands, so that none starts after it, until the link runs again.
+            m_files->start();
             notify();
             m_heartbeatTimer.start(m_options.heartbeatInterval);
             detach(heartbeat());
