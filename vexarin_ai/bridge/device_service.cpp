@@ -114,7 +114,7 @@ DeviceService::DeviceService(AssistantApi &api, VexarinKeyValueStore &store, con
     m_channel = std::make_unique<DeviceChannel>(apiBase, *m_credentials, std::move(transport));
     m_files = new LocalFilesServer(m_options.runnerSettings, this);
     DeviceCalls::Hooks hooks;
-    hooks.syncServers = [this] { return syncServers(); };
+    hooks.syncServers = [this] { return syncServersForCall(); };
     hooks.notify = [this] { notify(); };
     hooks.restartForEnvironment = [this](const BridgeServerSpec &spec, std::shared_ptr<McpSession> session) {
         restartForEnvironment(spec, std::move(session));
@@ -266,6 +266,7 @@ QCoro::Task<> DeviceService::stop()
 {
     const QPointer<DeviceService> self(this);
     m_running = false;
+    ++m_linkRun;
     m_pollTimer.stop();
     m_heartbeatTimer.stop();
     m_files->stop();
