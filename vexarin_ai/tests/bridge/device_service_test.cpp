@@ -389,10 +389,12 @@ TEST_F(DeviceServiceTest, ResultPostsAreRetriedOnlyWhenWorthIt)
         for (int status : c.statuses)
             stand().queue("POST", resultPath, devservice::ScriptedResponse::json(status, "{}"));
         await(s.setServerEnabled(QStringLiteral("blender"), true));
-        // The polls and retries come at their own pace on a busy machine: wait for the posts, then for longer
-        // than every retry's wait (40, 80 and 160 ms) to see that no further one follows.
-        ASSERT_TRUE(spinUntil([&] { return requestsTo(resultPath).size() >= c.attempts; }, 10000ms));
-        test::spin(400ms);
+        // The call stays in hand until its handling has given up or succeeded, each attempt's answer
+        // awaited before the next: once it is out of hand, every post it made has arrived and no
+        // further one follows, however slowly the machine runs.
+        ASSERT_TRUE(spinUntil([&] { return requestsTo(resultPath).size() >= c.attempts
+                                           && !s.inFlightCalls().contains(QString::fromStdString(callId)); },
+                              20s));
         EXPECT_EQ(requestsTo(resultPath).size(), c.attempts);
         await(s.setServerEnabled(QStringLiteral("blender"), false));
     }
