@@ -114,7 +114,7 @@ DeviceService::DeviceService(AssistantApi &api, VexarinKeyValueStore &store, con
     m_channel = std::make_unique<DeviceChannel>(apiBase, *m_credentials, std::move(transport));
     m_files = new LocalFilesServer(m_options.runnerSettings, this);
     DeviceCalls::Hooks hooks;
-    hooks.syncServers = [this] { return syncServers(); };
+    hooks.syncServers = [this] { return syncServersForCall(); };
     hooks.notify = [this] { notify(); };
     hooks.restartForEnvironment = [this](const BridgeServerSpec &spec, std::shared_ptr<McpSession> session) {
         restartForEnvironment(spec, std::move(session));
@@ -234,6 +234,8 @@ QCoro::Task<> DeviceService::applyRunRule()
     if (shouldRun()) {
         if (!m_running) {
             m_running = true;
+            // A stop refuses commands, so that none starts after it, until the link runs again.
+            m_files->start();
             notify();
             m_heartbeatTimer.start(m_options.heartbeatInterval);
             detach(heartbeat());
@@ -264,6 +266,7 @@ QCoro::Task<> DeviceService::stop()
 {
     const QPointer<DeviceService> self(this);
     m_running = false;
+    ++m_linkRun;
     m_pollTimer.stop();
     m_heartbeatTimer.stop();
     m_files->stop();

@@ -127,6 +127,11 @@ public:
     std::optional<bool> online() const { return m_online; }
     bool running() const { return m_running; }
     bool disposed() const { return m_disposed; }
+    // The link's work in hand: a poll under way, the next poll armed, the calls taken by a poll
+    // whose handling has not ended.
+    bool polling() const { return m_polling; }
+    bool pollArmed() const { return m_pollTimer.isActive(); }
+    QSet<QString> inFlightCalls() const { return m_inFlightCalls; }
 
     // The store keys of this account's pairing and settings.
     QString storeKey(const char *suffix) const;
@@ -153,6 +158,8 @@ private:
     QCoro::Task<> handle(DeviceCall call);
     QCoro::Task<> heartbeat();
     QCoro::Task<> syncServers();
+    // What a call does when its server has no tool list: only a running link starts servers.
+    QCoro::Task<> syncServersForCall();
     QCoro::Task<> doSync();
     QCoro::Task<> startServer(BridgeServerSpec spec);
     QList<DeviceServerEntry> serverPayload() const;
@@ -177,6 +184,9 @@ private:
     std::exception_ptr m_lastError;
     std::optional<bool> m_online;
     bool m_running = false;
+    // Counts the stops: a poll or a claim whose answer comes after a stop belongs to a run of the
+    // link that has ended.
+    quint64 m_linkRun = 0;
     bool m_disposed = false;
     QSet<QString> m_inFlightCalls;
     QTimer m_pollTimer;

@@ -69,15 +69,29 @@ QCoro::Task<> DeviceService::poll()
     if (!m_running || m_polling || !m_device)
         co_return;
     const QPointer<DeviceService> self(this);
+    const quint64 run = m_linkRun;
     m_polling = true;
+    std::optional<QList<DeviceCall>> calls;
     try {
         auto fetching = m_channel->calls(m_device->id);
-        const QList<DeviceCall> calls = co_await std::move(fetching);
-        if (!self)
-            co_return;
-        m_online = true;
+        calls = co_await std::move(fetching);
+    } catch (...) {
+        // online says so below.
+    }
+    if (!self)
+        co_return;
+    m_polling = false;
+    if (run != m_linkRun) {
+        // The link stopped while the answer was on its way (at a quit, the program is about to end):
+        // nothing it lists is claimed or run. A link started again since has had its first poll
+        // refused while this one was under way, so it polls now.
+        schedulePoll(0ms);
+        co_return;
+    }
+    m_online = calls.has_value();
+    if (calls) {
         const QDateTime now = m_options.clock();
-        for (const DeviceCall &call : calls) {
+        for (const DeviceCall &call : std::as_const(*calls)) {
             if (call.id.isEmpty() || m_inFlightCalls.contains(call.id))
                 continue;
             if (call.expiresAt && *call.expiresAt < now)
@@ -85,12 +99,7 @@ QCoro::Task<> DeviceService::poll()
             m_inFlightCalls.insert(call.id);
             detach(handle(call));
         }
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_online = false;
     }
-    m_polling = false;
     notify();
     schedulePoll(m_options.pollInterval);
 }
@@ -99,12 +108,16 @@ QCoro::Task<> DeviceService::handle(DeviceCall call)
 {
     const QPointer<DeviceService> self(this);
     const QString id = call.id;
+    const quint64 run = m_linkRun;
     try {
         auto claiming = m_channel->claim(id);
         const bool claimed = co_await std::move(claiming);
         if (!self)
             co_return;
-        if (claimed) {
+        // A call claimed only after the link stopped is not run, and nothing is posted for it: the
+        // service times it out. One that was running when the stop came is ended by the stop and
+        // posts its outcome.
+        if (claimed && run == m_linkRun) {
             const QString nonce = call.nonce;
             auto running = execute(std::move(call));
             const ToolOutcome outcome = co_await std::move(running);
@@ -191,6 +204,16 @@ QCoro::Task<> DeviceService::syncServers()
     mine.complete();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<> DeviceService::syncServersForCall()
+{
+    // A call that comes after a stop neither sends the server list again nor starts a server that
+    // the stop has ended.
+    if (!m_running)
+        co_return;
+    auto sync = syncServers();
+    co_await std::move(sync);
 }
 
 QCoro::Task<> DeviceService::doSync()

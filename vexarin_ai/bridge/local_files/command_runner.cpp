@@ -103,6 +103,17 @@ void CommandRunner::killAll()
     m_reaper.killMarked();
 }
 
+void CommandRunner::stop()
+{
+    m_stopped = true;
+    killAll();
+}
+
+void CommandRunner::start()
+{
+    m_stopped = false;
+}
+
 bool CommandRunner::settled()
 {
     return m_running.isEmpty() && m_reaper.allEnded();
@@ -110,6 +121,9 @@ bool CommandRunner::settled()
 
 QCoro::Task<CommandOutcome> CommandRunner::run(QString command, QString cwd)
 {
+    // Checked here, before the process starts and with no wait in between.
+    if (m_stopped)
+        throw std::runtime_error("The command was not started: the bridge has stopped.");
     QPointer<CommandRunner> self(this);
     const Settings settings = m_settings;
     // Owned here, not by the runner: the process outlives neither this call nor a runner that goes

@@ -59,12 +59,18 @@ public:
     ~CommandRunner() override;
 
     // Runs the command in cwd, an existing folder. Throws std::runtime_error when the shell cannot
-    // be started.
+    // be started, and when the runner is stopped.
     QCoro::Task<CommandOutcome> run(QString command, QString cwd);
     // Ends every running command and every process any command of this runner started, also those
     // of commands that have ended (a job left in the background, a `setsid` or `nohup` child); the
-    // run calls of running commands then complete.
+    // run calls of running commands then complete. Later runs work.
     void killAll();
+    // Ends everything as killAll does and refuses every run until start(): a command whose
+    // preparation was under way when the bridge stopped starts no process after the stop.
+    void stop();
+    // Takes runs again after a stop; a new runner takes them from the start.
+    void start();
+    bool stopped() const { return m_stopped; }
 
     int runningCount() const { return static_cast<int>(m_running.size()); }
     // Whether no command runs and every process killAll ended has exited.
@@ -75,6 +81,7 @@ private:
     Settings m_settings;
     QSet<QProcess *> m_running;
     CommandReaper m_reaper;
+    bool m_stopped = false;
 };
 
 } // namespace lumaroq

@@ -198,7 +198,12 @@ ToolRisk LocalFilesServer::riskOf(const QString &tool)
 
 void LocalFilesServer::stop()
 {
-    m_runner->killAll();
+    m_runner->stop();
+}
+
+void LocalFilesServer::start()
+{
+    m_runner->start();
 }
 
 QCoro::Task<ToolOutcome> LocalFilesServer::call(QString tool, Json arguments, QStringList workspaces)

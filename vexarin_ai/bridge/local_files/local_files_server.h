@@ -35,8 +35,11 @@ public:
     // Runs one tool over the current workspace folders. Never throws. File work runs on a worker
     // thread.
     QCoro::Task<ToolOutcome> call(QString tool, Json arguments, QStringList workspaces);
-    // Ends every command that still runs and whatever the commands started; later calls work again.
+    // Ends every command that still runs and whatever the commands started, and refuses new commands
+    // until start(); the other tools work on.
     void stop();
+    // Runs commands again after a stop.
+    void start();
 
     CommandRunner &runner() { return *m_runner; }
 

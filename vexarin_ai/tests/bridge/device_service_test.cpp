@@ -8,7 +8,7 @@
 #include "vexarin_ai/bridge/mcp/mcp_exception.h"
 #include "vexarin_ai/bridge/mcp/server_registry.h"
 
-#include "vexarin_ai/tests/support/assistant_api_fixture.h"
+#include "vexarin_ai/tests/bridge/device_service_fixture.h"
 #include "devservice/device_routes.h"
 #include "testing/async_test.h"
 #include "testing/process_probe.h"
@@ -33,153 +33,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::await;
 using test::spinUntil;
-
-// A key-value store in memory that can be told to fail.
-class MemoryStore : public VexarinKeyValueStore {
-public:
-    std::map<QString, QString> values;
-    bool failWrites = false;
-    int writes = 0;
-
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        const auto it = values.find(key);
-        co_return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    QCoro::Task<> write(QString key, QString value) override
-    {
-        ++writes;
-        if (failWrites)
-            throw std::runtime_error("store refused");
-        values[key] = value;
-        co_return;
-    }
-    QCoro::Task<> del(QString key) override
-    {
-        values.erase(key);
-        co_return;
-    }
-};
-
-// An application server's session as the device service drives it.
-class FakeSession : public McpSession {
-public:
-    QList<McpTool> tools;
-    std::optional<QString> startFailure;
-    std::function<QCoro::Task<McpCallResult>(QString, Json)> onCall;
-    int starts = 0;
-    int stops = 0;
-    bool stopped = false;
-
-    QCoro::Task<> start() override
-    {
-        ++starts;
-        if (startFailure)
-            throw McpException(*startFailure);
-        co_return;
-    }
-    QCoro::Task<QList<McpTool>> listTools() override
-    {
-        auto starting = start();
-        co_await std::move(starting);
-        co_return tools;
-    }
-    QCoro::Task<McpCallResult> callTool(QString name, Json arguments) override
-    {
-        if (onCall) {
-            auto answering = onCall(name, arguments);
-            co_return co_await std::move(answering);
-        }
-        co_return McpCallResult {QStringLiteral("done ") + name, false};
-    }
-    QCoro::Task<> stop() override
-    {
-        ++stops;
-        stopped = true;
-        co_return;
-    }
-};
-
-McpTool tool(const char *name)
-{
-    return McpTool {QString::fromLatin1(name), QStringLiteral("does ") + QString::fromLatin1(name),
-                    Json::object({{"type", "object"}})};
-}
-
-class DeviceServiceTest : public test::AssistantApiFixture {
-protected:
-    // The service as the app makes it, with short intervals and sessions the test controls.
-    DeviceService &makeService(std::optional<QString> account = QStringLiteral("acct-1"))
-    {
-        DeviceServiceOptions options;
-        options.accountKey = std::move(account);
-        options.hostName = QStringLiteral("Test PC");
-        options.pollInterval = 30ms;
-        options.heartbeatInterval = 200ms;
-        options.resultRetryWaits = {40ms, 80ms, 160ms};
-        options.probe = [this](int port) -> QCoro::Task<bool> {
-            probed.append(port);
-            co_return reachablePorts.contains(port);
-        };
-        options.sessionFactory = [this](const BridgeServerSpec &spec) -> std::shared_ptr<McpSession> {
-            if (realSessions)
-                return realSessions(spec);
-            auto made = std::make_shared<FakeSession>();
-            made->tools = toolsOf.value(spec.key);
-            if (startFailures.contains(spec.key))
-                made->startFailure = startFailures.value(spec.key);
-            if (onCallOf.count(spec.key))
-                made->onCall = onCallOf[spec.key];
-            made_[spec.key].push_back(made);
-            return made;
-        };
-        bridge = std::make_unique<DeviceService>(*api, memory, baseUrl(), httpTransport(http), options);
-        QObject::connect(bridge.get(), &DeviceService::changed, [this] { ++notifications; });
-        return *bridge;
-    }
-
-    QString baseUrl() const { return QString::fromStdString(service.baseUrl()) + QStringLiteral("/api"); }
-    devservice::DevService &stand() { return service; }
-
-    // Pairs against the stand-in and gives the device id.
-    QString paired()
-    {
-        await(bridge->pair());
-        EXPECT_TRUE(bridge->device());
-        return bridge->device() ? bridge->device()->id : QString();
-    }
-
-    std::vector<devservice::RecordedRequest> requestsTo(const std::string &pathPart)
-    {
-        std::vector<devservice::RecordedRequest> out;
-        for (const auto &r : stand().requests()) {
-            if (r.path.find(pathPart) != std::string::npos)
-                out.push_back(r);
-        }
-        return out;
-    }
-
-    Json deviceCall(const std::string &id)
-    {
-        std::lock_guard guard(stand().stateMutex());
-        for (const Json &call : store->deviceCalls) {
-            if (call["id"] == id)
-                return call;
-        }
-        return Json();
-    }
-
-    MemoryStore memory;
-    std::unique_ptr<DeviceService> bridge;
-    int notifications = 0;
-    QList<int> probed;
-    QSet<int> reachablePorts;
-    QMap<QString, QList<McpTool>> toolsOf;
-    QMap<QString, QString> startFailures;
-    std::map<QString, std::function<QCoro::Task<McpCallResult>(QString, Json)>> onCallOf;
-    std::map<QString, std::vector<std::shared_ptr<FakeSession>>> made_;
-    DeviceServiceOptions::SessionFactory realSessions;
-};
+using test::tool;
+using DeviceServiceTest = test::DeviceServiceTest;
 
 TEST_F(DeviceServiceTest, RestoreReadsThePairingAndTheSettingsLeniently)
 {
@@ -534,10 +389,12 @@ TEST_F(DeviceServiceTest, ResultPostsAreRetriedOnlyWhenWorthIt)
         for (int status : c.statuses)
             stand().queue("POST", resultPath, devservice::ScriptedResponse::json(status, "{}"));
         await(s.setServerEnabled(QStringLiteral("blender"), true));
-        // The polls and retries come at their own pace on a busy machine: wait for the posts, then for longer
-        // than every retry's wait (40, 80 and 160 ms) to see that no further one follows.
-        ASSERT_TRUE(spinUntil([&] { return requestsTo(resultPath).size() >= c.attempts; }, 10000ms));
-        test::spin(400ms);
+        // The call stays in hand until its handling has given up or succeeded, each attempt's answer
+        // awaited before the next: once it is out of hand, every post it made has arrived and no
+        // further one follows, however slowly the machine runs.
+        ASSERT_TRUE(spinUntil([&] { return requestsTo(resultPath).size() >= c.attempts
+                                           && !s.inFlightCalls().contains(QString::fromStdString(callId)); },
+                              20s));
         EXPECT_EQ(requestsTo(resultPath).size(), c.attempts);
         await(s.setServerEnabled(QStringLiteral("blender"), false));
     }

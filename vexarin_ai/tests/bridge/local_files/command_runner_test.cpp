@@ -179,6 +179,25 @@ TEST_F(CommandRunnerTest, KillAllEndsEveryRunningCommand)
     EXPECT_EQ(test::await(runner.run("echo again", cwd)).output, "again\n");
 }
 
+TEST_F(CommandRunnerTest, AStoppedRunnerRefusesRunsUntilStartedAgain)
+{
+    CommandRunner runner;
+    auto running = runner.run("sleep 30", cwd);
+    ASSERT_TRUE(test::spinUntil([&] { return runner.runningCount() == 1; }));
+    runner.stop();
+    EXPECT_EQ(test::await(std::move(running)).exitCode, 137) << "a stop ends what runs, as killAll does";
+    EXPECT_TRUE(runner.stopped());
+
+    EXPECT_THROW(test::await(runner.run("echo ran > ran.txt", cwd)), std::runtime_error);
+    EXPECT_EQ(runner.runningCount(), 0);
+    EXPECT_TRUE(runner.settled());
+    EXPECT_FALSE(QFile::exists(cwd + "/ran.txt")) << "no process was started";
+
+    runner.start();
+    EXPECT_FALSE(runner.stopped());
+    EXPECT_EQ(test::await(runner.run("echo again", cwd)).output, "again\n");
+}
+
 TEST_F(CommandRunnerTest, AShellThatCannotStartIsPassedOn)
 {
     CommandRunner runner(CommandRunner::Settings {.shell = cwd + "/no-such-shell"});

@@ -5,9 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 #include <unistd.h>
 
@@ -429,11 +435,47 @@ TEST_F(LocalFilesServerTest, AnOverrunningCommandLeavesNoProcessBehind)
     }
 }
 
-TEST_F(LocalFilesServerTest, StopEndsRunningCommandsAndLaterCallsWork)
+TEST_F(LocalFilesServerTest, StopEndsRunningCommandsAndRefusesNewOnesUntilStart)
 {
     auto running = server.call("run_command", {{"command", "sleep 60"}, {"cwd", "."}}, {ws});
     ASSERT_TRUE(test::spinUntil([&] { return server.runner().runningCount() == 1; }));
     server.stop();
     EXPECT_EQ(test::await(std::move(running)).text, "Exit code: 137\n(no output)");
+    const ToolOutcome refused = call("run_command", {{"command", "echo ran > ran.txt"}, {"cwd", "."}});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.text, "Local files error: The command was not started: the bridge has stopped.");
+    EXPECT_FALSE(QFile::exists(ws + "/ran.txt"));
+    EXPECT_TRUE(call("list_workspaces").ok) << "only commands stop";
+
+    server.start();
     EXPECT_TRUE(call("run_command", {{"command", "true"}, {"cwd", "."}}).ok);
+}
+
+TEST_F(LocalFilesServerTest, ACommandPreparedAcrossTheStopStartsNoProcess)
+{
+    // Every worker thread is kept busy, so the command's preparation waits until the stop is over.
+    // The workers share the gate: they may still be leaving it when a failed test has ended.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int workers = pool->maxThreadCount();
+    const auto gate = std::make_shared<QSemaphore>();
+    const auto busy = std::make_shared<std::atomic<int>>(0);
+    for (int i = 0; i < workers; ++i) {
+        pool->start([gate, busy] {
+            ++*busy;
+            gate->acquire();
+        });
+    }
+    // Also when the test ends early: the pool waits for its work when the program ends.
+    auto opening = qScopeGuard([gate, workers] { gate->release(workers); });
+    ASSERT_TRUE(test::spinUntil([&] { return *busy == workers; }));
+
+    auto preparing = server.call("run_command", {{"command", "echo ran > ran.txt"}, {"cwd", "."}}, {ws});
+    server.stop();
+    opening.dismiss();
+    gate->release(workers);
+    const ToolOutcome outcome = test::await(std::move(preparing));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.text, "Local files error: The command was not started: the bridge has stopped.");
+    EXPECT_FALSE(QFile::exists(ws + "/ran.txt"));
+    EXPECT_TRUE(server.runner().settled());
 }
