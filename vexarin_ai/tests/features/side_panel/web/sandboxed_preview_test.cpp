@@ -32,6 +32,12 @@
 
 #include <unistd.h>
 
+// Failures name the addresses that went out.
+[[maybe_unused]] static void PrintTo(const QUrl &url, std::ostream *os)
+{
+    *os << url.toString().toStdString();
+}
+
 namespace lumaroq {
 namespace {
 
