@@ -696,16 +696,21 @@ TEST(SandboxedPreviewTest, PreviewsShareOneOffTheRecordProfile)
     EXPECT_NE(first.page()->url(), second.page()->url());
 }
 
-TEST(SandboxedPreviewTest, TheEnginesOwnLibraryShowsThePage)
+// The program's own library, as the program loads it: its page shows, and a plain link opens at one click.
+TEST(SandboxedPreviewTest, TheEnginesOwnLibraryShowsThePageAndOpensItsLinks)
 {
     if (PreviewEngineLoader::started())
         GTEST_SKIP() << "the engine of this process was loaded before; the test runs in a process of its own";
     PreviewEngineLoader::options() = {.path = QStringLiteral(LUMAROQ_PREVIEW_ENGINE_LIBRARY)};
-    Preview p(QStringLiteral("<!doctype html><title>from the library</title><body>one</body>"));
+    Preview p(QStringLiteral("<!doctype html><title>from the library</title><body>one "
+                             "<a id=link href=\"https://example.org/library\">link</a></body>"));
     ASSERT_TRUE(p.loaded());
     EXPECT_TRUE(p.waitForScript(QStringLiteral("document.title === 'from the library'")));
     EXPECT_FALSE(PreviewEnvironment::started()) << "the library's own environment shows it, not this executable's";
     EXPECT_FALSE(p.preview->fallback());
+    ASSERT_TRUE(p.click(QStringLiteral("#link")));
+    ASSERT_TRUE(waitUntil([&] { return !p.opened.isEmpty(); }));
+    EXPECT_EQ(p.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/library"))});
 }
 
 TEST(SandboxedPreviewTest, WithoutAnEngineTheFallbackShowsAndTheCheckIsNotRepeated)
