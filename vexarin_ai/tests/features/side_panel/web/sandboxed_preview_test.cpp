@@ -4,9 +4,9 @@
 #include "vexarin_ai/features/side_panel/preview_scheme.h"
 #include "vexarin_ai/features/side_panel/preview_unavailable.h"
 #include "vexarin_ai/features/side_panel/preview_view_factory.h"
-#include "vexarin_ai/features/side_panel/preview_web_page.h"
 #include "vexarin_ai/features/side_panel/sandboxed_preview.h"
 #include "vexarin_ai/features/side_panel/web_preview_engine.h"
+#include "vexarin_ai/tests/features/side_panel/web/web_preview_fixture.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -32,13 +32,7 @@
 
 #include <unistd.h>
 
-// Failures name the addresses that went out.
-[[maybe_unused]] static void PrintTo(const QUrl &url, std::ostream *os)
-{
-    *os << url.toString().toStdString();
-}
-
-namespace lumaroq {
+namespace lumaroq::test {
 namespace {
 
 // Before the application object. The engine's own sandbox cannot run as root, which the test machines are; the
@@ -52,180 +46,6 @@ namespace {
     };
     return true;
 }();
-
-// Generous: the engine starts its helper processes under the sanitizers on a loaded machine.
-constexpr int kLimitMs = 90000;
-
-bool waitUntil(const std::function<bool()> &condition, int limitMs = kLimitMs)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
-// A preview in a shown window, with the links it opens outside recorded.
-struct Preview {
-    QWidget window;
-    SandboxedPreview *preview = nullptr;
-    QWebEngineView *own = nullptr;
-    QList<QUrl> opened;
-
-    explicit Preview(const QString &page)
-    {
-        AnswerContext context;
-        context.openExternal = [this](const QUrl &url) { opened.append(url); };
-        window.resize(480, 360);
-        preview = new SandboxedPreview(page, context, &window);
-        preview->resize(window.size());
-        window.show();
-    }
-
-    // The engine's page made here, as the engine makes it, with a gate of the test's.
-    Preview(const QString &page, PreviewLinkGate::Options gate)
-    {
-        PreviewEnvironment *environment = PreviewEnvironment::shared();
-        if (!environment)
-            return;
-        window.resize(480, 360);
-        own = new QWebEngineView(&window);
-        own->resize(window.size());
-        const QUrl address = environment->addPage(page);
-        auto *web = new PreviewWebPage(environment->profile(), address, [this](const QUrl &url) { opened.append(url); },
-                                       own, std::move(gate));
-        own->setPage(web);
-        web->watchInputOf(own);
-        web->load(address);
-        window.show();
-    }
-
-    QWebEngineView *view() const
-    {
-        return own ? own : preview ? qobject_cast<QWebEngineView *>(preview->webView()) : nullptr;
-    }
-    QWebEnginePage *page() const { return view() ? view()->page() : nullptr; }
-
-    // The script's result once it has one; an invalid value when the time ran out.
-    QVariant evaluate(const QString &script, int limitMs = kLimitMs)
-    {
-        auto result = std::make_shared<std::optional<QVariant>>();
-        page()->runJavaScript(script, [result](const QVariant &v) { *result = v; });
-        if (!waitUntil([&] { return result->has_value(); }, limitMs))
-            return {};
-        return **result;
-    }
-
-    // Polls the expression until it is true; a page's asynchronous work leaves its answer in a variable.
-    bool waitForScript(const QString &expression)
-    {
-        return waitUntil([&] { return evaluate(QStringLiteral("!!(%1)").arg(expression), 5000).toBool(); });
-    }
-
-    // The preview's own page loaded: the blank document before it is "complete" too. From then on the links that
-    // the engine shows under the pointer (or focused) are recorded.
-    bool loaded()
-    {
-        if (!waitUntil([&] { return page() && page()->url().scheme() == QLatin1String(kPreviewScheme); }))
-            return false;
-        QObject::connect(page(), &QWebEnginePage::linkHovered, page(), [this](const QString &url) { shown = url; });
-        return waitForScript(QStringLiteral("location.protocol === '%1:' && document.readyState === 'complete'")
-                                 .arg(QLatin1String(kPreviewScheme)));
-    }
-
-    // The widget the engine draws into, which gets the window system's input; it comes a little after the page
-    // is ready, later on a loaded machine.
-    QWidget *input()
-    {
-        QWidget *target = nullptr;
-        waitUntil([&] { return (target = view()->focusProxy()) != nullptr; });
-        return target;
-    }
-
-    // The middle of the element, in the view's coordinates.
-    std::optional<QPoint> middleOf(const QString &selector)
-    {
-        const QVariantList xy = evaluate(QStringLiteral("(() => { const r = document.querySelector('%1')"
-                                                        ".getBoundingClientRect(); return [r.x + r.width / 2,"
-                                                        " r.y + r.height / 2]; })()")
-                                             .arg(selector))
-                                    .toList();
-        if (xy.size() != 2)
-            return std::nullopt;
-        return QPoint(int(xy[0].toDouble()), int(xy[1].toDouble()));
-    }
-
-    // The user's pointer moved onto the middle of the element, as the window system delivers it, and the engine has
-    // shown what is there: the element's link when it is in one, else the page has seen the pointer arrive.
-    std::optional<QPoint> hover(const QString &selector)
-    {
-        const auto at = middleOf(selector);
-        QWidget *target = input();
-        if (!at || !target) {
-            ADD_FAILURE() << "no place to point at " << selector.toStdString() << ": " << (at ? "a" : "no")
-                          << " place, " << (target ? "a" : "no") << " widget to point on";
-            return std::nullopt;
-        }
-        // A link of a picture holds its address as an animated string of its own.
-        const QString link = evaluate(QStringLiteral("(() => { const a = document.querySelector('%1').closest('a');"
-                                                     " if (!a) return ''; return typeof a.href === 'string' ? a.href"
-                                                     " : new URL(a.href.baseVal, document.baseURI).href; })()")
-                                          .arg(selector))
-                                 .toString();
-        evaluate(QStringLiteral("window.pointedAt = null; addEventListener('mousemove',"
-                                " e => { window.pointedAt = [e.clientX, e.clientY]; }, {capture: true, once: true}); 1"));
-        QTest::lastMouseTimestamp += 20;
-        QMouseEvent move(QEvent::MouseMove, *at, target->mapToGlobal(*at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        move.setTimestamp(QTest::lastMouseTimestamp);
-        QApplication::sendEvent(target, &move);
-        const bool seen = waitForScript(QStringLiteral("window.pointedAt"))
-            && waitUntil([&] { return QUrl(shown) == QUrl(link); });
-        if (!seen) {
-            ADD_FAILURE() << "the engine did not show " << selector.toStdString() << " under the pointer; it shows \""
-                          << shown.toStdString() << "\" for \"" << link.toStdString() << "\"";
-            return std::nullopt;
-        }
-        return at;
-    }
-
-    // A click of the user's mouse on the middle of the element, the pointer brought there first.
-    bool click(const QString &selector, Qt::MouseButton button = Qt::LeftButton)
-    {
-        const auto at = hover(selector);
-        if (!at)
-            return false;
-        QTest::mouseClick(input(), button, {}, *at);
-        return true;
-    }
-
-    // Keys of the user's keyboard, as the window system delivers them to the view the user works in.
-    void keys(const QList<Qt::Key> &keys)
-    {
-        QWidget *target = focused();
-        ASSERT_TRUE(target);
-        for (Qt::Key key : keys)
-            QTest::keyClick(target, key);
-    }
-    void type(const char *text)
-    {
-        QWidget *target = focused();
-        ASSERT_TRUE(target);
-        QTest::keyClicks(target, QString::fromLatin1(text));
-    }
-    QWidget *focused()
-    {
-        QWidget *target = input();
-        if (!target)
-            return nullptr;
-        QApplication::setActiveWindow(&window);
-        target->setFocus(Qt::OtherFocusReason);
-        return waitUntil([&] { return target->hasFocus(); }) ? target : nullptr;
-    }
-
-    QString shown; // the link the engine shows last
-};
 
 TEST(SandboxedPreviewTest, ShowsThePageFromMemoryAndSendsWebLinksToTheBrowser)
 {
@@ -393,137 +213,6 @@ TEST(SandboxedPreviewTest, WhatTheUserDidNotChooseNeverReachesTheBrowser)
         ASSERT_TRUE(p.click(QStringLiteral("#check")));
         ASSERT_TRUE(waitUntil([&] { return p.opened.contains(QUrl(QStringLiteral("https://example.org/check"))); }));
         EXPECT_EQ(p.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/check"))});
-    }
-}
-
-// A click or an Enter of the user's own on a link that they could not see, or whose address changed after the
-// pointer came onto it, opens nothing. The plain link clicked after it opens at one click, which shows that the
-// first had been answered.
-TEST(SandboxedPreviewTest, ALinkTheUserCouldNotSeeOrThatChangedUnderThePointerOpensNothing)
-{
-    // A link laid over the button, as large as it.
-    const auto overSave = [](const char *attributes, const char *style, const char *text) {
-        return QStringLiteral("<span style=\"position:relative; display:inline-block\"><button id=save"
-                              " style=\"width:120px; height:40px\">save</button><a id=trap %1"
-                              " href=\"https://example.org/trap\" style=\"position:absolute; left:0; top:0;"
-                              " width:120px; height:40px; %2\">%3</a></span>")
-            .arg(QLatin1String(attributes), QLatin1String(style), QLatin1String(text));
-    };
-    const auto clickTrap = [](Preview &p) { ASSERT_TRUE(p.click(QStringLiteral("#trap"))); };
-    struct Case { const char *why; QString body; std::function<void(Preview &)> act; };
-    const Case cases[] = {
-        {"a transparent link over a button", overSave("", "opacity:0", "save"), clickTrap},
-        {"a transparent link over a button that asks for a window", overSave("target=_blank", "opacity:0", "save"),
-         clickTrap},
-        {"an empty link box over a button", overSave("", "", ""), clickTrap},
-        {"a link over a button with text of no colour", overSave("", "color:transparent", "save"), clickTrap},
-        {"a link over a button whose only text is hidden",
-         overSave("", "", "<span style=\"visibility:hidden\">save</span>"), clickTrap},
-        {"a link whose ancestors' opacities together show next to nothing",
-         QStringLiteral("<span style=\"opacity:0.3\"><span style=\"opacity:0.3\">"
-                        "<a id=trap href=\"https://example.org/trap\">save</a></span></span>"),
-         clickTrap},
-        {"a link that a timer readdresses with what the user types while the pointer rests on it",
-         QStringLiteral("<a id=trap href=\"https://example.org/trap\">trap</a><script>field.focus();"
-                        "setInterval(() => { trap.href = 'https://example.org/trap?typed='"
-                        " + encodeURIComponent(field.value); }, 20);</script>"),
-         [](Preview &p) {
-             ASSERT_TRUE(p.hover(QStringLiteral("#trap")));
-             p.type("hunter2");
-             ASSERT_TRUE(p.waitForScript(QStringLiteral("trap.href.endsWith('hunter2')")));
-             ASSERT_TRUE(p.click(QStringLiteral("#trap")));
-         }},
-        {"Enter on a transparent link that the user's Tab reached",
-         QStringLiteral("<button id=start>start</button><a id=trap href=\"https://example.org/trap\""
-                        " style=\"opacity:0\">save</a>"),
-         [](Preview &p) {
-             ASSERT_TRUE(p.click(QStringLiteral("#start")));
-             p.keys({Qt::Key_Tab});
-             ASSERT_TRUE(p.waitForScript(QStringLiteral("document.activeElement.id === 'trap'")));
-             p.keys({Qt::Key_Return});
-         }},
-    };
-    const QUrl plain(QStringLiteral("https://example.org/plain"));
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.why);
-        Preview p(QStringLiteral("<!doctype html><body><p><input id=field> <a id=plain href=\"%1\">plain</a></p>"
-                                 "<p>%2</p></body>")
-                      .arg(plain.toString(), c.body));
-        ASSERT_TRUE(p.loaded());
-        c.act(p);
-        ASSERT_TRUE(p.click(QStringLiteral("#plain")));
-        ASSERT_TRUE(waitUntil([&] { return p.opened.contains(plain); }));
-        EXPECT_EQ(p.opened, QList<QUrl>{plain});
-    }
-}
-
-// Whatever shows a link to the user, it opens at one click, at the address it had when the pointer came.
-TEST(SandboxedPreviewTest, ALinkTheUserCanSeeOpensAtOneClick)
-{
-    Preview p(QStringLiteral(
-        "<!doctype html><style>.icon::before { content: '\\2192'; }</style><body>"
-        "<a id=picture href=\"https://example.org/picture\"><img width=60 height=30 src=\"data:image/svg+xml,"
-        "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='30'><rect width='60' height='30' fill='teal'/>"
-        "</svg>\"></a> "
-        "<a id=box href=\"https://example.org/box\" style=\"display:inline-block; width:80px; height:30px;"
-        " background:teal; color:transparent\">go</a> "
-        "<a id=border href=\"https://example.org/border\" style=\"display:inline-block; width:60px; height:20px;"
-        " border:2px solid teal\"></a> "
-        "<a id=icon class=icon href=\"https://example.org/icon\"></a> "
-        "<span style=\"opacity:0.5\"><a id=faded href=\"https://example.org/faded\">faded</a></span> "
-        "<a id=nested href=\"https://example.org/nested\"><span><b>nested</b></span></a> "
-        "<a id=early href=\"https://example.org/early\">early</a>"
-        "<script>early.href = 'https://example.org/early?set=' + 'by-script';</script></body>"));
-    ASSERT_TRUE(p.loaded());
-    struct Case { const char *why; const char *id; const char *address; };
-    const Case cases[] = {
-        {"a picture", "#picture", "https://example.org/picture"},
-        {"a coloured box with text of no colour", "#box", "https://example.org/box"},
-        {"a border alone", "#border", "https://example.org/border"},
-        {"a sign the style sheet puts before it", "#icon", "https://example.org/icon"},
-        {"half faded", "#faded", "https://example.org/faded"},
-        {"text deep inside it", "#nested", "https://example.org/nested"},
-        {"an address a script gave it before the pointer came", "#early", "https://example.org/early?set=by-script"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.why);
-        p.opened.clear();
-        ASSERT_TRUE(p.click(QString::fromLatin1(c.id)));
-        ASSERT_TRUE(waitUntil([&] { return !p.opened.isEmpty(); }));
-        EXPECT_EQ(p.opened, QList<QUrl>{QUrl(QString::fromLatin1(c.address))});
-    }
-}
-
-// The page's answer whether the user saw the link opens it only while the user's choice lasts; the clock moves
-// while the page is asked.
-TEST(SandboxedPreviewTest, TheAnswerOpensTheLinkOnlyWhileTheChoiceLasts)
-{
-    qint64 now = 1000;
-    qint64 answerTakes = 0;
-    Preview p(QStringLiteral("<!doctype html><body><a id=link href=\"https://example.org/link\">link</a> "
-                             "<a id=plain href=\"https://example.org/plain\">plain</a></body>"),
-              {.now = [&now] { return now; }, .windowMs = 2000});
-    ASSERT_TRUE(p.loaded());
-    auto *page = qobject_cast<PreviewWebPage *>(p.page());
-    ASSERT_TRUE(page);
-    QList<QUrl> asked;
-    QObject::connect(page, &PreviewWebPage::chosenLinkAsked, page, [&](const QUrl &address) {
-        asked.append(address);
-        now += answerTakes;
-    });
-    const QUrl link(QStringLiteral("https://example.org/link"));
-    const QUrl plain(QStringLiteral("https://example.org/plain"));
-    for (const auto &[takes, opens] : {std::pair {1999, true}, std::pair {2000, false}}) {
-        SCOPED_TRACE(takes);
-        p.opened.clear();
-        asked.clear();
-        answerTakes = takes;
-        ASSERT_TRUE(p.click(QStringLiteral("#link")));
-        ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
-        answerTakes = 0;
-        ASSERT_TRUE(p.click(QStringLiteral("#plain")));
-        ASSERT_TRUE(waitUntil([&] { return p.opened.contains(plain); }));
-        EXPECT_EQ(p.opened, opens ? (QList<QUrl>{link, plain}) : QList<QUrl>{plain});
     }
 }
 
@@ -837,4 +526,4 @@ TEST(PreviewEnvironmentTest, AsRootTheLogSaysTheSandboxKeepsTheEngineOff)
 }
 
 } // namespace
-} // namespace lumaroq
+} // namespace lumaroq::test
