@@ -26,7 +26,7 @@ void PreviewLinkGate::linkReported(const QString &url)
     m_focusReportDue = false;
     m_focused = link;
     if (m_enterAt >= 0 && m_options.now() - m_enterAt < m_options.windowMs)
-        choose(link);
+        choose(link, PreviewLinkChoice::By::keyboard);
     m_enterAt = -1;
 }
 
@@ -52,7 +52,7 @@ void PreviewLinkGate::buttonReleased(Qt::MouseButton button)
     if (button != Qt::LeftButton || !m_primaryDown)
         return;
     m_primaryDown = false;
-    choose(m_pressed);
+    choose(m_pressed, PreviewLinkChoice::By::pointer);
     m_pressed.clear();
 }
 
@@ -68,7 +68,7 @@ void PreviewLinkGate::keyPressed(int key)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (!m_focused.isEmpty())
-            choose(m_focused);
+            choose(m_focused, PreviewLinkChoice::By::keyboard);
         else if (m_focusReportDue)
             // The user was quicker than the engine's report of where the Tab went.
             m_enterAt = m_options.now();
@@ -89,20 +89,25 @@ void PreviewLinkGate::keyPressed(int key)
     }
 }
 
-void PreviewLinkGate::choose(const QUrl &link)
+void PreviewLinkGate::choose(const QUrl &link, PreviewLinkChoice::By by)
 {
     if (link.isEmpty())
         return;
     m_chosen = link;
-    m_chosenUntil = m_options.now() + m_options.windowMs;
+    m_choice = {.by = by, .until = m_options.now() + m_options.windowMs};
 }
 
-bool PreviewLinkGate::take(const QUrl &address)
+std::optional<PreviewLinkChoice> PreviewLinkGate::take(const QUrl &address)
 {
-    if (m_chosen.isEmpty() || m_options.now() >= m_chosenUntil || address != m_chosen)
-        return false;
+    if (m_chosen.isEmpty() || !lasts(m_choice) || address != m_chosen)
+        return std::nullopt;
     m_chosen.clear();
-    return true;
+    return m_choice;
+}
+
+bool PreviewLinkGate::lasts(const PreviewLinkChoice &choice) const
+{
+    return m_options.now() < choice.until;
 }
 
 } // namespace lumaroq

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace lumaroq {
 
@@ -16,6 +17,16 @@ struct PreviewLinkGateOptions {
     int windowMs = 2000;
 
     static qint64 steadyMilliseconds();
+};
+
+// A link the user chose, as PreviewLinkGate lets it out.
+struct PreviewLinkChoice {
+    enum class By {
+        pointer,  // pressed with the primary button
+        keyboard, // Enter on the link the user's Tab focused
+    };
+    By by = By::pointer;
+    qint64 until = 0; // on the gate's clock: the choice is over from then on
 };
 
 // Which address the user's own hand lets a preview hand to the browser. The page is written by the assistant,
@@ -32,6 +43,9 @@ struct PreviewLinkGateOptions {
 //
 // After a choice the address may go out once, for windowMs; any other address is refused, and a refusal uses
 // nothing up. A new choice replaces the one before.
+//
+// What the link looked like, and whether its address changed while the user came to it, the gate cannot tell: for
+// a choice taken, the preview's page asks the page itself (PreviewWebPage), by the way the link was chosen.
 class PreviewLinkGate {
 public:
     using Options = PreviewLinkGateOptions;
@@ -46,11 +60,14 @@ public:
     // A key the user pressed (Qt::Key).
     void keyPressed(int key);
 
-    // Whether the address may go to the browser now; true at most once for each choice.
-    bool take(const QUrl &address);
+    // The choice that lets the address go to the browser now, or none; given at most once for each choice.
+    std::optional<PreviewLinkChoice> take(const QUrl &address);
+    // Whether a choice that was taken still lasts: what is done for it later (a check that answers late) counts
+    // only until its window ends.
+    bool lasts(const PreviewLinkChoice &choice) const;
 
 private:
-    void choose(const QUrl &link);
+    void choose(const QUrl &link, PreviewLinkChoice::By by);
 
     Options m_options;
     QUrl m_pointed; // the link under the pointer, as last reported
@@ -60,7 +77,7 @@ private:
     QUrl m_focused;                // the link the user's Tab moved the focus to
     qint64 m_enterAt = -1;         // an Enter that came before the report of the Tab before it
     QUrl m_chosen;
-    qint64 m_chosenUntil = 0;
+    PreviewLinkChoice m_choice;
 };
 
 } // namespace lumaroq

@@ -1,6 +1,7 @@
 #include "vexarin_ai/features/side_panel/preview_web_page.h"
 
 #include "vexarin_ai/features/side_panel/preview_navigation.h"
+#include "vexarin_ai/features/side_panel/preview_seen_link.h"
 #include "vexarin_ai/ui/external_link.h"
 
 #include <QWebEngineFileSystemAccessRequest>
@@ -13,14 +14,18 @@
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QWebEngineScriptCollection>
 #include <QWidget>
 
 namespace lumaroq {
 
 PreviewWebPage::PreviewWebPage(QWebEngineProfile *profile, QUrl own, std::function<void(const QUrl &)> toBrowser,
-                               QObject *parent)
-    : QWebEnginePage(profile, parent), m_own(std::move(own)), m_toBrowser(std::move(toBrowser))
+                               QObject *parent, PreviewLinkGate::Options gate)
+    : QWebEnginePage(profile, parent), m_own(std::move(own)), m_toBrowser(std::move(toBrowser)),
+      m_gate(std::move(gate))
 {
+    scripts().insert(previewSeenLinkScript());
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl &origin, QWebEnginePage::Feature feature) {
                 setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
@@ -38,9 +43,11 @@ PreviewWebPage::PreviewWebPage(QWebEngineProfile *profile, QUrl own, std::functi
     // (the profile's settings), so the engine asks only for windows that came with a user's input; the gate lets
     // out only the address of the link that the user chose, once.
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
-        if (request.isUserInitiated() && externalTarget(request.requestedUrl()) && m_gate.take(request.requestedUrl())
-            && m_toBrowser)
-            m_toBrowser(request.requestedUrl());
+        const QUrl address = request.requestedUrl();
+        if (!request.isUserInitiated() || !externalTarget(address))
+            return;
+        if (const auto choice = m_gate.take(address))
+            openIfSeen(address, *choice);
     });
     connect(this, &QWebEnginePage::linkHovered, this, [this](const QString &url) { m_gate.linkReported(url); });
 }
@@ -92,13 +99,32 @@ bool PreviewWebPage::acceptNavigationRequest(const QUrl &url, NavigationType typ
         return true;
     case PreviewNavigation::browser:
         // A script setting the address or a refresh tag arrives as a link too; only the link the user chose passes.
-        if (type == NavigationTypeLinkClicked && m_gate.take(url) && m_toBrowser)
-            m_toBrowser(url);
+        if (type == NavigationTypeLinkClicked)
+            if (const auto choice = m_gate.take(url))
+                openIfSeen(url, *choice);
         return false;
     case PreviewNavigation::block:
         return false;
     }
     return false;
+}
+
+void PreviewWebPage::openIfSeen(const QUrl &address, const PreviewLinkChoice &choice)
+{
+    if (!m_toBrowser)
+        return;
+    emit chosenLinkAsked(address);
+    // The navigation must be answered at once, and it is refused anyway: the browser opens on the page's answer.
+    QPointer<PreviewWebPage> self(this);
+    runJavaScript(previewChosenLinkQuestion(choice.by), QWebEngineScript::ApplicationWorld,
+                  [self, address, choice](const QVariant &answer) {
+                      // No answer (the page went, the script failed) opens nothing, nor does a late one, which the
+                      // user would not connect with their click any more.
+                      if (!self || !self->m_gate.lasts(choice) || answer.typeId() != QMetaType::QString
+                          || QUrl(answer.toString()) != address)
+                          return;
+                      self->m_toBrowser(address);
+                  });
 }
 
 QWebEnginePage *PreviewWebPage::createWindow(WebWindowType)

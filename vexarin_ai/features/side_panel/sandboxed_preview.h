@@ -14,7 +14,8 @@ class PreviewEngine;
 // A page that the assistant wrote, shown in a sandboxed web view of the preview's engine (PreviewEngineLoader):
 // a progress ring until the engine is there, then the page served from memory (scripts on), or the fallback when
 // there is no engine. A link that the user clicks in the page (or reaches with Tab and opens with Enter) goes to the
-// context's link opener, only an http or https one with a host; nothing else the page does sends an address out.
+// context's link opener, only an http or https one with a host, and only when the user could see it at the address it
+// had when they came to it (PreviewWebPage); nothing else the page does sends an address out.
 //
 // Key texts: "sandboxed-preview", "preview-progress", "preview-web-view" (and the fallback's).
 class SandboxedPreview : public QWidget {

@@ -77,8 +77,8 @@ TEST(PreviewLinkGateTest, TheLinkIsTheOneUnderThePointerWhenTheButtonWentDown)
         SCOPED_TRACE(c.why);
         Gate g;
         c.steps(g);
-        EXPECT_EQ(g.gate.take(kLink), c.letOut == kLink);
-        EXPECT_EQ(g.gate.take(kOther), c.letOut == kOther);
+        EXPECT_EQ(g.gate.take(kLink).has_value(), c.letOut == kLink);
+        EXPECT_EQ(g.gate.take(kOther).has_value(), c.letOut == kOther);
     }
 }
 
@@ -178,7 +178,35 @@ TEST(PreviewLinkGateTest, AChoiceLastsTwoSeconds)
         g.now += 5000; // a long press: the time runs from the release
         g.gate.buttonReleased(Qt::LeftButton);
         g.now += elapsed;
-        EXPECT_EQ(g.gate.take(kLink), letOut);
+        EXPECT_EQ(g.gate.take(kLink).has_value(), letOut);
+    }
+}
+
+// The page is asked, after the gate, whether the user could see the link: pressed under the pointer or focused
+// by the Tab, and only while the choice lasts.
+TEST(PreviewLinkGateTest, AChoiceSaysHowTheLinkWasChosenAndLastsItsWindow)
+{
+    using By = PreviewLinkChoice::By;
+    struct Case { const char *why; std::function<void(Gate &)> steps; By by; };
+    const Case cases[] = {
+        {"a primary click", [](Gate &g) { g.hover(kLink); g.click(); }, By::pointer},
+        {"Enter after the Tab's report",
+         [](Gate &g) { g.key(Qt::Key_Tab); g.gate.linkReported(kLink.toString()); g.key(Qt::Key_Return); }, By::keyboard},
+        {"Enter before the Tab's report",
+         [](Gate &g) { g.key(Qt::Key_Tab); g.key(Qt::Key_Return); g.gate.linkReported(kLink.toString()); }, By::keyboard},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        Gate g;
+        c.steps(g);
+        g.now += 500;
+        const auto choice = g.gate.take(kLink);
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(choice->by, c.by);
+        g.now += 1499;
+        EXPECT_TRUE(g.gate.lasts(*choice)) << "1999 ms after the choice";
+        g.now += 1;
+        EXPECT_FALSE(g.gate.lasts(*choice)) << "2000 ms after the choice, the taking at 500 ms notwithstanding";
     }
 }
 
