@@ -31,6 +31,7 @@ public:
     {
         const std::chrono::milliseconds target = m_now + by;
         for (;;) {
+            std::erase_if(m_timers, [](const std::weak_ptr<Timer> &weak) { return weak.expired(); });
             std::shared_ptr<Timer> next;
             for (const std::weak_ptr<Timer> &weak : m_timers) {
                 const std::shared_ptr<Timer> timer = weak.lock();
@@ -44,7 +45,6 @@ public:
             std::exchange(next->due, {})();
         }
         m_now = target;
-        std::erase_if(m_timers, [](const std::weak_ptr<Timer> &weak) { return weak.expired(); });
     }
 
     // The lengths of the waits that have neither passed nor been dropped, in the order they were started.

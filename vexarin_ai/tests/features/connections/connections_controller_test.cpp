@@ -75,7 +75,7 @@ TEST_F(ConnectionDirectoryTest, WithoutADirectoryTheIdIsShownAndNothingLoads)
     EXPECT_EQ(ConnectionDirectory::nameIn(nullptr, QStringLiteral("mail")), "mail");
     EXPECT_EQ(ConnectionDirectory::nameIn(nullptr, std::nullopt), "");
     settleSent();
-    EXPECT_EQ(listRequests(), 0u);
+    EXPECT_EQ(listRequests(), 0u) << "a directory loads at its first use, and nothing else loads for it";
     EXPECT_FALSE(directory.hasLoad());
 }
 

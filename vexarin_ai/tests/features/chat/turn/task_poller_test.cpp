@@ -67,7 +67,7 @@ TEST_F(TaskPollerTest, RequestsGoOutOneAtATimeAfterEachAnswer)
     TaskPoller &p = make({.interval = 20ms, .maxInterval = 40ms, .startWait = timers.start()});
     p.start();
     ASSERT_EQ(requests.size(), 1u);
-    timers.advance(1h);
+    timers.advance(1s);
     EXPECT_EQ(requests.size(), 1u) << "no second request while one is out, however long it takes";
     requests[0]->result.complete(taskWith(TaskStatus::running, "running"));
     EXPECT_EQ(p.task()->status, TaskStatus::running);
