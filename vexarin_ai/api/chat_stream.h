@@ -39,7 +39,7 @@ struct ChatStreamOptions {
     qint64 readBufferSize = 64 * 1024;
     qsizetype maxEventLength = SseParser::defaultMaxLength; // UTF-16 code units of one line or event
     // Starts the wait of a limit: `expired` runs once it has passed, unless the handle it gives was
-    // dropped first. Empty: a timer of the stream's own.
+    // dropped first. Empty: a timer of the stream's own; tests give waits on a clock they move.
     StartTimer startTimer;
 };
 

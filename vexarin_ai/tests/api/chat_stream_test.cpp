@@ -114,7 +114,7 @@ QCoro::Task<> readInto(ChatStream stream, std::shared_ptr<Reading> reading)
 }
 
 // Holds a server's thread until the test opens it; the wait's own limit only keeps a failed test from
-// holding the server for ever.
+// holding the server forever.
 class Gate {
 public:
     void open()

@@ -59,7 +59,7 @@ void TaskPoller::stop()
     if (m_stopped)
         return;
     m_stopped = true;
-    stopWait();
+    stopWaiting();
     m_done.complete(m_task && isTerminal(m_task->status) ? m_task : std::nullopt);
 }
 
@@ -80,7 +80,7 @@ void TaskPoller::apply(const Task &task)
     m_task = task;
     if (isTerminal(task.status)) {
         m_stopped = true;
-        stopWait();
+        stopWaiting();
         m_done.complete(m_task);
     }
     notify();
@@ -124,10 +124,10 @@ QCoro::Task<> TaskPoller::tick()
             co_return;
     }
     if (!m_stopped)
-        startWait();
+        waitForNext();
 }
 
-void TaskPoller::startWait()
+void TaskPoller::waitForNext()
 {
     if (m_options.startWait)
         m_wait = m_options.startWait(m_delay, [this] { tick(); });
@@ -135,7 +135,7 @@ void TaskPoller::startWait()
         m_timer.start(m_delay);
 }
 
-void TaskPoller::stopWait()
+void TaskPoller::stopWaiting()
 {
     m_timer.stop();
     m_wait.reset();

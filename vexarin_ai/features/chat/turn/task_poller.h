@@ -17,7 +17,7 @@
 
 namespace lumaroq {
 
-// How a poller paces its requests; tests shorten both, or move the waits by hand.
+// How a poller paces its requests; tests shorten both.
 struct TaskPollerOptions {
     using StartWait = std::function<std::shared_ptr<void>(std::chrono::milliseconds wait, std::function<void()> due)>;
 
@@ -27,7 +27,7 @@ struct TaskPollerOptions {
     // down is not asked every second for as long as the chat stays open.
     std::chrono::milliseconds maxInterval {30000};
     // Starts the wait before the next request: `due` runs once it has passed, unless the handle it
-    // gives was dropped first. Empty: a timer of the poller's own.
+    // gives was dropped first. Empty: a timer of the poller's own; tests give waits on a clock they move.
     StartWait startWait;
 };
 
@@ -77,8 +77,8 @@ private:
     QCoro::Task<> tick();
     void apply(const Task &task);
     void notify();
-    void startWait();
-    void stopWait();
+    void waitForNext();
+    void stopWaiting();
 
     Fetch m_fetch;
     QString m_taskId;
