@@ -42,9 +42,9 @@ std::optional<ChatEvent> chatEventOf(const SseEvent &event)
 enum class Wake { signal, timeout, aborted };
 
 // Waits until the reply has news (head, data or its end), the abort signal fires, or the limit runs
-// out.
+// out (on the options' timer when they start one).
 QCoro::Task<Wake> waitForReply(QNetworkReply *reply, bool head, AbortSignal abort,
-                               std::optional<std::chrono::milliseconds> limit)
+                               std::optional<std::chrono::milliseconds> limit, ChatStreamOptions::StartTimer startTimer)
 {
     if (abort.isAborted())
         co_return Wake::aborted;
@@ -56,10 +56,16 @@ QCoro::Task<Wake> waitForReply(QNetworkReply *reply, bool head, AbortSignal abor
     else
         QObject::connect(reply, &QIODevice::readyRead, &context, [woke] { woke.complete(Wake::signal); });
     QTimer timer;
+    std::shared_ptr<void> started;
     if (limit) {
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &context, [woke] { woke.complete(Wake::timeout); });
-        timer.start(*limit);
+        const auto expired = [woke] { woke.complete(Wake::timeout); };
+        if (startTimer) {
+            started = startTimer(*limit, expired);
+        } else {
+            timer.setSingleShot(true);
+            QObject::connect(&timer, &QTimer::timeout, &context, expired);
+            timer.start(*limit);
+        }
     }
     const auto watch = abort.onAbort([woke] { woke.complete(Wake::aborted); });
     co_return co_await woke;
@@ -110,7 +116,7 @@ QCoro::Task<Opened> openRequest(VexarinApiClient *client, QNetworkAccessManager 
     opened.reply->setReadBufferSize(options.readBufferSize);
     QNetworkReply *reply = opened.reply.get();
     while (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !reply->isFinished()) {
-        const Wake wake = co_await waitForReply(reply, true, abort, options.headTimeout);
+        const Wake wake = co_await waitForReply(reply, true, abort, options.headTimeout, options.startTimer);
         if (wake == Wake::timeout)
             // Nobody would read a request left running, and it would hold its body in memory.
             throw sendFailure(VexarinApiFailure::timeout, uri, QStringLiteral("no response head within %1 ms").arg(options.headTimeout.count()));
@@ -130,7 +136,7 @@ QCoro::Task<VexarinResponse> readWhole(Opened opened, QUrl uri, AbortSignal abor
     // The refusal's body is read whole; it is small, and its wait is bounded only by the abort.
     reply->setReadBufferSize(0);
     while (!reply->isFinished()) {
-        if (co_await waitForReply(reply, false, abort, std::nullopt) == Wake::aborted)
+        if (co_await waitForReply(reply, false, abort, std::nullopt, {}) == Wake::aborted)
             throw sendFailure(VexarinApiFailure::offline, uri, QStringLiteral("aborted"));
     }
     VexarinResponse response;
@@ -215,7 +221,7 @@ ChatStream openChatStream(VexarinApiClient *client, QNetworkAccessManager *http,
                     }
                     co_return;
                 }
-                if (co_await waitForReply(reply, false, abort, std::nullopt) == Wake::aborted)
+                if (co_await waitForReply(reply, false, abort, std::nullopt, options.startTimer) == Wake::aborted)
                     throw sendFailure(VexarinApiFailure::offline, uri, QStringLiteral("aborted"));
             }
         }

@@ -10,6 +10,8 @@
 #include <qcoro/qcoroasyncgenerator.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
 
@@ -31,9 +33,14 @@ namespace lumaroq {
 using ChatStream = QCoro::AsyncGenerator<ChatEvent>;
 
 struct ChatStreamOptions {
+    using StartTimer = std::function<std::shared_ptr<void>(std::chrono::milliseconds limit, std::function<void()> expired)>;
+
     std::chrono::milliseconds headTimeout = std::chrono::seconds(30); // for the response head only
     qint64 readBufferSize = 64 * 1024;
     qsizetype maxEventLength = SseParser::defaultMaxLength; // UTF-16 code units of one line or event
+    // Starts the wait of a limit: `expired` runs once it has passed, unless the handle it gives was
+    // dropped first. Empty: a timer of the stream's own; tests give waits on a clock they move.
+    StartTimer startTimer;
 };
 
 // POSTs `body` ({} when null) to `path` under the client's base URL and yields the chat events of the

@@ -5,11 +5,19 @@
 #include "vexarin_ai/api/http_transport.h"
 #include "vexarin_ai/api/sse_parser.h"
 #include "vexarin_ai/tests/api/hang_up_server.h"
+#include "vexarin_ai/tests/support/all_answered.h"
+#include "vexarin_ai/tests/support/manual_timers.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 
 #include <QNetworkAccessManager>
 #include <QTimer>
 
+#include <httplib.h>
+
 #include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -83,6 +91,51 @@ QCoro::Task<> collect(ChatStream stream, std::shared_ptr<QStringList> out, int l
         co_await ++it;
     }
 }
+
+// What a stream delivered until it ended, and how it ended.
+struct Reading {
+    QStringList events;
+    std::optional<VexarinApiException> failure;
+    bool ended = false;
+};
+
+QCoro::Task<> readInto(ChatStream stream, std::shared_ptr<Reading> reading)
+{
+    try {
+        auto it = co_await stream.begin();
+        while (it != stream.end()) {
+            reading->events.append(describe(*it));
+            co_await ++it;
+        }
+    } catch (const VexarinApiException &e) {
+        reading->failure = e;
+    }
+    reading->ended = true;
+}
+
+// Holds a server's thread until the test opens it; the wait's own limit only keeps a failed test from
+// holding the server forever.
+class Gate {
+public:
+    void open()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        m_opened.wait_for(lock, 60s, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
 
 struct ChatStreamTest : ::testing::Test {
     devservice::DevService service;
@@ -182,8 +235,10 @@ TEST_F(ChatStreamTest, SendsNothingUntilRead)
 {
     service.queue("POST", path, ScriptedResponse::stream({{sseEvent("done", "{}")}}));
     auto stream = open();
-    test::spin(100ms);
-    EXPECT_EQ(service.requestCount(), 0u);
+    // Whatever the stream handed to the network meanwhile has reached the stand-in and been answered.
+    EXPECT_TRUE(test::settleEvents());
+    EXPECT_TRUE(test::spinUntil([&] { return test::allAnswered(http); }, 20s));
+    EXPECT_EQ(service.requestCount(), 0u) << "sent before the stream was read";
     EXPECT_EQ(read(std::move(stream)), QStringList {"done"});
     EXPECT_EQ(service.requestCount(), 1u);
 }
@@ -237,24 +292,93 @@ TEST_F(ChatStreamTest, RetriesOnceAfterTheTermsAreAccepted)
 
 TEST_F(ChatStreamTest, BoundsOnlyTheWaitForTheHead)
 {
-    // Limits far from what a loaded machine takes to answer a quick head.
-    auto slowHead = ScriptedResponse::stream({{sseEvent("done", "{}")}});
-    slowHead.delay = 3000ms;
-    service.queue("POST", path, slowHead);
-    try {
-        read(open({}, {.headTimeout = 800ms}));
-        ADD_FAILURE() << "no failure";
-    } catch (const VexarinApiException &e) {
-        EXPECT_EQ(e.failure, VexarinApiFailure::timeout);
-        EXPECT_FALSE(e.statusCode.has_value());
+    // Each answer waits for a gate that the test opens, before its head or after its first event, and the
+    // limit runs on a clock the test moves or, where named, on the stream's own: the test alone says what
+    // comes before what. The request's content names its gate.
+    const auto gates = std::make_shared<const std::map<std::string, std::shared_ptr<Gate>>>(
+        std::map<std::string, std::shared_ptr<Gate>> {{"held head", std::make_shared<Gate>()},
+                                                      {"held head, own timer", std::make_shared<Gate>()},
+                                                      {"quick head", std::make_shared<Gate>()}});
+    devservice::DevService held;
+    held.route("POST", path, [gates](const httplib::Request &request, httplib::Response &response) {
+        const std::string content = Json::parse(request.body).value("content", "");
+        const std::shared_ptr<Gate> gate = gates->at(content);
+        if (content != "quick head") {
+            gate->pass();
+            response.set_content(sseEvent("done", "{}"), "text/event-stream");
+            return;
+        }
+        response.set_chunked_content_provider("text/event-stream", [gate](size_t, httplib::DataSink &sink) {
+            const std::string delta = sseEvent("delta", R"({"text":"x"})");
+            sink.write(delta.data(), delta.size());
+            gate->pass();
+            std::string after;
+            for (int i = 0; i < 9; ++i)
+                after += delta;
+            after += sseEvent("done", "{}");
+            sink.write(after.data(), after.size());
+            sink.done();
+            return true;
+        });
+    });
+    ASSERT_TRUE(held.start());
+    VexarinApiClient heldClient(QString::fromStdString(held.baseUrl() + "/api"), source, httpTransport(http));
+    test::ManualTimers timers;
+    const auto openHeld = [&](const char *content, ChatStreamOptions options) {
+        Json body = Json::object();
+        body["content"] = content;
+        return openChatStream(&heldClient, &http, &terms, QStringLiteral("/assistant/conversations/c1/messages"), body,
+                              {}, options);
+    };
+    const auto expectTimeout = [](const Reading &reading) {
+        EXPECT_TRUE(reading.events.isEmpty());
+        ASSERT_TRUE(reading.failure);
+        EXPECT_EQ(reading.failure->failure, VexarinApiFailure::timeout);
+        EXPECT_FALSE(reading.failure->statusCode.has_value());
+    };
+    // Every reading is awaited to its end, failed checks or not: it refers to this test's objects.
+    {
+        SCOPED_TRACE("a head that does not come in time");
+        const auto reading = std::make_shared<Reading>();
+        auto reader = readInto(openHeld("held head", {.headTimeout = 800ms, .startTimer = timers.start()}), reading);
+        EXPECT_TRUE(test::spinUntil([&] { return held.requestCount() == 1 && !timers.running().empty(); }, 20s))
+            << "the request is at the service, held, and the head's limit runs";
+        EXPECT_EQ(timers.running(), std::vector {800ms});
+        timers.advance(799ms);
+        EXPECT_TRUE(test::settleEvents());
+        EXPECT_FALSE(reading->ended) << "not before the limit";
+        timers.advance(1ms);
+        EXPECT_TRUE(test::spinUntil([&] { return reading->ended; }, 20s)) << "ended while the head is still held";
+        gates->at("held head")->open();
+        test::await(std::move(reader));
+        expectTimeout(*reading);
     }
-
-    // A quick head, then an answer that takes far longer than the head's limit.
-    std::vector<Piece> slowBody;
-    for (int i = 0; i < 10; ++i)
-        slowBody.push_back({sseEvent("delta", R"({"text":"x"})"), 200ms});
-    service.queue("POST", path, ScriptedResponse::stream(slowBody));
-    EXPECT_EQ(read(open({}, {.headTimeout = 800ms})).size(), 10);
+    {
+        SCOPED_TRACE("the same on the stream's own timer");
+        const auto reading = std::make_shared<Reading>();
+        auto reader = readInto(openHeld("held head, own timer", {.headTimeout = 50ms}), reading);
+        EXPECT_TRUE(test::spinUntil([&] { return reading->ended; }, 20s)) << "ended while the head is still held";
+        gates->at("held head, own timer")->open();
+        test::await(std::move(reader));
+        expectTimeout(*reading);
+    }
+    {
+        SCOPED_TRACE("a quick head, then a body that takes far longer than the limit");
+        const auto reading = std::make_shared<Reading>();
+        auto reader = readInto(openHeld("quick head", {.headTimeout = 800ms, .startTimer = timers.start()}), reading);
+        EXPECT_TRUE(test::spinUntil([&] { return reading->events.size() == 1 || reading->ended; }, 20s));
+        timers.advance(1h);
+        EXPECT_TRUE(test::settleEvents());
+        EXPECT_FALSE(reading->ended) << "the body's wait is not bounded";
+        gates->at("quick head")->open();
+        test::await(std::move(reader));
+        EXPECT_FALSE(reading->failure) << reading->failure->causeText.toStdString();
+        QStringList expected(10, QStringLiteral("delta:x"));
+        expected.append(QStringLiteral("done"));
+        EXPECT_EQ(reading->events, expected);
+    }
+    // Else the held stand-in's stop waits out the idle connection that the client keeps to it.
+    http.clearConnectionCache();
 }
 
 TEST_F(ChatStreamTest, AbortEndsTheRequestAtAnyStage)

@@ -6,6 +6,7 @@
 #include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/features/models/models_controller.h"
 #include "vexarin_ai/features/desktop/quick_ask_layer.h"
+#include "vexarin_ai/tests/support/all_answered.h"
 #include "vexarin_ai/tests/support/app_fixture.h"
 #include "vexarin_ai/tests/support/settle_events.h"
 #include "vexarin_kit/ui/vexarin_dialog.h"
@@ -225,7 +226,9 @@ TEST_F(SignedInScopeTest, StartsTheDeviceServiceAtOnceAndTheSummaryWhenFirstRead
     EXPECT_EQ(scope->deviceService()->storeKey(".device"), QStringLiteral("vexarin_ai.bridge.u1.device"));
     EXPECT_TRUE(spinUntil([&] { return scope->deviceService()->restored(); }));
     EXPECT_FALSE(scope->hasMe());
-    spin(std::chrono::milliseconds(50));
+    // Whatever the scope's start set off has been sent, and its answer has come.
+    EXPECT_TRUE(settleEvents());
+    EXPECT_TRUE(spinUntil([&] { return allAnswered(services->http()); }));
     for (const auto &request : service.requests())
         EXPECT_NE(request.path, "/api/assistant/me") << "nothing reads the summary yet";
 

@@ -2,6 +2,7 @@
 
 #include "testing/async_test.h"
 
+#include <QStringList>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -63,12 +64,26 @@ TEST(TrackLoadTest, AnAnswerIsTakenAFailureKeptAndEachStartClearsTheLastFailure)
 
 TEST(TrackLoadTest, AnOwnerDeletedWhileTheRequestRunsIsNotTouched)
 {
+    // The owner's fields and callbacks write into state that outlives the owner, so that a touch after its
+    // deletion shows here and not only under the address sanitizer.
+    struct Left {
+        bool loading = false;
+        std::exception_ptr error;
+        QStringList calls;
+    };
     for (const bool fail : {false, true}) {
         SCOPED_TRACE(fail ? "a failure" : "an answer");
-        auto owner = std::make_unique<Owner>();
-        auto loading = owner->load([fail] { return answerLater(QStringLiteral("new"), fail); });
+        auto left = std::make_shared<Left>();
+        auto owner = std::make_unique<QObject>();
+        auto loading = trackLoad(
+            owner.get(), left->loading, left->error, [left] { left->calls.append(QStringLiteral("notify")); },
+            [fail] { return answerLater(QStringLiteral("new"), fail); },
+            [left](QString answer) { left->calls.append(QStringLiteral("apply ") + answer); });
+        ASSERT_EQ(left->calls, QStringList {"notify"}) << "the load started";
         owner.reset();
-        // Under the address sanitizer a write into the deleted owner ends the test.
         test::await(std::move(loading));
+        EXPECT_EQ(left->calls, QStringList {"notify"}) << "neither applied nor notified once the owner is gone";
+        EXPECT_TRUE(left->loading) << "its loading is not turned off";
+        EXPECT_FALSE(left->error) << "its failure is not kept";
     }
 }

@@ -59,7 +59,7 @@ void TaskPoller::stop()
     if (m_stopped)
         return;
     m_stopped = true;
-    m_timer.stop();
+    stopWaiting();
     m_done.complete(m_task && isTerminal(m_task->status) ? m_task : std::nullopt);
 }
 
@@ -80,7 +80,7 @@ void TaskPoller::apply(const Task &task)
     m_task = task;
     if (isTerminal(task.status)) {
         m_stopped = true;
-        m_timer.stop();
+        stopWaiting();
         m_done.complete(m_task);
     }
     notify();
@@ -124,7 +124,21 @@ QCoro::Task<> TaskPoller::tick()
             co_return;
     }
     if (!m_stopped)
+        waitForNext();
+}
+
+void TaskPoller::waitForNext()
+{
+    if (m_options.startWait)
+        m_wait = m_options.startWait(m_delay, [this] { tick(); });
+    else
         m_timer.start(m_delay);
+}
+
+void TaskPoller::stopWaiting()
+{
+    m_timer.stop();
+    m_wait.reset();
 }
 
 } // namespace lumaroq

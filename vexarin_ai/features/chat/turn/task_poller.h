@@ -12,17 +12,23 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lumaroq {
 
 // How a poller paces its requests; tests shorten both.
 struct TaskPollerOptions {
+    using StartWait = std::function<std::shared_ptr<void>(std::chrono::milliseconds wait, std::function<void()> due)>;
+
     // Between the end of one answer and the next request.
     std::chrono::milliseconds interval {1000};
     // After failed requests the wait doubles from `interval` up to this, so that a service that is
     // down is not asked every second for as long as the chat stays open.
     std::chrono::milliseconds maxInterval {30000};
+    // Starts the wait before the next request: `due` runs once it has passed, unless the handle it
+    // gives was dropped first. Empty: a timer of the poller's own; tests give waits on a clock they move.
+    StartWait startWait;
 };
 
 // Follows one service task by asking for it again and again, one request at a time, until it
@@ -71,12 +77,15 @@ private:
     QCoro::Task<> tick();
     void apply(const Task &task);
     void notify();
+    void waitForNext();
+    void stopWaiting();
 
     Fetch m_fetch;
     QString m_taskId;
     TaskPollerOptions m_options;
     std::optional<Task> m_task;
     QTimer m_timer;
+    std::shared_ptr<void> m_wait; // the options' wait, when they start it
     std::chrono::milliseconds m_delay;
     VexarinSharedFuture<std::optional<Task>> m_done = VexarinSharedFuture<std::optional<Task>>::pending();
     bool m_started = false;

@@ -1,7 +1,9 @@
 #include "vexarin_ai/features/connections/connection_directory.h"
 #include "vexarin_ai/features/connections/connections_controller.h"
 
+#include "vexarin_ai/tests/support/all_answered.h"
 #include "vexarin_ai/tests/support/app_fixture.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 
 #include <QSignalSpy>
 
@@ -33,6 +35,13 @@ struct ConnectionsFixture : AppFixture {
 
     // Queues a failure, then lets the next view build ask.
     void failNextList() { scriptList(500, R"({"error":{"code":"server_error","message":"Down."}})"); }
+
+    // Waits until whatever was set off has been sent and its answer has come.
+    void settleSent()
+    {
+        EXPECT_TRUE(settleEvents());
+        EXPECT_TRUE(spinUntil([&] { return allAnswered(services->http()); }));
+    }
 };
 
 } // namespace
@@ -61,10 +70,13 @@ TEST_F(ConnectionDirectoryTest, NamesServersByTheLoadedListAndFallsBackToTheId)
 
 TEST_F(ConnectionDirectoryTest, WithoutADirectoryTheIdIsShownAndNothingLoads)
 {
+    // The sign-in's directory exists, as in the program, but no view above which the names are shown has one.
+    ConnectionDirectory directory(services->api());
     EXPECT_EQ(ConnectionDirectory::nameIn(nullptr, QStringLiteral("mail")), "mail");
     EXPECT_EQ(ConnectionDirectory::nameIn(nullptr, std::nullopt), "");
-    spin(std::chrono::milliseconds(50));
-    EXPECT_EQ(listRequests(), 0u);
+    settleSent();
+    EXPECT_EQ(listRequests(), 0u) << "a directory loads at its first use, and nothing else loads for it";
+    EXPECT_FALSE(directory.hasLoad());
 }
 
 TEST_F(ConnectionDirectoryTest, EveryCallerSharesOneLoad)
@@ -92,7 +104,7 @@ TEST_F(ConnectionDirectoryTest, AFailedFirstLoadLeavesIdsAndTheNextAskRetries)
     ASSERT_TRUE(spinUntil([&] { return changed.count() == 1; }));
     EXPECT_EQ(listRequests(), 2u);
     EXPECT_EQ(ConnectionDirectory::nameIn(&directory, QStringLiteral("mail")), "Mail");
-    spin(std::chrono::milliseconds(30));
+    settleSent();
     EXPECT_EQ(listRequests(), 2u) << "a successful load is not repeated";
 }
 

@@ -4,6 +4,7 @@
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/tests/features/conversations/conversations_fixture.h"
+#include "vexarin_ai/tests/support/all_answered.h"
 #include "vexarin_ai/tests/support/settle_events.h"
 #include "vexarin_ai/ui/theme/house_style.h"
 
@@ -418,7 +419,9 @@ TEST_F(ConversationListViewTest, ASecondDeleteCommitsTheFirstAndUndoBringsTheRow
     pressUndo();
     EXPECT_TRUE(rows()->isShown(second));
     EXPECT_TRUE(spinUntil([&] { return stored(first).is_null(); }));
-    spin(100ms);
+    // Whatever the undo set off has been sent, and its answer has come.
+    EXPECT_TRUE(settleEvents());
+    EXPECT_TRUE(spinUntil([&] { return allAnswered(services->http()); }));
     EXPECT_TRUE(requestsTo("DELETE", conversationPath(second)).empty());
     EXPECT_FALSE(stored(second).is_null());
 }

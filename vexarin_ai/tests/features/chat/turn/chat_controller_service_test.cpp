@@ -7,10 +7,12 @@
 #include "vexarin_ai/api/sse_parser.h"
 #include "vexarin_ai/bridge/device_service.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
+#include "vexarin_ai/tests/support/all_answered.h"
 #include "vexarin_ai/tests/support/assistant_api_fixture.h"
 #include "vexarin_ai/tests/support/chat_controller_service_fixture.h"
 #include "vexarin_ai/tests/support/chat_fakes.h"
 #include "vexarin_ai/tests/support/record_test_printers.h"
+#include "vexarin_ai/tests/support/settle_events.h"
 
 #include "devservice/account_routes.h"
 #include "devservice/assistant_routes.h"
@@ -95,7 +97,9 @@ TEST_F(ChatControllerServiceTest, ANewChatInAProjectRefreshesTheProjectsListOnce
     ChatController *outside = newChatController(context, std::nullopt);
     controllers.push_back(outside);
     ASSERT_TRUE(await(outside->send("Hello")));
-    spin(50ms);
+    // Whatever the turn set off has been sent, and its answer has come.
+    EXPECT_TRUE(test::settleEvents());
+    EXPECT_TRUE(spinUntil([&] { return test::allAnswered(http); }));
     EXPECT_EQ(listLoads(), 0u) << "a chat outside any project leaves the list alone";
 
     ChatController *inside = newChatController(context, std::nullopt, QStringLiteral("7001"));

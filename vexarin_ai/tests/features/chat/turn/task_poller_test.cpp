@@ -1,10 +1,9 @@
 #include "vexarin_ai/features/chat/turn/task_poller.h"
 
 #include "vexarin_ai/tests/support/chat_fakes.h"
+#include "vexarin_ai/tests/support/manual_timers.h"
 
 #include "testing/async_test.h"
-
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -64,16 +63,18 @@ TEST_F(TaskPollerTest, ATaskThatHasEndedAtOnceTakesOneRequest)
 
 TEST_F(TaskPollerTest, RequestsGoOutOneAtATimeAfterEachAnswer)
 {
-    TaskPoller &p = make({20ms, 40ms});
+    test::ManualTimers timers;
+    TaskPoller &p = make({.interval = 20ms, .maxInterval = 40ms, .startWait = timers.start()});
     p.start();
-    test::spin(60ms);
-    EXPECT_EQ(requests.size(), 1u) << "no second request while one is out";
-    QElapsedTimer timer;
-    timer.start();
+    ASSERT_EQ(requests.size(), 1u);
+    timers.advance(1s);
+    EXPECT_EQ(requests.size(), 1u) << "no second request while one is out, however long it takes";
     requests[0]->result.complete(taskWith(TaskStatus::running, "running"));
-    ASSERT_TRUE(nextRequest(1));
-    EXPECT_GE(timer.elapsed(), 18) << "the pause is measured from the answer";
     EXPECT_EQ(p.task()->status, TaskStatus::running);
+    timers.advance(19ms);
+    EXPECT_EQ(requests.size(), 1u) << "the pause is measured from the answer";
+    timers.advance(1ms);
+    EXPECT_EQ(requests.size(), 2u) << "the next request goes out when the pause has passed";
 }
 
 TEST_F(TaskPollerTest, FailedRequestsNotifyAndAreTriedAgain)
