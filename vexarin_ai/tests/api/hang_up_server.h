@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vexarin_ai/tests/support/http_request_framing.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -55,20 +57,13 @@ private:
         });
         QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, received, connection, hungUp] {
             *received += socket->readAll();
-            const qsizetype headEnd = received->indexOf("\r\n\r\n");
-            if (headEnd < 0)
+            const qsizetype size = wholeRequestSize(*received);
+            if (size < 0)
                 return;
-            qint64 length = 0;
-            for (const QByteArray &line : received->left(headEnd).split('\n')) {
-                if (line.trimmed().toLower().startsWith("content-length:"))
-                    length = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-            }
-            if (received->size() < headEnd + 4 + length)
-                return;
-            const QByteArray line = received->left(received->indexOf(" HTTP/"));
+            const QByteArray line = requestLine(*received);
             m_requests.append(line);
             m_connections.append(connection);
-            received->remove(0, headEnd + 4 + length);
+            received->remove(0, size);
             if (m_mode == answerGets && line.startsWith("GET ")) {
                 socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
                 return;

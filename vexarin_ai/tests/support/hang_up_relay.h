@@ -1,10 +1,11 @@
 #pragma once
 
+#include "vexarin_ai/tests/support/http_request_framing.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -52,28 +53,17 @@ private:
         const int number = ++m_accepted;
         auto *server = new QTcpSocket(client);
         auto link = std::make_shared<Link>();
-        QPointer<QTcpSocket> clientSide(client);
         // Written while still connecting, the bytes wait in the socket until it is connected.
         server->connectToHost(QHostAddress::LocalHost, m_serverPort);
         QObject::connect(client, &QIODevice::readyRead, client, [this, client, server, link, number] {
             const QByteArray bytes = client->readAll();
             server->write(bytes);
             link->pending += bytes;
-            for (;;) {
-                const qsizetype headEnd = link->pending.indexOf("\r\n\r\n");
-                if (headEnd < 0)
-                    return;
-                qint64 length = 0;
-                for (const QByteArray &header : link->pending.left(headEnd).split('\n')) {
-                    if (header.trimmed().toLower().startsWith("content-length:"))
-                        length = header.mid(header.indexOf(':') + 1).trimmed().toLongLong();
-                }
-                if (link->pending.size() < headEnd + 4 + length)
-                    return;
-                const QByteArray line = link->pending.left(link->pending.indexOf(" HTTP/"));
+            for (qsizetype size; (size = wholeRequestSize(link->pending)) >= 0;) {
+                const QByteArray line = requestLine(link->pending);
                 m_requests.append(line);
                 m_connections.append(number);
-                link->pending.remove(0, headEnd + 4 + length);
+                link->pending.remove(0, size);
                 if (!m_target.isEmpty() && line == m_target) {
                     m_target.clear();
                     link->doomed = true;
