@@ -186,10 +186,18 @@ int main(int argc, char **argv)
     bool done = false;
     [](QWidget *window, ChannelMessenger &app, ChannelMessenger &runner, StatusNotifierWatcher &watcher,
        bool &done) -> QCoro::Task<> {
-        co_await run(window, app, runner, watcher);
+        // A step that throws says so, rather than leaving the probe to wait out its time.
+        try {
+            co_await run(window, app, runner, watcher);
+        } catch (const std::exception &e) {
+            check(false, (QByteArrayLiteral("a step threw: ") + e.what()).constData());
+        } catch (...) {
+            check(false, "a step threw");
+        }
         done = true;
     }(&window, app, runner, watcher, done);
-    waitFor([&] { return done; }, 80000);
+    // Well inside the test's own 90 s, so that what did not finish is told rather than killed.
+    waitFor([&] { return done; }, 60000);
     check(done, "every step finished");
 
     watcherThread.quit();
