@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-
 #include <cmath>
 #include <stdexcept>
 
