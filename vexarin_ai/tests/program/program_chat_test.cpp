@@ -1,10 +1,15 @@
 // The chat as a new user meets it in the assembled program: a task's steps opened under its
-// working line, an answer whose stream broke off, and a preview without the web engine's library.
+// working line, an answer whose stream broke off, a preview without the web engine's library, and a
+// generated picture and an answer saved through the save dialog.
 #include "vexarin_ai/tests/program/program_fixture.h"
 
+#include "vexarin_ai/features/chat/message/generated_image.h"
 #include "vexarin_ai/features/side_panel/preview_engine_loader.h"
+#include "vexarin_ai/tests/support/save_dialog_answer.h"
+#include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -142,6 +147,53 @@ TEST_F(ProgramChatTest, APreviewWithoutTheWebEnginesLibraryOffersTheBrowserAndLo
     EXPECT_TRUE(waitFor(QStringLiteral("preview-unavailable-open"))) << "it offers the page in the browser";
     EXPECT_FALSE(panelPreview->findChild<QWidget *>(QStringLiteral("preview-web-view")));
     EXPECT_EQ(engineLibrariesMapped(), QStringList());
+}
+
+TEST_F(ProgramChatTest, AGeneratedPictureAndAnAnswerAreSavedWhereTheUserSaysAndThatIsConfirmed)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto *snackBars = window->findChild<VexarinSnackBarHost *>();
+    ASSERT_TRUE(snackBars);
+
+    ask(QStringLiteral("/image draw a sunrise"));
+    ASSERT_TRUE(idle());
+    GeneratedImage *tile = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        tile = findPrefixed<GeneratedImage>(QStringLiteral("image-"));
+        return tile && tile->state() == GeneratedImage::State::shown;
+    }, 20s)) << "the picture shows under the answer";
+
+    {
+        SCOPED_TRACE("the viewer's Save");
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
+        ASSERT_TRUE(waitFor(QStringLiteral("image-viewer")));
+        ASSERT_TRUE(click(QStringLiteral("image-save")));
+        const QString path = folder.filePath(QStringLiteral("sunrise.png"));
+        ASSERT_TRUE(answerSaveDialog(path)) << "Save asks where";
+        ASSERT_TRUE(spinUntil([&] { return !QImage(path).isNull(); }, 10s)) << "the picture is at the path";
+        EXPECT_EQ(QImage(path).size(), QSize(640, 400));
+        ASSERT_TRUE(spinUntil([&] { return snackBars->isShowing(); }, 10s));
+        EXPECT_EQ(snackBars->text(), QStringLiteral("Image saved"));
+        ASSERT_TRUE(click(QStringLiteral("image-close")));
+        ASSERT_TRUE(spinUntil([&] { return !find(QStringLiteral("image-viewer")); }, 10s));
+        ASSERT_TRUE(spinUntil([&] { return !snackBars->isShowing(); }, 20s)) << "the confirmation goes by itself";
+    }
+    {
+        SCOPED_TRACE("the answer's Save as image");
+        QWidget *answer = findPrefixed(QStringLiteral("answer-"));
+        ASSERT_TRUE(answer);
+        const QString id = answer->objectName().mid(QStringLiteral("answer-").size());
+        hover(answer);
+        ASSERT_TRUE(click(QStringLiteral("save-image-") + id));
+        const QString path = folder.filePath(QStringLiteral("answer"));
+        ASSERT_TRUE(answerSaveDialog(path)) << "Save as image asks where";
+        ASSERT_TRUE(spinUntil([&] { return !QImage(path + QStringLiteral(".png")).isNull(); }, 10s))
+            << "the answer is at the path, as a .png";
+        EXPECT_EQ(QImage(path + QStringLiteral(".png")).size(), answer->size());
+        ASSERT_TRUE(spinUntil([&] { return snackBars->isShowing(); }, 10s));
+        EXPECT_EQ(snackBars->text(), QStringLiteral("Image saved"));
+    }
 }
 
 } // namespace lumaroq::test

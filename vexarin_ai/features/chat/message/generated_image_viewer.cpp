@@ -1,15 +1,14 @@
 #include "vexarin_ai/features/chat/message/generated_image_viewer.h"
 
+#include "vexarin_ai/features/chat/message/ask_save_path.h"
 #include "vexarin_ai/features/chat/message/generated_image.h"
 #include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/icon_button.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGuiApplication>
@@ -20,8 +19,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
-#include <qcoro/qcorosignal.h>
 
 #include <cmath>
 #include <stdexcept>
@@ -37,16 +34,11 @@ constexpr int kButtonIcon = 18;
 
 std::function<QCoro::Task<std::optional<QString>>(QString, QByteArray)> saveGeneratedImage =
     [](QString suggestedName, QByteArray bytes) -> QCoro::Task<std::optional<QString>> {
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->selectFile(suggestedName);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    auto asking = askSavePath(std::move(suggestedName));
+    const std::optional<QString> picked = co_await std::move(asking);
+    if (!picked)
         co_return std::nullopt;
-    const QString path = dialog->selectedFiles().constFirst();
+    const QString path = *picked;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(file.errorString().toStdString());

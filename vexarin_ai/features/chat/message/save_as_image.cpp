@@ -1,47 +1,22 @@
 #include "vexarin_ai/features/chat/message/save_as_image.h"
 
+#include "vexarin_ai/features/chat/message/ask_save_path.h"
 #include "vexarin_ai/features/chat/message/copy_to_clipboard.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
-#include <QApplication>
 #include <QBuffer>
-#include <QFileDialog>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSaveFile>
 #include <QWidget>
 
-#include <qcoro/qcorosignal.h>
-
 namespace lumaroq {
 
 Q_LOGGING_CATEGORY(lcSaveAsImage, "lumaroq.chat.save_image")
 
-namespace {
-
-QCoro::Task<std::optional<QString>> askWithDialog(QString suggestedName)
-{
-    // Not the static getter: its nested event loop would run inside whatever awaits this.
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("PNG (*.png)"));
-    dialog->selectFile(suggestedName);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || result != QDialog::Accepted)
-        co_return std::nullopt;
-    const QStringList files = dialog->selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty())
-        co_return std::nullopt;
-    co_return files.first();
-}
-
-} // namespace
-
-std::function<QCoro::Task<std::optional<QString>>(QString suggestedName)> pickImageSavePath = askWithDialog;
+std::function<QCoro::Task<std::optional<QString>>(QString suggestedName)> pickImageSavePath =
+    [](QString suggestedName) { return askSavePath(std::move(suggestedName), QStringLiteral("PNG (*.png)")); };
 
 QByteArray renderPng(QWidget *widget)
 {
