@@ -350,6 +350,14 @@ private:
                 continue;
             matching.push_back(&c);
         }
+        // The library lists its pinned conversations first, so that the first page holds them and a
+        // refresh, which shows only that page, keeps them in sight. The archive has no pinned part.
+        if (!archived) {
+            std::stable_partition(matching.begin(), matching.end(), [](const Json *c) {
+                const auto pinned = c->find("pinned");
+                return pinned != c->end() && *pinned == true;
+            });
+        }
         Json items = Json::array();
         const size_t pageSize = std::max<size_t>(1, s.conversationPageSize);
         for (size_t i = offset; i < matching.size() && i < offset + pageSize; ++i)

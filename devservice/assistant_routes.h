@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ctime>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,8 +43,11 @@ struct AssistantStore {
     std::vector<Json> devices;
     std::map<std::string, std::string> deviceTokens; // device id to its token
     // Tool calls queued for devices, in queue order: the wire form plus "device_id", "state"
-    // ("queued", "claimed" or "answered") and, once answered, "result".
+    // ("queued", "claimed", "answered" or "expired"), "_expires" (seconds, 0 for none) and, once
+    // answered, "result".
     std::vector<Json> deviceCalls;
+    // What device calls' expiry is measured against; tests move it.
+    std::function<std::time_t()> clock = [] { return std::time(nullptr); };
     std::map<std::string, Json> deviceServers; // device id to the last server list it sent
     std::map<std::string, int> heartbeats;     // device id to heartbeats received
     std::vector<Json> tasks;         // a recipe run waits for the approval of its one step

@@ -346,7 +346,15 @@ void stepDeviceTask(AssistantStore &store, Json &task)
         task["steps"] = Json::array({step(1, "tool", "pending", "list_dir", "files")});
         return;
     }
+    // A call the PC did not answer in time fails the task, as the service's own time-out does.
+    expireDeviceCalls(store);
+    const auto expired = [](const Json *call) { return call && call->value("state", "") == "expired"; };
     const Json *listing = deviceCall(store, task["_list"]);
+    if (expired(listing)) {
+        task["steps"][0]["status"] = "error";
+        return settle(store, task, "failed",
+                      {{"status", "error"}, {"content", "Your PC did not answer in time, so I could not look at your files."}});
+    }
     if (!listing || listing->value("state", "") != "answered")
         return;
     const Json listed = (*listing)["result"];
@@ -371,6 +379,12 @@ void stepDeviceTask(AssistantStore &store, Json &task)
         return;
     }
     const Json *writing = deviceCall(store, task["_write"]);
+    if (expired(writing)) {
+        task["steps"][1]["status"] = "error";
+        return settle(store, task, "failed",
+                      {{"status", "error"},
+                       {"content", std::string("Your PC did not answer in time, so `") + kNotesFile + "` was not written."}});
+    }
     if (!writing || writing->value("state", "") != "answered")
         return;
     const Json written = (*writing)["result"];

@@ -34,7 +34,8 @@ class DevService;
 //               so that its arguments can be of any JSON kind and its expiry near or past.
 //   device      a task that asks the paired PC's local files server for a listing of its first
 //               workspace and then, once the user allowed the write, writes a note there, through
-//               the device-call queue
+//               the device-call queue; it fails when the PC leaves a call unanswered until the
+//               call expires (300 seconds after it was queued)
 //   image       an answer with a generated picture (PNG)
 //   image-expired     … whose file expired an hour ago   image-missing   … that the files route answers with 404
 //   image-broken      … whose bytes are not a picture    file-other      a generated file that is not an image

@@ -86,6 +86,7 @@ bool handleDeviceLink(AssistantStore &store, const httplib::Request &request, ht
     const bool onCall = method == "POST" && (shaped(seg, "device-calls", "claim") || shaped(seg, "device-calls", "result"));
     if (!onDevice && !onCall)
         return false;
+    expireDeviceCalls(store);
 
     if (onDevice) {
         const std::string &deviceId = seg[1];
@@ -124,7 +125,12 @@ bool handleDeviceLink(AssistantStore &store, const httplib::Request &request, ht
         fail(response, 401, "unauthenticated", "The device token is not valid.");
         return true;
     }
+    const bool expired = (*call)["state"] == "expired";
     if (seg[2] == "claim") {
+        if (expired) {
+            fail(response, 410, "call_expired", "The call has expired.");
+            return true;
+        }
         if ((*call)["state"] != "queued") {
             fail(response, 409, "already_claimed", "The call was taken already.");
             return true;
@@ -138,6 +144,10 @@ bool handleDeviceLink(AssistantStore &store, const httplib::Request &request, ht
         fail(response, 422, "invalid_nonce", "The nonce does not belong to this call.");
         return true;
     }
+    if (expired) {
+        fail(response, 410, "call_expired", "The call has expired.");
+        return true;
+    }
     if ((*call)["state"] != "claimed") {
         fail(response, 409, "not_claimed", "The call is not waiting for a result.");
         return true;
@@ -146,6 +156,17 @@ bool handleDeviceLink(AssistantStore &store, const httplib::Request &request, ht
     (*call)["result"] = {{"ok", body.value("ok", false)}, {"content", body.value("content", std::string())}};
     response.status = 204;
     return true;
+}
+
+void expireDeviceCalls(AssistantStore &store)
+{
+    const std::time_t now = store.clock();
+    for (Json &call : store.deviceCalls) {
+        const long long expires = call.value("_expires", 0LL);
+        const Json &state = call["state"];
+        if (expires > 0 && now >= expires && (state == "queued" || state == "claimed"))
+            call["state"] = "expired";
+    }
 }
 
 std::string queueDeviceCall(DevService &service, AssistantStore &store, const std::string &deviceId,
@@ -159,14 +180,16 @@ std::string addDeviceCall(AssistantStore &store, const std::string &deviceId, co
                           const std::string &tool, Json arguments, int lifetimeSeconds)
 {
     const std::string id = store.newId("call-");
+    const std::time_t expires = lifetimeSeconds > 0 ? store.clock() + lifetimeSeconds : 0;
     Json call = {{"id", id},
                  {"server", server},
                  {"tool", tool},
                  {"arguments", std::move(arguments)},
                  {"nonce", newNonce()},
-                 {"expires_at", lifetimeSeconds > 0 ? Json(isoTime(std::time(nullptr) + lifetimeSeconds)) : Json()},
+                 {"expires_at", expires > 0 ? Json(isoTime(expires)) : Json()},
                  {"device_id", deviceId},
-                 {"state", "queued"}};
+                 {"state", "queued"},
+                 {"_expires", static_cast<long long>(expires)}};
     store.deviceCalls.push_back(std::move(call));
     return id;
 }

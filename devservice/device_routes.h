@@ -19,6 +19,11 @@ std::string isoTime(std::time_t t);
 bool handleDeviceLink(AssistantStore &store, const httplib::Request &request, httplib::Response &response,
                       const std::vector<std::string> &segments);
 
+// Times out the calls that were not answered before their expiry, as the service does: they become
+// "expired", are no longer listed and take neither a claim nor a result. A PC that stopped polling
+// thus ends the task that waits on it instead of holding it for good.
+void expireDeviceCalls(AssistantStore &store);
+
 // Queues a tool call as queueDeviceCall does, for a caller that holds the state lock already.
 std::string addDeviceCall(AssistantStore &store, const std::string &deviceId, const std::string &server,
                           const std::string &tool, AssistantStore::Json arguments, int lifetimeSeconds = 300);

@@ -2,12 +2,16 @@
 #include "devservice/assistant_routes.h"
 #include "devservice/assistant_script.h"
 #include "devservice/dev_service.h"
+#include "devservice/device_routes.h"
 
 #include <httplib.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -222,6 +226,76 @@ TEST_F(AssistantScriptTest, TaskScriptsTakeAStepOnEachPoll)
     const Json alone = task(device);
     EXPECT_EQ(alone["status"], "failed") << "without a paired PC";
     EXPECT_EQ(alone["message"]["status"], "error");
+}
+
+// A PC that stops polling leaves its calls unanswered: each times out at its expiry, the task
+// waiting on it fails, and the PC can neither claim nor answer it any more.
+TEST_F(AssistantScriptTest, ADeviceCallLeftUnansweredUntilItsExpiryFailsTheTask)
+{
+    const auto clock = std::make_shared<std::atomic<std::time_t>>(std::time(nullptr));
+    std::atomic<std::time_t> &now = *clock;
+    {
+        std::lock_guard guard(service.stateMutex());
+        store->clock = [clock] { return clock->load(); };
+    }
+    const auto paired = client->Post("/api/assistant/devices", headers, R"({"name":"PC"})", "application/json");
+    ASSERT_TRUE(paired && paired->status == 201);
+    const Json pairing = Json::parse(paired->body)["data"];
+    const httplib::Headers pc = {{"Authorization", "Bearer " + pairing["token"].get<std::string>()}};
+    const std::string callsPath = "/api/assistant/devices/" + pairing["device"]["id"].get<std::string>() + "/calls";
+    const auto queued = [&] {
+        const auto listed = client->Get(callsPath, pc);
+        EXPECT_TRUE(listed && listed->status == 200);
+        return listed ? Json::parse(listed->body)["data"] : Json::array();
+    };
+    const auto onCall = [&](const Json &call, const char *what, const Json &body) {
+        return client->Post("/api/assistant/device-calls/" + call["id"].get<std::string>() + "/" + what, pc,
+                            body.dump(), "application/json");
+    };
+
+    // The listing: never claimed.
+    const std::string listing = events(say("/device")->body)[0].second["task_id"];
+    ASSERT_EQ(task(listing)["status"], "awaiting_device");
+    const Json listCall = queued().at(0);
+    const std::string expiry = listCall["expires_at"];
+    now += 299;
+    EXPECT_EQ(task(listing)["status"], "awaiting_device") << "before its expiry the call still waits";
+    EXPECT_EQ(queued().size(), 1u);
+    now += 1;
+    EXPECT_EQ(expiry, devservice::isoTime(now.load())) << "it expires when its expires_at says";
+    const Json failed = task(listing);
+    ASSERT_EQ(failed["status"], "failed");
+    EXPECT_EQ(failed["steps"][0]["status"], "error");
+    EXPECT_EQ(failed["message"]["status"], "error");
+    EXPECT_NE(failed["message"]["content"].get<std::string>().find("did not answer in time"), std::string::npos);
+    EXPECT_TRUE(queued().empty()) << "an expired call is listed no more";
+    const auto lateClaim = onCall(listCall, "claim", Json::object());
+    ASSERT_TRUE(lateClaim);
+    EXPECT_EQ(lateClaim->status, 410);
+
+    // The write: claimed after the approval, its result never posted in time.
+    const std::string writing = events(say("/device")->body)[0].second["task_id"];
+    task(writing);
+    const Json listed = queued().at(0);
+    ASSERT_EQ(onCall(listed, "claim", Json::object())->status, 204);
+    ASSERT_EQ(onCall(listed, "result", {{"nonce", listed["nonce"]}, {"ok", true}, {"content", "notes.txt"}})->status, 204);
+    const Json waiting = task(writing);
+    ASSERT_EQ(waiting["status"], "awaiting_approval");
+    const auto approved = client->Post("/api/assistant/approvals/" + waiting["approval"]["id"].get<std::string>() + "/approve",
+                                       headers, "", "application/json");
+    ASSERT_TRUE(approved && approved->status == 200);
+    const Json write = queued().at(0);
+    ASSERT_EQ(onCall(write, "claim", Json::object())->status, 204);
+    now += 300;
+    const Json unwritten = task(writing);
+    ASSERT_EQ(unwritten["status"], "failed");
+    EXPECT_EQ(unwritten["steps"][0]["status"], "ok");
+    EXPECT_EQ(unwritten["steps"][1]["status"], "error");
+    EXPECT_NE(unwritten["message"]["content"].get<std::string>().find("was not written"), std::string::npos);
+    const auto lateResult = onCall(write, "result", {{"nonce", write["nonce"]}, {"ok", true}, {"content", "written"}});
+    ASSERT_TRUE(lateResult);
+    EXPECT_EQ(lateResult->status, 410) << "a claimed call times out too";
+    EXPECT_EQ(task(writing), unwritten) << "the failed task stays as it is";
 }
 
 // Scripts to try the thinking section and the code preview with.

@@ -9,7 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using devservice::DevService;
@@ -356,6 +359,39 @@ TEST(DevServiceTest, DeviceEndpointsAcceptOnlyTheDevicesOwnToken)
     EXPECT_EQ(s.get(calls, "devtok-made-up")->status, 401);
     EXPECT_EQ(s.get(calls, user)->status, 401) << "the account's token is not the device's";
     EXPECT_EQ(s.get("/api/assistant/me", device)->status, 401) << "the device's token opens only the device link";
+}
+
+// The first page holds the pinned conversations, whatever their age: a list that shows only its
+// first page after a refresh would otherwise lose a pinned one from a later page.
+TEST(DevServiceTest, TheConversationListGivesThePinnedConversationsFirstAcrossItsPages)
+{
+    Served s;
+    {
+        std::lock_guard guard(s.service.stateMutex());
+        s.store->conversations.clear();
+        s.store->conversationPageSize = 2;
+        for (int id = 1; id <= 6; ++id) {
+            s.store->conversations.push_back({{"id", id}, {"title", "c" + std::to_string(id)}, {"project_id", nullptr},
+                                              {"model", "auto"}, {"pinned", id == 1 || id == 3 || id == 6},
+                                              {"archived", id == 6}, {"last_message_at", nullptr},
+                                              {"messages", nlohmann::json::array()}});
+        }
+    }
+    const std::string user = s.service.issueAccessToken("ada@example.org", std::chrono::hours(1));
+    std::vector<int> listed;
+    std::string cursor;
+    for (int page = 0; page < 5; ++page) {
+        const auto answered = s.get("/api/assistant/conversations" + (cursor.empty() ? "" : "?cursor=" + cursor), user);
+        ASSERT_TRUE(answered && answered->status == 200);
+        const nlohmann::json data = dataOf(answered);
+        for (const auto &row : data["items"])
+            listed.push_back(row["id"].get<int>());
+        if (data["next_cursor"].is_null())
+            break;
+        cursor = data["next_cursor"];
+    }
+    EXPECT_EQ(listed, std::vector<int>({3, 1, 5, 4, 2}))
+        << "pinned first, each part newest first; the archived one is not listed";
 }
 
 TEST(DevServiceTest, TakesItsPortAlone)

@@ -1,4 +1,5 @@
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
+#include "vexarin_ai/features/conversations/conversation_sections.h"
 
 #include "vexarin_ai/tests/features/conversations/conversations_fixture.h"
 #include "vexarin_ai/tests/support/all_answered.h"
@@ -110,6 +111,31 @@ TEST_F(ConversationListControllerChangesTest, PinningMovesToTheTopAndUnpinningPl
     await(list->setPinned(QStringLiteral("999"), true));
     EXPECT_EQ(changes.count(), 0) << "the same state, or no such row";
     EXPECT_EQ(writesTo(a), sent);
+}
+
+// A refresh shows only the first page, and the service lists the pinned rows there: a row pinned
+// from a later page stays listed, pinned, after the refresh.
+TEST_F(ConversationListControllerChangesTest, ARowPinnedFromALaterPageStaysListedAndPinnedAfterARefresh)
+{
+    setPageSize(2);
+    await(list->refresh());
+    ASSERT_EQ(idsOf(list->items()), QStringList({a, b}));
+    await(list->loadMore());
+    ASSERT_EQ(idsOf(list->items()), QStringList({a, b, c, d}));
+    await(list->setPinned(d, true));
+    ASSERT_EQ(idsOf(list->items()), QStringList({d, a, b, c}));
+
+    await(list->refresh());
+    const auto row = list->rowOf(d);
+    ASSERT_TRUE(row) << "the pinned row is on the first page";
+    EXPECT_TRUE(row->pinned);
+    EXPECT_EQ(idsOf(list->items()), QStringList({a, d}));
+    EXPECT_TRUE(list->hasMore());
+    const auto sections = sortConversations(list->items(), ConversationSort::lastActivity, QDateTime::currentDateTime(),
+                                            [](const ConversationSummary &s) { return s.title; });
+    ASSERT_FALSE(sections.isEmpty());
+    EXPECT_EQ(sections[0].group, ConversationGroup::pinned);
+    EXPECT_EQ(idsOf(sections[0].conversations), QStringList({a, d}));
 }
 
 // Each optimistic change rolled back after a failure, and each rollback left out because a later

@@ -1,7 +1,8 @@
 #pragma once
 
 // The conversation library over the in-process stand-in: conversations laid into its store (which
-// lists the newest first), answers scripted per route, and the requests that reached it.
+// lists the pinned first, each part newest first), answers scripted per route, and the requests
+// that reached it.
 
 #include "vexarin_ai/tests/support/scripted_app_fixture.h"
 
@@ -108,7 +109,8 @@ struct ConversationsFixture : ScriptedAppFixture {
         assistant->conversations.clear();
     }
 
-    // A conversation in the stand-in's store; its id. The one seeded last is listed first.
+    // A conversation in the stand-in's store; its id. Of the pinned, and of the others, the one seeded
+    // last is listed first.
     QString seed(const std::string &title, const char *lastMessageAt = nullptr, bool pinned = false,
                  bool archived = false, std::optional<QString> projectId = std::nullopt)
     {

@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
 #include <memory>
 
 namespace lumaroq {
@@ -378,6 +379,58 @@ TEST_F(ChatControllerServiceTest, ADeviceTaskListsAndWritesInTheWorkspace)
     EXPECT_EQ(c.task()->steps[0].tool, std::optional<QString>("list_dir"));
     EXPECT_EQ(c.task()->steps[1].status, StepStatus::ok);
     await(device.stop());
+}
+
+// A PC whose link stopped (local files switched off) never takes the task's call: the chat waits for
+// the computer, busy, until the service times the call out; the task then fails and the chat is free.
+TEST_F(ChatControllerServiceTest, ATaskWaitingOnAPcThatStoppedPollingEndsWhenTheServiceTimesItsCallOut)
+{
+    QTemporaryDir workspace;
+    ASSERT_TRUE(workspace.isValid());
+    const auto clock = std::make_shared<std::atomic<std::time_t>>(std::time(nullptr));
+    {
+        std::lock_guard guard(service.stateMutex());
+        store->clock = [clock] { return clock->load(); };
+    }
+    VexarinSecureStore keys(std::make_shared<InMemorySecureStorage>());
+    DeviceServiceOptions options;
+    options.accountKey = QStringLiteral("acct-1");
+    options.hostName = QStringLiteral("Test PC");
+    options.pollInterval = 30ms;
+    options.probe = [](int) -> QCoro::Task<bool> { co_return false; };
+    DeviceService device(*api, keys, baseUrl(), httpTransport(http), options);
+    await(device.restore());
+    await(device.pair());
+    ASSERT_TRUE(device.device());
+    await(device.setLocalFilesEnabled(true));
+    await(device.addWorkspace(workspace.path()));
+    ASSERT_TRUE(device.running());
+    await(device.setLocalFilesEnabled(false));
+    ASSERT_FALSE(device.running());
+    const size_t claims = requestsTo("POST", "/claim").size();
+
+    ChatController &c = newChat();
+    EXPECT_TRUE(await(c.send("/device what is in my folder?")));
+    ASSERT_TRUE(spinUntil([&] { return c.task() && c.task()->status == TaskStatus::awaitingDevice; }, 10000ms));
+    const size_t polls = requestsTo("GET", "/assistant/tasks/").size();
+    ASSERT_TRUE(spinUntil([&] { return requestsTo("GET", "/assistant/tasks/").size() >= polls + 3; }, 20s));
+    EXPECT_TRUE(c.busy()) << "it waits for the computer";
+    EXPECT_FALSE(c.canSend());
+    EXPECT_EQ(c.task()->status, TaskStatus::awaitingDevice);
+
+    *clock += 300;
+    ASSERT_TRUE(spinUntil([&] { return !c.busy(); }, 20s)) << "the call timed out on the service";
+    ASSERT_TRUE(c.task());
+    EXPECT_EQ(c.task()->status, TaskStatus::failed);
+    EXPECT_TRUE(c.canSend());
+    const Message &answer = c.messages().back();
+    EXPECT_EQ(answer.status, MessageStatus::error);
+    EXPECT_TRUE(answer.content.contains("did not answer in time")) << answer.content.toStdString();
+    ASSERT_FALSE(c.task()->steps.isEmpty());
+    EXPECT_EQ(c.task()->steps[0].status, StepStatus::error);
+    ASSERT_FALSE(notices.notices.empty());
+    EXPECT_EQ(notices.notices.back().kind, TurnNoticeKind::taskFailed);
+    EXPECT_EQ(requestsTo("POST", "/claim").size(), claims) << "the PC never took it";
 }
 
 } // namespace
