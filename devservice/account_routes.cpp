@@ -337,6 +337,16 @@ public:
         return continueToken;
     }
 
+    bool endSessions(const std::string &email) override
+    {
+        std::lock_guard lock(m_service.stateMutex());
+        const auto it = m_state->accounts.find(lower(email));
+        if (it == m_state->accounts.end())
+            return false;
+        forgetTokensOf(*m_state, it->second.email);
+        return true;
+    }
+
 private:
     DevService &m_service;
     std::shared_ptr<State> m_state;
@@ -712,6 +722,15 @@ void installAccountControlRoute(DevService &service, std::shared_ptr<AccountCont
         owner->log("terms changed for " + text(body, "email") + ": the next GET " + path + " is refused");
         res.status = 200;
         res.set_content(Json {{"data", {{"queued", path}}}}.dump(), "application/json");
+    });
+    service.route("POST", "/api/dev/sessions-ended", [owner, control](const httplib::Request &req, httplib::Response &res) {
+        const std::string email = text(bodyOf(req), "email");
+        if (!control->endSessions(email)) {
+            reply(res, 404, "not_found", Json::object(), "No such account.");
+            return;
+        }
+        owner->log("sessions ended for " + email + ": its tokens are refused");
+        reply(res, 200, "ok");
     });
 }
 

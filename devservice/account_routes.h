@@ -50,6 +50,9 @@ public:
     // The account has to accept changed terms: its next sign-in asks for them, and the continue
     // token given here (empty when there is no such account) accepts them.
     virtual std::string changeTerms(const std::string &email) = 0;
+    // The service stops knowing the account's sessions: its access and refresh tokens are refused
+    // from now on, as after a sign-out everywhere. False when there is no such account.
+    virtual bool endSessions(const std::string &email) = 0;
 };
 
 // The account endpoints under /api/vexarin/auth, with accounts in memory. Codes and links that the
@@ -61,7 +64,8 @@ std::shared_ptr<AccountControl> installAccountRoutes(DevService &service, Accoun
 // Stand-in only: POST /api/dev/terms-changed {"email", "path"?} makes the account accept changed
 // terms and answers the next GET of the path (by default /api/assistant/me) with the service's
 // terms refusal (409 "terms_required" with a continue token; the terms address is the configuration's), as a request of the signed-in program
-// meets it. Call before start.
+// meets it. POST /api/dev/sessions-ended {"email"} ends the account's sessions (endSessions). Call
+// before start.
 void installAccountControlRoute(DevService &service, std::shared_ptr<AccountControl> control);
 
 } // namespace devservice

@@ -344,6 +344,22 @@ TEST(DevServiceTest, ChangedTermsRefuseTheNextSummaryReadUntilTheirTokenAcceptsT
     EXPECT_EQ(s.get("/api/assistant/me", fresh)->status, 200);
 }
 
+TEST(DevServiceTest, EndedSessionsRefuseTheAccountsTokensAndItsRefresh)
+{
+    Served s;
+    const auto login = s.post("/api/vexarin/auth/login", R"({"email":"ada@example.org","password":"correct horse"})");
+    const std::string token = dataOf(login)["token"];
+    const std::string refresh = dataOf(login)["refresh_token"];
+    ASSERT_EQ(s.get("/api/assistant/me", token)->status, 200);
+    EXPECT_EQ(s.post("/api/dev/sessions-ended", R"({"email":"nobody@example.org"})")->status, 404);
+    ASSERT_EQ(s.post("/api/dev/sessions-ended", R"({"email":"Ada@example.org"})")->status, 200);
+
+    EXPECT_EQ(s.get("/api/assistant/me", token)->status, 401);
+    EXPECT_EQ(s.post("/api/vexarin/auth/refresh", R"({"refresh_token":")" + refresh + R"("})")->status, 401);
+    const auto again = s.post("/api/vexarin/auth/login", R"({"email":"ada@example.org","password":"correct horse"})");
+    EXPECT_EQ(s.get("/api/assistant/me", dataOf(again)["token"])->status, 200) << "a new sign-in works";
+}
+
 TEST(DevServiceTest, DeviceEndpointsAcceptOnlyTheDevicesOwnToken)
 {
     Served s;

@@ -14,6 +14,7 @@ QWidget *makeAuthFlow(AuthFlowArgs args, QWidget *parent)
 {
     VexarinAuthFlowOptions options;
     options.texts = AppLocalizations::forLocale(QLocale()).auth;
+    options.sessionExpired = args.sessionExpired;
     return new VexarinAuthFlow(*args.config, *args.controller, std::move(args.onSignedIn), std::move(args.resetToken),
                                std::move(args.email), std::move(options), parent);
 }

@@ -26,6 +26,8 @@ struct AuthFlowArgs {
     VexarinAuthController *controller = nullptr;
     std::optional<QString> resetToken;
     std::optional<QString> email;
+    // The service ended the last session: the sign-in page says so.
+    bool sessionExpired = false;
     // Called with the signed-in outcome; the controller has already signed the session in.
     std::function<void(std::shared_ptr<const VexarinAuthSigned>)> onSignedIn;
 };

@@ -62,6 +62,7 @@ AppServices::AppServices(DesktopController *desktop, VexarinLanguageCallback lan
     m_store = std::make_shared<VexarinSecureStore>(options.storage ? std::move(options.storage) : createSecureStorage());
     // 6.
     m_session = std::make_unique<VexarinSession>(VexarinSession::Options {.store = m_store});
+    m_drafts = std::make_unique<ComposerDrafts>(*m_session);
     // 7. The refresh reads the account controller when it runs, since the controller is made after
     // the client it needs.
     m_client = std::make_unique<VexarinApiClient>(

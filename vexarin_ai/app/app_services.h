@@ -3,6 +3,7 @@
 #include "vexarin_ai/api/assistant_api.h"
 #include "vexarin_ai/api/terms_gate.h"
 #include "vexarin_ai/app/app_lifecycle.h"
+#include "vexarin_ai/features/chat/composer/composer_drafts.h"
 #include "vexarin_auth/state/vexarin_auth_controller.h"
 #include "vexarin_kit/api/vexarin_api_client.h"
 #include "vexarin_kit/session/vexarin_auth_config.h"
@@ -96,6 +97,8 @@ public:
     const VexarinAuthConfig &authConfig() const { return m_authConfig; }
     const std::shared_ptr<VexarinSecureStore> &store() const { return m_store; }
     VexarinSession &session() { return *m_session; }
+    // What the composers held when the service ended a session, for the account's next sign-in.
+    ComposerDrafts &drafts() { return *m_drafts; }
     VexarinApiClient &client() { return *m_client; }
     VexarinAuthController &auth() { return *m_auth; }
     AssistantApi &api() { return *m_api; }
@@ -152,6 +155,7 @@ private:
     VexarinAuthConfig m_authConfig;
     std::shared_ptr<VexarinSecureStore> m_store;
     std::unique_ptr<VexarinSession> m_session;
+    std::unique_ptr<ComposerDrafts> m_drafts;
     std::unique_ptr<VexarinApiClient> m_client;
     VexarinAuthController *m_auth = nullptr;
     std::unique_ptr<TermsGate> m_termsGate;

@@ -2,11 +2,13 @@
 
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/bridge/bridge_lifecycle.h"
+#include "vexarin_ai/features/balance/me_controller.h"
 #include "vexarin_ai/l10n/app_strings.h"
 #include "vexarin_ai/features/connections/connections_screen.h"
 #include "vexarin_ai/features/home/home_shell.h"
 #include "vexarin_ai/features/update/update_ready_bar.h"
 #include "vexarin_ai/ui/theme/house_style.h"
+#include "vexarin_kit/api/vexarin_json.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 
@@ -90,6 +92,7 @@ AuthGate::AuthGate(AppServices &services, Options options, QWidget *parent)
     : QWidget(parent), m_services(services), m_options(std::move(options)), m_stack(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("auth-gate"));
+    connect(&services.session(), &VexarinSession::signingOut, this, &AuthGate::signingOut);
     connect(&services.session(), &VexarinSession::changed, this, &AuthGate::update);
     connect(&services, &AppServices::passwordResetChanged, this, &AuthGate::update);
     update();
@@ -110,10 +113,30 @@ void AuthGate::clear()
     m_generation = -1;
 }
 
+void AuthGate::signingOut(const VexarinSignOutContext &context)
+{
+    m_expiredEmail.reset();
+    if (context.reason != VexarinSignOutReason::expired)
+        return;
+    // The account's address, from its summary when it has loaded, else from the sign-in that began
+    // the session.
+    QString email;
+    if (m_signedIn && m_signedIn->scope().hasMe()) {
+        if (const auto &me = m_signedIn->scope().me().me())
+            email = me->userEmail;
+    }
+    const auto &signedIn = m_services.auth().lastSigned();
+    const std::optional<QString> account = context.credential ? context.credential->accountId : std::nullopt;
+    if (email.isEmpty() && signedIn && account && signedIn->userId() == account)
+        email = json::text(json::member(signedIn->user, "email"));
+    m_expiredEmail = email;
+}
+
 void AuthGate::update()
 {
     VexarinSession &session = m_services.session();
     if (session.credential()) {
+        m_expiredEmail.reset();
         // A refresh keeps the generation and with it every object of the account; a deep link
         // that comes in meanwhile waits for the next sign-out.
         if (m_signedIn && m_generation == session.generation())
@@ -137,10 +160,13 @@ void AuthGate::update()
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         QPointer<AppServices> services(&m_services);
+        const std::optional<QString> expiredEmail =
+            m_expiredEmail && !m_expiredEmail->isEmpty() ? m_expiredEmail : std::nullopt;
         m_flow = m_options.flow(AuthFlowArgs {.config = &m_services.authConfig(),
                                               .controller = &m_services.auth(),
                                               .resetToken = token,
-                                              .email = reset ? reset->email : std::nullopt,
+                                              .email = reset ? reset->email : expiredEmail,
+                                              .sessionExpired = m_expiredEmail.has_value(),
                                               .onSignedIn = [services](std::shared_ptr<const VexarinAuthSigned>) {
                                                   if (services)
                                                       services->clearPasswordReset();

@@ -3,6 +3,7 @@
 #include "vexarin_ai/app/account_screens.h"
 #include "vexarin_ai/app/signed_in_scope.h"
 #include "vexarin_ai/features/welcome/welcome_gate.h"
+#include "vexarin_kit/session/vexarin_sign_out_context.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -54,7 +55,9 @@ struct AuthGateOptions {
 // The application's home page: the account flow while signed out, the signed-in program while
 // signed in. The signed-in side is rebuilt for every new session generation (restore, sign-in,
 // account switch) and kept on a credential refresh; the signed-out flow is rebuilt for every new
-// reset link. Going signed out closes every page and dialog over the gate.
+// reset link. Going signed out closes every page and dialog over the gate. When the service ended
+// the session (the credential was refused and could not be refreshed), the flow's sign-in page says
+// so and holds the account's e-mail, until someone signs in.
 class AuthGate : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +71,7 @@ public:
 private:
     void update();
     void clear();
+    void signingOut(const VexarinSignOutContext &context);
 
     AppServices &m_services;
     Options m_options;
@@ -77,6 +81,8 @@ private:
     QPointer<QWidget> m_flow;
     std::optional<QString> m_flowToken; // the reset token the flow was made for
     int m_generation = -1;
+    // The last session ended as expired: the e-mail of its account (empty when not known).
+    std::optional<QString> m_expiredEmail;
 };
 
 } // namespace lumaroq

@@ -393,3 +393,21 @@ TEST(VexarinAuthFlowTest, SignsInWithTwoFactorAndRegistersAgainstTheService)
     }
     EXPECT_TRUE(service.logMentions("grace@example.org: your verification code is"));
 }
+
+TEST(VexarinAuthFlowTest, AfterAnExpiredSessionTheSignInPageSaysSo)
+{
+    for (const bool expired : {false, true}) {
+        SCOPED_TRACE(expired ? "the session expired" : "signed out otherwise");
+        FlowFixture f;
+        f.loadServerConfig(openConfig);
+        f.flow = new VexarinAuthFlow(f.config(), f.controller, {}, std::nullopt, QStringLiteral("ada@example.org"),
+                                     VexarinAuthFlowOptions {.sessionExpired = expired}, &f.host);
+        f.host.show();
+        auto *signIn = qobject_cast<VexarinSignInScreen *>(f.current());
+        ASSERT_TRUE(signIn);
+        EXPECT_EQ(findKey<QLineEdit>(signIn, "vexarin-auth-email")->text(), QStringLiteral("ada@example.org"));
+        EXPECT_EQ(signIn->banner()->isHidden(), !expired);
+        if (expired)
+            EXPECT_EQ(signIn->banner()->text(), QStringLiteral("Your session has expired. Please sign in again."));
+    }
+}

@@ -220,3 +220,32 @@ TEST(VexarinSignInScreenTest, GoogleWithoutANativeSignInShowsItsFailure)
     EXPECT_EQ(f.screen->banner()->text(), QStringLiteral("Something went wrong. Please try again."));
     EXPECT_TRUE(f.routed.empty());
 }
+
+TEST(VexarinSignInScreenTest, ANoticeShowsUntilTheNextOutcome)
+{
+    const QString notice = QStringLiteral("Your session has expired. Please sign in again.");
+    struct Case { const char *why; int status; const char *body; std::optional<QString> banner; };
+    const Case cases[] = {
+        {"a failure's sentence replaces it", 401, R"({"status":"invalid_credentials","message":"Wrong."})",
+         QStringLiteral("Email or password is incorrect.")},
+        {"an outcome that is no failure removes it", 200, twoFactorBody, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        SignInFixture f(openConfig, QStringLiteral("ada@example.org"));
+        f.screen->setNotice(notice);
+        ASSERT_FALSE(f.screen->banner()->isHidden());
+        EXPECT_EQ(f.screen->banner()->text(), notice);
+        EXPECT_EQ(f.find<QLineEdit>("vexarin-auth-email")->text(), QStringLiteral("ada@example.org"));
+
+        const size_t before = f.sent();
+        f.transport.respondJson(c.status, c.body);
+        f.type("vexarin-auth-password", QStringLiteral("not it"));
+        f.submit();
+        ASSERT_TRUE(spinUntil([&] { return f.sent() > before && !f.controller.busy(); }));
+        spin(10ms);
+        EXPECT_EQ(f.screen->banner()->isHidden(), !c.banner);
+        if (c.banner)
+            EXPECT_EQ(f.screen->banner()->text(), *c.banner);
+    }
+}

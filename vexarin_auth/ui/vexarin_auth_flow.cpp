@@ -101,7 +101,8 @@ VexarinAuthFlow::VexarinAuthFlow(VexarinAuthConfig config, VexarinAuthController
                                  std::optional<QString> resetToken, std::optional<QString> email,
                                  VexarinAuthFlowOptions options, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_onSignedIn(std::move(onSignedIn)),
-      m_resetToken(std::move(resetToken)), m_email(std::move(email)), m_stack(new QStackedWidget(this)),
+      m_resetToken(std::move(resetToken)), m_email(std::move(email)), m_sessionExpired(options.sessionExpired),
+      m_stack(new QStackedWidget(this)),
       m_loading(makeLoadingPage())
 {
     setObjectName(QStringLiteral("vexarin-auth-flow"));
@@ -187,7 +188,10 @@ void VexarinAuthFlow::buildPages()
     m_navigator->setObjectName(QStringLiteral("vexarin-auth-navigator"));
     m_stack->addWidget(m_navigator);
     m_stack->setCurrentWidget(m_navigator);
-    m_navigator->push(new VexarinSignInScreen(*m_scope, m_email));
+    auto *signIn = new VexarinSignInScreen(*m_scope, m_email);
+    if (m_sessionExpired)
+        signIn->setNotice(m_scope->texts().errUnauthorized());
+    m_navigator->push(signIn);
     const auto &reset = m_scope->steps().resetPassword;
     if (m_resetToken && reset)
         m_navigator->push(reset(*m_scope, *m_resetToken, m_email));

@@ -26,6 +26,9 @@ struct VexarinAuthFlowOptions {
     std::optional<VexarinAuthTheme> hostTheme;
     // The step pages; none: VexarinAuthSteps::standard().
     std::optional<VexarinAuthSteps> steps;
+    // The flow follows a session that the service no longer accepted: the sign-in page says so
+    // (errUnauthorized) until its next outcome.
+    bool sessionExpired = false;
 };
 
 // The signed-out experience: waits for the account service's configuration (a loading page, or
@@ -73,6 +76,7 @@ private:
     SignedIn m_onSignedIn;
     std::optional<QString> m_resetToken;
     std::optional<QString> m_email;
+    bool m_sessionExpired;
     VexarinAuthScope *m_scope;
     QStackedWidget *m_stack;
     QWidget *m_loading;

@@ -90,7 +90,8 @@ void VexarinSignInScreen::rebuild()
     const VexarinAuthLocalizations &texts = m_scope.texts();
     setTitle(texts.signInTitle(m_scope.productName()));
 
-    const std::optional<QString> sentence = m_failure ? texts.failure(*m_failure, m_scope.productName()) : std::nullopt;
+    const std::optional<QString> sentence =
+        m_failure ? texts.failure(*m_failure, m_scope.productName()) : m_notice;
     if (sentence)
         m_banner->setMessage(*sentence, true);
     m_banner->setVisible(sentence.has_value());
@@ -106,6 +107,12 @@ void VexarinSignInScreen::rebuild()
     const auto &server = controller.serverConfig();
     m_registerLine->setVisible(server && server->registration == VexarinRegistrationMode::open);
     m_register->setEnabled(!busy);
+}
+
+void VexarinSignInScreen::setNotice(std::optional<QString> notice)
+{
+    m_notice = std::move(notice);
+    rebuild();
 }
 
 void VexarinSignInScreen::submit()
@@ -143,6 +150,7 @@ QCoro::Task<> VexarinSignInScreen::handle(VexarinAuthOutcomePtr outcome)
 {
     if (!outcome)
         co_return;
+    m_notice.reset();
     if (!outcome->as<VexarinAuthFailure>() && !outcome->as<VexarinAuthSigned>())
         m_password->clear();
     if (const auto *passwordless = outcome->as<VexarinAuthPasswordless>()) {

@@ -20,7 +20,7 @@ struct VexarinAuthFailure;
 // "vexarin-auth-password", "vexarin-auth-submit"), "Forgot password?" ("vexarin-auth-forgot"), the
 // social buttons when the service offers them, and "Create account" ("vexarin-auth-register-link")
 // when registration is open. A failure shows as the banner with the service's field errors under
-// the fields; a passwordless answer opens the passwordless sheet here; every other outcome goes to
+// the fields, as does a notice of why the page shows; a passwordless answer opens the passwordless sheet here; every other outcome goes to
 // the scope's router, and the password is emptied unless it signed the user in.
 class VexarinSignInScreen : public VexarinAuthPage {
     Q_OBJECT
@@ -30,6 +30,9 @@ public:
 
     // Validates and, when the form is valid, signs in (the submit button and Enter in the password).
     void submit();
+    // A sentence for the banner that says why the page shows (the session has expired), until the
+    // next outcome: a failure's sentence replaces it, any other outcome removes it.
+    void setNotice(std::optional<QString> notice);
 
     VexarinAuthField *emailField() const { return m_email; }
     VexarinPasswordField *passwordField() const { return m_password; }
@@ -45,6 +48,7 @@ private:
 
     VexarinAuthScope &m_scope;
     std::shared_ptr<const VexarinAuthFailure> m_failure;
+    std::optional<QString> m_notice;
     VexarinAuthMessage *m_banner;
     VexarinAuthField *m_email;
     VexarinPasswordField *m_password;

@@ -101,6 +101,8 @@ VexarinSharedFuture<void> VexarinSession::signOut(VexarinSignOutReason reason)
     VexarinSharedFuture<void> deletion;
     if (m_store)
         deletion = VexarinSharedFuture<void>::start(m_store->del(key()));
+    if (!m_disposed)
+        emit signingOut(context);
     m_signOut = VexarinSharedFuture<void>::start(runCleanup(std::move(context), deletion));
     notify();
     return m_signOut;

@@ -60,6 +60,10 @@ public:
     void dispose() { m_disposed = true; }
 
 signals:
+    // A sign-out has begun: emitted synchronously as the credential is cleared, before changed(), so
+    // that what belongs to the ending session (a text typed and not yet sent) can still be taken
+    // from the views that show it.
+    void signingOut(const VexarinSignOutContext &context);
     void changed();
 
 private:

@@ -342,6 +342,29 @@ TEST_F(VexarinSessionTest, RejectedCredentialSignsOutOnlyWhenCurrent)
     EXPECT_EQ(runs[0].context.reason, VexarinSignOutReason::expired);
 }
 
+TEST_F(VexarinSessionTest, ASignOutIsAnnouncedOnceWithItsCredentialAndReasonBeforeTheChange)
+{
+    struct Announced {
+        VexarinSignOutContext context;
+        size_t changesBefore = 0;
+    };
+    std::vector<Announced> announced;
+    QObject::connect(session.get(), &VexarinSession::signingOut, [&](const VexarinSignOutContext &context) {
+        announced.push_back({context, seen.size()});
+    });
+    const auto current = credentialOf(QStringLiteral("a"));
+    await(session->signIn(current));
+    seen.clear();
+
+    await(session->credentialRejected(current));
+    (void)session->signOut(VexarinSignOutReason::userRequested);
+    ASSERT_EQ(announced.size(), 1u) << "one sign-out, announced once; signed out already, nothing more";
+    EXPECT_EQ(announced[0].context.credential, current);
+    EXPECT_EQ(announced[0].context.reason, VexarinSignOutReason::expired);
+    EXPECT_EQ(announced[0].changesBefore, 0u) << "announced while the signed-in views are still there";
+    EXPECT_EQ(seen.size(), 1u);
+}
+
 TEST_F(VexarinSessionTest, RefreshReplacesTheCredentialWithinTheGeneration)
 {
     const auto old = credentialOf(QStringLiteral("a"), "old");

@@ -155,6 +155,17 @@ void HomeShell::decideLayout()
         // first frame.
         QTimer::singleShot(0, this, &HomeShell::onDesktopRequest);
     }
+    if (!m_decided) {
+        // A text the service's end of the last session took from a conversation goes back there.
+        const auto draft = m_scope.services().drafts().pending();
+        if (draft && draft->conversationId) {
+            QPointer<HomeShell> self(this);
+            QTimer::singleShot(0, this, [self, id = *draft->conversationId] {
+                if (self)
+                    self->openConversation(id);
+            });
+        }
+    }
     m_decided = true;
     m_isWide = wide;
     if (wide) {

@@ -60,6 +60,7 @@ ChatViewContext ScopedRoutes::chatViewContext() const
         if (library)
             (void)library->refresh();
     };
+    view.drafts = &services.drafts();
     return view;
 }
 

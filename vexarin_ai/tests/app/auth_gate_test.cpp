@@ -25,6 +25,7 @@ namespace {
 struct MadeFlow {
     std::optional<QString> resetToken;
     std::optional<QString> email;
+    bool sessionExpired = false;
     std::function<void(std::shared_ptr<const VexarinAuthSigned>)> onSignedIn;
     QPointer<QWidget> widget;
 };
@@ -45,7 +46,7 @@ struct AuthGateTest : AppFixture {
         options.flow = [this](AuthFlowArgs args, QWidget *parent) {
             auto *flow = new QLabel(QStringLiteral("flow"), parent);
             flow->setObjectName(QStringLiteral("fake-flow"));
-            flows.append({args.resetToken, args.email, args.onSignedIn, flow});
+            flows.append({args.resetToken, args.email, args.sessionExpired, args.onSignedIn, flow});
             return flow;
         };
         app = std::make_unique<VexarinAiApp>(*services, std::move(options));
@@ -169,6 +170,29 @@ TEST_F(AuthGateTest, ResetLinksRestartTheFlowAndWaitWhileSignedIn)
     services->auth().signOut();
     ASSERT_TRUE(spinUntil([&] { return flows.size() == 4; }));
     EXPECT_EQ(flows[3].resetToken, QStringLiteral("t3"));
+}
+
+TEST_F(AuthGateTest, AnExpiredSessionsFlowSaysSoWithTheAccountsAddress)
+{
+    struct Case { const char *why; VexarinSignOutReason reason; bool expired; };
+    const Case cases[] = {
+        {"the service ended the session", VexarinSignOutReason::expired, true},
+        {"the user signed out", VexarinSignOutReason::userRequested, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        scriptMe(200, R"({"user":{"name":"Ada","email":"ada@example.org"},"balance":{"available_eur":1}})");
+        signIn("u1");
+        ASSERT_TRUE(spinUntil([&] { return signedIn() != nullptr; }));
+        MeController &me = signedIn()->scope().me();
+        ASSERT_TRUE(spinUntil([&] { return me.me().has_value(); }));
+        const qsizetype before = flows.size();
+        (void)services->session().signOut(c.reason);
+        ASSERT_EQ(flows.size(), before + 1);
+        EXPECT_EQ(flows.back().sessionExpired, c.expired);
+        EXPECT_EQ(flows.back().email, c.expired ? std::optional<QString>("ada@example.org") : std::nullopt);
+        settle();
+    }
 }
 
 TEST_F(AuthGateTest, WithoutDesktopIntegrationTheNavigatorIsStillInTheLayer)

@@ -7,6 +7,7 @@
 #include "vexarin_ai/features/chat/page/chat_message_list.h"
 #include "vexarin_ai/features/chat/page/chat_status_area.h"
 #include "vexarin_ai/features/chat/composer/composer.h"
+#include "vexarin_ai/features/chat/composer/composer_drafts.h"
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
 #include "vexarin_ai/features/chat/message/read_aloud_controller.h"
 #include "vexarin_ai/features/home/empty_home.h"
@@ -160,12 +161,27 @@ ChatBody::ChatBody(ChatViewContext context, ChatController &chat, ConversationOp
     m_frame.setInterval(frameMs);
     connect(&m_frame, &QTimer::timeout, this, &ChatBody::refresh);
     connect(&chat, &ChatController::changed, this, &ChatBody::scheduleRefresh);
+    if (m_context.drafts) {
+        if (const auto draft = m_context.drafts->take(chat.conversationId()))
+            caretAtEnd(m_field, *draft);
+        m_removeDraftSource = m_context.drafts->addSource([this]() -> std::optional<ComposerDraft> {
+            if (!m_chat)
+                return std::nullopt;
+            QString text = m_field->toPlainText();
+            const std::optional<QString> &unsent = m_chat->unsentText();
+            if (unsent)
+                text = text.trimmed().isEmpty() ? *unsent : *unsent + u'\n' + text;
+            return ComposerDraft {text, m_chat->conversationId(), unsent.has_value(), isVisible()};
+        });
+    }
     refresh();
     QTimer::singleShot(0, this, &ChatBody::focusComposer);
 }
 
 ChatBody::~ChatBody()
 {
+    if (m_removeDraftSource)
+        m_removeDraftSource();
     leave();
     // The composer gives the field back to the body; both go with it.
     delete m_composer;

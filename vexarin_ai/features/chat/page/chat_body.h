@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace lumaroq {
 
 class ChatMessageList;
+class ComposerDrafts;
 class Composer;
 struct MessageBubbleInputs;
 class ConnectionDirectory;
@@ -59,12 +60,17 @@ struct ChatViewContext {
     SidePanelController *sidePanel = nullptr;
     // Reloads the conversation library (a fork made a conversation there); empty without one.
     std::function<void()> refreshConversations;
+    // Where the composer leaves its text when the service ends the session, and finds it again
+    // after the account signs in anew; null without one.
+    ComposerDrafts *drafts = nullptr;
 };
 
 // One conversation on screen: the message list with its follow-the-end scrolling and the jump
 // button, the status of the running turn under its answer, the notices and the composer, or the
 // empty home while the conversation has no messages. The body owns the composer's text field, so
-// that what the user typed survives the switch from the empty home to the list.
+// that what the user typed survives the switch from the empty home to the list, and it is the
+// body's composer that a session which the service ended leaves its draft from (the field and a send
+// that had not reached the service) and that finds it again, for its account and conversation.
 //
 // Changes of the controller are gathered and shown once a frame, however many arrive. Escape
 // anywhere inside stops a streaming turn. The body goes with its controller: a body never follows
@@ -156,6 +162,7 @@ private:
     bool m_showJump = false;
     QString m_noticeKey;
     int m_refreshes = 0;
+    std::function<void()> m_removeDraftSource;
 };
 
 } // namespace lumaroq

@@ -208,11 +208,16 @@ QCoro::Task<bool> ChatController::send(QString text)
     if (content.isEmpty() || !canSend() || m_disposed)
         co_return false;
     QPointer<ChatController> self(this);
+    m_unsent = content;
     if (!m_conversationId) {
         auto materialising = materialise();
         const bool created = co_await std::move(materialising);
-        if (!self || m_disposed || !created)
+        if (!self || m_disposed)
             co_return false;
+        if (!created) {
+            m_unsent.reset();
+            co_return false;
+        }
     }
 
     // Only what is pending now goes with this message, and only that is cleared afterwards: an
@@ -241,6 +246,7 @@ QCoro::Task<bool> ChatController::send(QString text)
     const bool reached = co_await std::move(running);
     if (!self || m_disposed)
         co_return false;
+    m_unsent.reset();
     if (reached) {
         m_attachments.removeIf([&](const PendingAttachment &a) { return sent.contains(a.key); });
         if (model && m_modelId == *model)

@@ -112,6 +112,10 @@ public:
     const QString &modelId() const { return m_modelId; }
     bool modelChosen() const { return m_modelChosen; }
     bool disposed() const { return m_disposed; }
+    // The text of the send that has not reached the service yet: from the start of send() (while the
+    // conversation is created and the request opens) until its first event, or until send() ends.
+    // What a session that ends meanwhile must not lose.
+    const std::optional<QString> &unsentText() const { return m_unsent; }
 
     // Streaming, or a poller that has started and not stopped.
     bool busy() const;
@@ -269,6 +273,7 @@ private:
     AbortSignal m_abortSignal;
     std::optional<VexarinSharedFuture<bool>> m_runCompleter;
     bool m_eventSeen = false;
+    std::optional<QString> m_unsent;
     bool m_messageSeen = false;
     // Goes up with every turn (and undo) that starts; a silent reload begun before drops its result.
     quint64 m_turnGeneration = 0;

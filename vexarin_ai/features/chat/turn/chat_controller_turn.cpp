@@ -98,6 +98,7 @@ QCoro::Task<> ChatController::follow(ChatStream stream, quint64 run)
 void ChatController::apply(const ChatEvent &event)
 {
     m_eventSeen = true;
+    m_unsent.reset();
     const int i = indexOf(m_currentMessageId);
     std::visit(Overloaded {
                    [&](const ChatTaskEvent &e) {

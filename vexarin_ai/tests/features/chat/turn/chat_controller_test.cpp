@@ -441,3 +441,51 @@ TEST_F(ChatControllerTest, ALoadFailureKeepsTheMessages)
 
 } // namespace
 } // namespace lumaroq
+
+namespace lumaroq::test {
+
+// What a session ending meanwhile must not lose: the text from the start of the send until the
+// service has answered with an event, or until the send has ended.
+TEST_F(ChatControllerTest, ASendsTextIsUnsentUntilItsFirstEventOrItsEnd)
+{
+    const std::optional<QString> hi = QStringLiteral("Hi");
+    {
+        SCOPED_TRACE("a new chat whose conversation cannot be created");
+        ChatController &c = make(std::nullopt);
+        EXPECT_FALSE(c.unsentText());
+        startSend(QStringLiteral("  Hi \n"));
+        EXPECT_EQ(c.unsentText(), hi) << "while the conversation is created, trimmed as it is sent";
+        service.creations[0]->result.fail(test::httpFailure(401));
+        EXPECT_EQ(sent, std::optional<bool>(false));
+        EXPECT_FALSE(c.unsentText()) << "the refused send gives its text back to the composer";
+        chat.reset();
+    }
+    {
+        SCOPED_TRACE("a new chat whose request opens");
+        service = {};
+        ChatController &c = make(std::nullopt);
+        startSend(QStringLiteral("Hi"));
+        service.creations[0]->result.complete(QStringLiteral("c9"));
+        ASSERT_EQ(service.streams.size(), 1u);
+        EXPECT_EQ(c.unsentText(), hi) << "the request is out, nothing has come back";
+        service.stream().push(ChatTaskEvent {"t1", ""});
+        EXPECT_FALSE(c.unsentText()) << "the service has the message";
+        service.stream().end();
+        EXPECT_EQ(sent, std::optional<bool>(true));
+        EXPECT_FALSE(c.unsentText());
+        chat.reset();
+    }
+    {
+        SCOPED_TRACE("an existing chat whose request fails before any event");
+        service = {};
+        ChatController &c = make();
+        FakeStream &stream = streaming(QStringLiteral("Hi"));
+        EXPECT_EQ(c.unsentText(), hi);
+        stream.fail(test::httpFailure(401));
+        EXPECT_EQ(sent, std::optional<bool>(false));
+        EXPECT_FALSE(c.unsentText());
+        chat.reset();
+    }
+}
+
+} // namespace lumaroq::test
