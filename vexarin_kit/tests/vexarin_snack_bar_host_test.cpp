@@ -178,6 +178,29 @@ TEST_F(VexarinSnackBarHostTest, FloatsAtTheBottomCentreAndFollowsTheWindow)
     EXPECT_EQ(narrow.bottom() + 1, 400 - VexarinSnackBarHost::margin);
 }
 
+TEST_F(VexarinSnackBarHostTest, StandsAboveWhatAsksToBeKeptClear)
+{
+    // A composer-like strip at the window's foot, and a panel off to the side that it does not meet.
+    auto *foot = new QWidget(&window);
+    foot->setGeometry(100, 480, 600, 104);
+    foot->setProperty(VexarinSnackBarHost::keepClearProperty, true);
+    auto *aside = new QWidget(&window);
+    aside->setGeometry(0, 100, 40, 490);
+    aside->setProperty(VexarinSnackBarHost::keepClearProperty, true);
+    foot->show();
+    aside->show();
+    show(QStringLiteral("Conversation deleted"));
+    const QRect bar = host->geometry();
+    EXPECT_EQ(bar.bottom() + 1, 480 - VexarinSnackBarHost::clearGap) << "just above the strip";
+    EXPECT_FALSE(bar.intersects(foot->geometry()));
+    EXPECT_EQ(bar.center().x(), window.rect().center().x());
+
+    // Once that strip is hidden (a page over it), the bar sits at the foot again.
+    foot->hide();
+    window.resize(800, 601);
+    EXPECT_EQ(host->geometry().bottom() + 1, 601 - VexarinSnackBarHost::margin);
+}
+
 TEST_F(VexarinSnackBarHostTest, OfFindsTheHostOfTheWindowAlsoFromADialog)
 {
     auto *inWindow = new QPushButton(&window);

@@ -147,7 +147,16 @@ void VexarinSnackBarHost::place()
     const int width = std::max(0, std::min(maxWidth, window->width() - 2 * margin));
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
                                                      : layout()->totalSizeHint().height();
-    setGeometry((window->width() - width) / 2, std::max(0, window->height() - margin - height), width, height);
+    const int left = (window->width() - width) / 2;
+    int bottom = window->height() - margin;
+    for (const QWidget *clear : window->findChildren<QWidget *>()) {
+        if (!clear->isVisible() || !clear->property(keepClearProperty).toBool())
+            continue;
+        const QRect area(clear->mapTo(window, QPoint(0, 0)), clear->size());
+        if (area.left() < left + width && area.right() >= left && area.bottom() >= bottom - height)
+            bottom = std::min(bottom, area.top() - clearGap);
+    }
+    setGeometry(left, std::max(0, bottom - height), width, height);
 }
 
 void VexarinSnackBarHost::paintEvent(QPaintEvent *)

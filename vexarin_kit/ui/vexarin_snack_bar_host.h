@@ -41,7 +41,7 @@ struct VexarinSnackBarOptions {
 };
 
 // The one snack-bar overlay of a window: a child of the window, floating over its contents near the
-// bottom edge and placed again when the window is resized. One snack bar at a time; a new one
+// bottom edge, above what asks to be kept clear, and placed again when the window is resized. One snack bar at a time; a new one
 // replaces the one shown. Shaped with the house cut (14), in the palette's tool-tip colours.
 //
 // Key texts: "snack-bar" (the host), "snack-bar-text", "snack-bar-action".
@@ -51,6 +51,10 @@ public:
     static constexpr qreal houseCut = 14.0;
     static constexpr int maxWidth = 560;
     static constexpr int margin = 16;
+    // A widget that carries this property (true) keeps a snack bar above it while it is shown and
+    // they would overlap: the controls the user works with at the window's foot (the composer).
+    static constexpr const char *keepClearProperty = "vexarinSnackBarKeepClear";
+    static constexpr int clearGap = 8;
 
     explicit VexarinSnackBarHost(QWidget *window);
     // A snack bar still shown completes with `removed` once control is back in the event loop, so its

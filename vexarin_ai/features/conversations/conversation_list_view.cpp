@@ -170,8 +170,11 @@ void ConversationListView::buildSearchRow(QVBoxLayout *column)
     QAction *search = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
     // Its button is what a reader meets of the icon.
     search->setText(strings.searchConversations());
-    onThemeChange(m_search, [search](const AppTheme &now) {
+    onThemeChange(m_search, [this, search](const AppTheme &now) {
         search->setIcon(lineIcon(LineIcon::Search, now.colors.onSurfaceVariant));
+        // The style's polish gave the field the house margins again; the hint keeps its place.
+        if (m_clear)
+            placeClear();
     });
     m_search->installEventFilter(this);
     m_clear = new QToolButton(m_search);
@@ -363,7 +366,10 @@ void ConversationListView::placeClear()
     m_search->setTextMargins(0, 0, m_search->text().isEmpty() ? 0 : side, 0);
 
     // The medium body size, smaller by steps (to 11 pixels) while the hint does not fit: some
-    // translations are far longer than the sidebar's field.
+    // translations are far longer than the sidebar's field. Measured on the empty field only, where the
+    // hint shows: typed text takes the hint's size, rather than shrinking as the caret moves on.
+    if (!m_search->text().isEmpty())
+        return;
     QStyleOptionFrame frame;
     frame.initFrom(m_search);
     frame.rect = m_search->rect();
@@ -481,6 +487,9 @@ bool ConversationListView::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_search && event->type() == QEvent::Resize)
         placeClear();
+    // The area brings a field into sight only when Tab reaches it; Ctrl+K and a click must too.
+    if (watched == m_search && event->type() == QEvent::FocusIn)
+        m_scroll->ensureWidgetVisible(m_search->parentWidget(), 0, 0);
     if (overscroll(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);

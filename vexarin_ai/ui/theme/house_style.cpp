@@ -561,8 +561,14 @@ QSize HouseStyle::sizeFromContents(ContentsType type, const QStyleOption *option
         break;
     case CT_MenuItem:
         if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
-            item && item->menuItemType != QStyleOptionMenuItem::Separator)
-            s.setHeight(std::max(s.height(), menuRowHeightOf(widget)));
+            item && item->menuItemType != QStyleOptionMenuItem::Separator) {
+            const int height = std::max(s.height(), menuRowHeightOf(widget));
+            // Fusion paints the check column four fifths of the row high, but reserves only the icon's
+            // width for it: a taller row would cut its longest entry's text in the middle.
+            const int painted = std::max(int(height * 0.79), std::max(item->maxIconWidth, 21));
+            s.setWidth(s.width() + std::max(0, painted - std::max(item->maxIconWidth, 14)));
+            s.setHeight(height);
+        }
         break;
     default:
         break;

@@ -104,6 +104,8 @@ Composer::Composer(const AppLocalizations &l10n, ComposerInputs inputs, QWidget 
       m_middle(new QWidget(this)), m_middleRow(new QHBoxLayout(m_middle))
 {
     setObjectName(QStringLiteral("composer"));
+    // An undo offer must not lie over Send and the field for its seconds.
+    setProperty(VexarinSnackBarHost::keepClearProperty, true);
     Q_ASSERT(m_field);
     const AppTheme theme = HouseStyle::themeOf(this);
 

@@ -715,6 +715,19 @@ void ChatMessageList::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // The scroll area pages and steps, but leaves the ends to a text view's caret; here they are the
+    // conversation's ends.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End)
+        && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
+        m_toEnd->stop();
+        if (event->key() == Qt::Key_Home)
+            verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+        else
+            jumpToEnd(); // held there while the heights above become known
+        event->accept();
+        return;
+    }
     QScrollArea::keyPressEvent(event);
 }
 

@@ -376,6 +376,9 @@ void ChatController::selectModel(QString key)
 {
     if (key == m_modelId && !m_modelChosen)
         return; // the current model again while nothing was chosen: it is not sent
+    // The refusal named the model that is now given up; kept, it would warn about the new one.
+    if (key != m_modelId && modelNoVision())
+        m_error = nullptr;
     m_modelId = std::move(key);
     m_modelChosen = true;
     notify();

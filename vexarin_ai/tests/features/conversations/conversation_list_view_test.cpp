@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 
@@ -207,6 +208,41 @@ TEST_F(ConversationListViewTest, TheClearButtonAndEscapeEmptyTheSearchAndLeaveTh
     clear->click();
     EXPECT_EQ(view->searchField()->text(), "");
     EXPECT_FALSE(clear->isVisibleTo(view));
+}
+
+TEST_F(ConversationListViewTest, TypedSearchTextKeepsTheHintsSizeAndTheHintItsPlaceThroughAThemeSwitch)
+{
+    seed("Garden");
+    await(list->refresh());
+    show();
+    QLineEdit *field = view->searchField();
+    const QFont hinted = field->font();
+    const QMargins margins = field->textMargins();
+    auto hintStart = [&] { return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(); };
+    const int start = hintStart();
+
+    type(QStringLiteral("the long way round the garden"));
+    ASSERT_TRUE(settleEvents());
+    EXPECT_EQ(field->font(), hinted) << "the text is as large as the hint was";
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->font(), hinted);
+
+    // The application's look is put back afterwards, for the tests that follow.
+    const QString style = QApplication::style()->name();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "to dark" : "back to light");
+        HouseStyle::install(AppTheme::of(dark));
+        ASSERT_TRUE(settleEvents());
+        EXPECT_EQ(field->textMargins(), margins);
+        EXPECT_EQ(hintStart(), start) << "the hint stays where it was";
+        EXPECT_EQ(field->font(), hinted);
+    }
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
+    QApplication::setStyle(QStyleFactory::create(style));
+    ASSERT_TRUE(settleEvents());
 }
 
 TEST_F(ConversationListViewTest, TheSortMenuChoosesTheSectionsAndTheirHeaders)

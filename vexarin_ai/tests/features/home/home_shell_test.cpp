@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -249,6 +251,27 @@ TEST_F(HomeShellTest, CtrlKOnACollapsedSidebarExpandsItAndFocusesTheSearchOnceBu
     QLineEdit *narrowSearch = home.narrowHome()->library()->searchField();
     EXPECT_TRUE(consumed(narrowSearch, Qt::Key_K, Qt::ControlModifier));
     EXPECT_TRUE(spinUntil([&] { return narrowSearch->hasFocus(); }));
+}
+
+TEST_F(HomeShellTest, CtrlKBringsTheSearchFieldIntoSightInAScrolledLibrary)
+{
+    for (int i = 0; i < 20; ++i)
+        conversationOf(2, "Kept " + std::to_string(i));
+    HomeShell &home = open(QSize(1100, 500));
+    ASSERT_TRUE(spinUntil([&] { return library().items().size() >= 20; }));
+    settle();
+    auto *search = find<QLineEdit>(QStringLiteral("conversation-search"));
+    ASSERT_TRUE(search);
+    auto *area = qobject_cast<QScrollArea *>(search->parentWidget()->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_TRUE(area) << "the search row scrolls with the library";
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    settle();
+    ASSERT_TRUE(search->visibleRegion().isEmpty()) << "scrolled out of sight";
+
+    EXPECT_TRUE(consumed(home.pane()->body()->field(), Qt::Key_K, Qt::ControlModifier));
+    ASSERT_TRUE(spinUntil([&] { return search->hasFocus(); }));
+    settle();
+    EXPECT_EQ(search->visibleRegion().boundingRect(), search->rect()) << "the whole field in sight";
 }
 
 TEST_F(HomeShellTest, CopyTheLastAnswerTakesTheLastCompleteOneAndAlwaysConsumesTheKeys)

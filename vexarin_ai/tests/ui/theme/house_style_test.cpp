@@ -1,10 +1,13 @@
 #include "vexarin_ai/ui/theme/house_style.h"
+#include "vexarin_ai/ui/theme/menu_rows.h"
 #include "testing/text_contrast.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
@@ -175,5 +178,75 @@ TEST(HouseStyleTest, ASnackBarsActionReadsOnTheSnackBar)
         ASSERT_TRUE(action->isVisible());
         const QImage image = window.grab(QRect(action->mapTo(&window, QPoint()), action->size())).toImage();
         EXPECT_GE(test::textContrast(image), 4.5);
+    }
+}
+
+namespace {
+
+// A paint device that keeps the texts drawn on it and nothing else.
+class TextRecorder : public QPaintDevice {
+public:
+    explicit TextRecorder(QSize size) : m_size(size) {}
+    QStringList drawn() const { return m_engine.texts; }
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        QStringList texts;
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        using QPaintEngine::drawPolygon;
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts.append(item.text()); }
+        Type type() const override { return User; }
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+} // namespace
+
+TEST(HouseStyleTest, MenuEntriesOfEitherRowHeightShowTheirWholeText)
+{
+    for (const int rowHeight : {0, tallMenuRowHeight}) {
+        SCOPED_TRACE(rowHeight);
+        const AppTheme theme = AppTheme::of(false);
+        HouseStyle style(theme);
+        QMenu menu;
+        menu.setStyle(&style);
+        menu.setPalette(theme.palette());
+        menu.setFont(theme.defaultFont);
+        if (rowHeight)
+            menu.setProperty(menuRowHeightProperty, rowHeight);
+        const QStringList texts {QStringLiteral("Last activity"), QStringLiteral("Created"), QStringLiteral("Title")};
+        for (const QString &text : texts) {
+            QAction *action = menu.addAction(text);
+            action->setCheckable(true);
+            action->setChecked(text == texts.first());
+        }
+        menu.resize(menu.sizeHint());
+        TextRecorder recorder(menu.size());
+        QPainter painter(&recorder);
+        menu.render(&painter);
+        painter.end();
+        for (const QString &text : texts)
+            EXPECT_TRUE(recorder.drawn().contains(text))
+                << text.toStdString() << " drawn as: " << recorder.drawn().join(QStringLiteral(" | ")).toStdString();
     }
 }

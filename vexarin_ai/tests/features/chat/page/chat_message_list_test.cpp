@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,41 @@ TEST_F(ChatMessageListTest, RowsThatComeAndGoKeepTheirBubblesAndTheEnd)
     settle();
     EXPECT_EQ(list->rowCount(), 0);
     EXPECT_TRUE(list->bubbles().isEmpty());
+}
+
+TEST_F(ChatMessageListTest, HomeAndEndGoToTheConversationsEndsAsPageDownPages)
+{
+    show(conversation(100));
+    list->setFocus();
+    settle();
+    struct Case { const char *why; Qt::Key key; Qt::KeyboardModifiers mods; bool toEnd; };
+    const Case cases[] = {
+        {"End goes to the last message", Qt::Key_End, Qt::NoModifier, true},
+        {"Home to the first", Qt::Key_Home, Qt::NoModifier, false},
+        {"Ctrl+End as End", Qt::Key_End, Qt::ControlModifier, true},
+        {"Ctrl+Home as Home", Qt::Key_Home, Qt::ControlModifier, false},
+        {"the keypad's End", Qt::Key_End, Qt::KeypadModifier, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        // From the other end, so that each key has to move the list.
+        bar()->setValue(c.toEnd ? 0 : bar()->maximum());
+        settle();
+        QTest::keyClick(list, c.key, c.mods);
+        settle();
+        if (c.toEnd) {
+            EXPECT_TRUE(list->atEnd());
+            EXPECT_TRUE(list->bubble(QStringLiteral("m-100")));
+        } else {
+            EXPECT_EQ(bar()->value(), 0);
+            EXPECT_TRUE(list->bubble(QStringLiteral("m-1")));
+        }
+    }
+    QTest::keyClick(list, Qt::Key_Home);
+    settle();
+    const int top = bar()->value();
+    QTest::keyClick(list, Qt::Key_PageDown);
+    EXPECT_GT(bar()->value(), top) << "paging still belongs to the scroll area";
 }
 
 } // namespace

@@ -183,6 +183,45 @@ TEST_F(ChatPageTest, AnImageForAModelWithoutVisionPutsTheTextBackAndOpensThePick
     ASSERT_TRUE(spinUntil([&] { return chat().modelId() == QStringLiteral("vx-fast"); }));
 }
 
+TEST_F(ChatPageTest, PickingAnotherModelAfterAVisionRefusalTakesItsNoticeAway)
+{
+    open();
+    await([](VexarinSharedFuture<void> loading) -> QCoro::Task<> { co_await loading; }(models->ensureLoaded()));
+    chat().selectModel(QStringLiteral("nord-text"));
+    await(chat().attach(QStringLiteral("photo.png"), png()));
+    type(QStringLiteral("What is in this picture?"));
+    body().send();
+
+    VexarinSheet *sheet = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (auto *candidate : window->findChildren<VexarinSheet *>(QStringLiteral("model-picker-sheet"))) {
+            if (candidate->isOpen())
+                sheet = candidate;
+        }
+        return sheet != nullptr;
+    }));
+    QWidget *notices = find(QStringLiteral("chat-notices"));
+    ASSERT_TRUE(spinUntil([&] { return notices->isVisible(); }));
+    auto *notice = find<QLabel>(QStringLiteral("chat-error-notice"));
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(), QStringLiteral("This model cannot read images."));
+
+    auto *row = sheet->findChild<QWidget *>(QStringLiteral("model-vx-fast"));
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return chat().modelId() == QStringLiteral("vx-fast"); }));
+    EXPECT_TRUE(spinUntil([&] { return !notices->isVisible(); })) << "the refusal was about the model given up";
+    EXPECT_FALSE(chat().error());
+
+    // The same model picked again keeps the warning: it still cannot read the picture.
+    chat().selectModel(QStringLiteral("nord-text"));
+    type(QStringLiteral("And now?"));
+    body().send();
+    ASSERT_TRUE(spinUntil([&] { return chat().modelNoVision(); }));
+    chat().selectModel(QStringLiteral("nord-text"));
+    EXPECT_TRUE(chat().modelNoVision());
+}
+
 TEST_F(ChatPageTest, UndoMergesTheUndoneTextIntoTheComposer)
 {
     struct Case { const char *why; const char *draft; const char *expected; };
