@@ -21,6 +21,7 @@ namespace lumaroq {
 
 class AnimatedSidebar;
 class ChatDropTarget;
+class ChatPage;
 class ChatPane;
 class NarrowHome;
 class ProgressRing;
@@ -77,9 +78,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-
-private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void decideLayout();
+    void applyLayout(bool wide, ChatPage *narrowChat);
+    // The narrow layout's chat page, with the panel's page over it, when they are all that lies
+    // over the shell and no dialog is open; else null.
+    ChatPage *narrowChatOnTop() const;
+    void takeOverNarrowChat(ChatPage *page);
+    QCoro::Task<> pushNarrowChat(QWidget *page);
     void placeFinishing();
     void buildWide();
     NarrowHome *buildNarrow();
@@ -114,6 +120,8 @@ private:
     bool m_isWide = false;
     bool m_decided = false;
     bool m_panelPageOpen = false;
+    // The panel's page closes because the wide layout shows the panel now: its content stays.
+    bool m_panelToWide = false;
     bool m_ending = false;
 
     QStackedLayout *m_layouts;
@@ -125,6 +133,10 @@ private:
     QPointer<ChatPane> m_pane;
     QPointer<QWidget> m_collapsedTools;
     NarrowHome *m_narrow = nullptr;
+    // The chat page the narrow layout pushed, while it is pushed; and the panel's page.
+    QPointer<ChatPage> m_narrowChat;
+    QPointer<QWidget> m_panelPage;
+    QPointer<QWidget> m_watched; // the navigator; a widget, since it is asked while it is destroyed too
     ProgressRing *m_finishing;
     VexarinKeyHandlerToken m_keys;
 };
