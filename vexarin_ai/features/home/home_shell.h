@@ -33,9 +33,10 @@ class SignedInScope;
 // The signed-in main window and the host of every other page of the signed-in program. Its width
 // decides the layout on every resize: 840 pixels or more is the wide layout (the sliding sidebar,
 // the chat pane and the side panel side by side, all under one file drop target), less the narrow
-// one (an app bar over the library; every chat is a page of its own). It decides which chat the
-// wide pane shows, opens the other pages through scopedRoutes, answers the application-wide
-// shortcuts while nothing lies over it, and carries out the desktop integration's requests.
+// one (an app bar over the library; every chat is a page of its own, which moves into the wide
+// pane when the window widens under it). It decides which chat the wide pane shows, opens the
+// other pages through scopedRoutes, answers the application-wide shortcuts while nothing lies
+// over it, and carries out the desktop integration's requests.
 //
 // Ownership: the shell owns its side panel, sidebar flag, the wide chat's controller and each
 // controller it replaces (disposed and deleted after the frame in which it was replaced, so that
@@ -79,6 +80,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     void decideLayout();
     void applyLayout(bool wide, ChatPage *narrowChat);
     // The narrow layout's chat page, with the panel's page over it, when they are all that lies

@@ -413,6 +413,39 @@ TEST_F(HomeShellTest, TheNarrowPanelPageIsPushedOncePerOpeningAndClosingItEmptie
     EXPECT_EQ(navigator().depth(), 2) << "pushed again";
 }
 
+TEST_F(HomeShellTest, WideningUnderANarrowChatPageMovesItsChatAndPanelIntoTheWideLayout)
+{
+    const QString id = conversationOf(2, "Kept");
+    HomeShell &home = open(QSize(700, 700));
+    ASSERT_TRUE(spinUntil([&] { return library().rowOf(id).has_value(); }));
+    home.openConversation(id);
+    ASSERT_TRUE(spinUntil([&] { return qobject_cast<ChatPage *>(navigator().current()) != nullptr; }));
+    auto *page = qobject_cast<ChatPage *>(navigator().current());
+    QPointer<ChatController> chat(page->controller());
+    ASSERT_TRUE(spinUntil([&] { return chat && chat->messages().size() == 2; }));
+    // A turn still running, and the panel's page over the chat.
+    pace(40);
+    (void)chat->send(QStringLiteral("Go on"));
+    ASSERT_TRUE(spinUntil([&] { return chat->streaming(); }));
+    home.panel().open(QStringLiteral("a = 1"), QStringLiteral("python"), false, QStringLiteral("One"));
+    ASSERT_TRUE(spinUntil([&] { return qobject_cast<SidePanelPage *>(navigator().current()) != nullptr; }));
+    EXPECT_EQ(navigator().depth(), 3);
+
+    app->resize(1100, 700);
+    ASSERT_TRUE(spinUntil([&] { return navigator().depth() == 1; })) << "the pages close";
+    EXPECT_TRUE(home.isWide());
+    EXPECT_EQ(home.chat(), chat.data()) << "the same chat, its turn and all";
+    EXPECT_TRUE(chat->streaming());
+    EXPECT_EQ(library().selectedId(), id);
+    EXPECT_FALSE(home.panelPageOpen());
+    EXPECT_TRUE(home.panel().content()) << "the panel stays open, now beside the chat";
+    ASSERT_TRUE(spinUntil([&] { return home.split()->panelView() && home.split()->panelView()->isVisible(); }));
+    ASSERT_TRUE(spinUntil([&] { return chat && !chat->streaming(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(chat->messages().size(), 4);
+    settle();
+    EXPECT_TRUE(chat) << "not disposed with its page";
+}
+
 TEST_F(HomeShellTest, FilesDroppedUnderAPageAreIgnored)
 {
     HomeShell &home = open();
