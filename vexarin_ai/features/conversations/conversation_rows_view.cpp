@@ -724,7 +724,6 @@ void ConversationRowsView::startRename(const QString &id)
     field->selectAll();
     field->setTextMargins(8, 0, 8, 0);
     field->installEventFilter(this);
-    connect(field, &QLineEdit::returnPressed, this, [this] { endRename(true); });
     m_renameField = field;
     placeRenameField();
     field->show();
@@ -747,9 +746,18 @@ void ConversationRowsView::placeRenameField()
 bool ConversationRowsView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_renameField && m_renamingId) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            endRename(false);
-            return true;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Escape) {
+                endRename(false);
+                return true;
+            }
+            // Taken here: the field would pass Enter on to the rows, which take the focus back and
+            // would open the row.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                endRename(true);
+                return true;
+            }
         }
         if (event->type() == QEvent::FocusOut) {
             // A menu opening over the field ends nothing; nor does the row menu that started the rename

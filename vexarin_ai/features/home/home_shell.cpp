@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace lumaroq {
 
 namespace {
@@ -165,13 +167,38 @@ void HomeShell::decideLayout()
                     self->openConversation(id);
             });
         }
+        // Under a page the shell is hidden and hears of no resize: the navigator's own tell it.
+        if (VexarinNavigator *root = navigator()) {
+            m_watched = root;
+            root->installEventFilter(this);
+        }
     }
+    applyLayout(wide, nullptr);
+}
+
+bool HomeShell::eventFilter(QObject *watched, QEvent *event)
+{
+    // A widened window under the narrow layout's chat page: the wide layout takes the chat over now,
+    // not when Back shows the shell again.
+    if (watched == m_watched && event->type() == QEvent::Resize && !isVisible() && m_decided && !m_isWide
+        && m_watched->width() >= wideFrom) {
+        if (ChatPage *page = narrowChatOnTop())
+            applyLayout(true, page);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomeShell::applyLayout(bool wide, ChatPage *narrowChat)
+{
     m_decided = true;
     m_isWide = wide;
     if (wide) {
         if (!m_wide)
             buildWide();
-        chatFor(m_scope.conversations().selectedId());
+        if (narrowChat)
+            takeOverNarrowChat(narrowChat);
+        else
+            chatFor(m_scope.conversations().selectedId());
         m_layouts->setCurrentWidget(m_wide);
         auto *sidebar = qobject_cast<HomeSidebar *>(m_animatedSidebar->sidebar());
         m_searchFocus.attach(sidebar ? sidebar->library()->searchField() : nullptr);
@@ -183,6 +210,48 @@ void HomeShell::decideLayout()
         m_layouts->setCurrentWidget(m_narrow);
         m_searchFocus.attach(m_narrow->library()->searchField());
     }
+}
+
+ChatPage *HomeShell::narrowChatOnTop() const
+{
+    VexarinNavigator *root = navigator();
+    if (!root || !m_narrowChat)
+        return nullptr;
+    QWidget *top = root->current();
+    if (!root->isCurrent(top))
+        return nullptr; // a dialog is open over it
+    const bool chatOnTop = root->depth() == 2 && top == m_narrowChat;
+    const bool panelOverChat = root->depth() == 3 && m_panelPage && top == m_panelPage;
+    return chatOnTop || panelOverChat ? m_narrowChat.data() : nullptr;
+}
+
+// A chat that the narrow layout opened as a page of its own moves into the wide pane when the
+// window widens, with its controller (a running turn goes on), and its page closes; the panel's
+// page over it closes too, its content now beside the chat.
+void HomeShell::takeOverNarrowChat(ChatPage *page)
+{
+    ChatController *chat = page->takeController(this);
+    if (chat) {
+        // Replaced before the selection moves to it, so that the selection finds it and keeps it.
+        replaceChat(chat);
+        m_scope.conversations().select(chat->conversationId());
+    } else {
+        chatFor(m_scope.conversations().selectedId());
+    }
+    if (m_panelPage)
+        m_panelToWide = true;
+    if (VexarinNavigator *root = navigator())
+        root->popToFirst();
+}
+
+QCoro::Task<> HomeShell::pushNarrowChat(QWidget *page)
+{
+    QPointer<HomeShell> self(this);
+    QPointer<ConversationListController> library(&m_scope.conversations());
+    m_narrowChat = qobject_cast<ChatPage *>(page);
+    co_await pushThenRefresh(routes().navigator, page, library);
+    if (self && self->m_narrowChat == page)
+        self->m_narrowChat = nullptr;
 }
 
 void HomeShell::buildWide()
@@ -373,9 +442,7 @@ QCoro::Task<> HomeShell::openOn(QString id, bool wide)
     library.select(id);
     if (wide)
         co_return; // the library's notification brings the conversation into the pane
-    const ScopedRoutes scoped = routes();
-    QWidget *page = scoped.chatPage(id);
-    co_await pushThenRefresh(scoped.navigator, page, &library);
+    co_await pushNarrowChat(routes().chatPage(id));
 }
 
 QCoro::Task<> HomeShell::newOn(bool wide, std::optional<QString> projectId)
@@ -388,8 +455,7 @@ QCoro::Task<> HomeShell::newOn(bool wide, std::optional<QString> projectId)
         scoped.conversations.select(std::nullopt);
         co_return;
     }
-    QWidget *page = scoped.chatPage(std::nullopt, std::move(projectId));
-    co_await pushThenRefresh(scoped.navigator, page, &scoped.conversations);
+    co_await pushNarrowChat(scoped.chatPage(std::nullopt, std::move(projectId)));
 }
 
 QCoro::Task<> HomeShell::openProjectOn(QString id, bool wide)
@@ -449,15 +515,18 @@ QCoro::Task<> HomeShell::pushPanelPage()
     QPointer<HomeShell> self(this);
     QPointer<VexarinNavigator> root(navigator());
     auto *page = new SidePanelPage(*m_panel, routes().chatViewContext().answers);
+    m_panelPage = page;
     if (root)
         co_await root->push(page);
     else
         delete page;
-    // However the page went: its close button, Escape, the back action or a desktop request.
+    // However the page went: its close button, Escape, the back action or a desktop request; only
+    // a widened window keeps what it showed, which the wide layout's panel shows now.
     if (!self || self->m_ending)
         co_return;
     self->m_panelPageOpen = false;
-    self->m_panel->close();
+    if (!std::exchange(self->m_panelToWide, false))
+        self->m_panel->close();
 }
 
 } // namespace lumaroq

@@ -21,6 +21,7 @@ namespace lumaroq {
 
 class AnimatedSidebar;
 class ChatDropTarget;
+class ChatPage;
 class ChatPane;
 class NarrowHome;
 class ProgressRing;
@@ -32,9 +33,10 @@ class SignedInScope;
 // The signed-in main window and the host of every other page of the signed-in program. Its width
 // decides the layout on every resize: 840 pixels or more is the wide layout (the sliding sidebar,
 // the chat pane and the side panel side by side, all under one file drop target), less the narrow
-// one (an app bar over the library; every chat is a page of its own). It decides which chat the
-// wide pane shows, opens the other pages through scopedRoutes, answers the application-wide
-// shortcuts while nothing lies over it, and carries out the desktop integration's requests.
+// one (an app bar over the library; every chat is a page of its own, which moves into the wide
+// pane when the window widens under it). It decides which chat the wide pane shows, opens the
+// other pages through scopedRoutes, answers the application-wide shortcuts while nothing lies
+// over it, and carries out the desktop integration's requests.
 //
 // Ownership: the shell owns its side panel, sidebar flag, the wide chat's controller and each
 // controller it replaces (disposed and deleted after the frame in which it was replaced, so that
@@ -77,9 +79,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void decideLayout();
+    void applyLayout(bool wide, ChatPage *narrowChat);
+    // The narrow layout's chat page, with the panel's page over it, when they are all that lies
+    // over the shell and no dialog is open; else null.
+    ChatPage *narrowChatOnTop() const;
+    void takeOverNarrowChat(ChatPage *page);
+    QCoro::Task<> pushNarrowChat(QWidget *page);
     void placeFinishing();
     void buildWide();
     NarrowHome *buildNarrow();
@@ -114,6 +123,8 @@ private:
     bool m_isWide = false;
     bool m_decided = false;
     bool m_panelPageOpen = false;
+    // The panel's page closes because the wide layout shows the panel now: its content stays.
+    bool m_panelToWide = false;
     bool m_ending = false;
 
     QStackedLayout *m_layouts;
@@ -125,6 +136,10 @@ private:
     QPointer<ChatPane> m_pane;
     QPointer<QWidget> m_collapsedTools;
     NarrowHome *m_narrow = nullptr;
+    // The chat page the narrow layout pushed, while it is pushed; and the panel's page.
+    QPointer<ChatPage> m_narrowChat;
+    QPointer<QWidget> m_panelPage;
+    QPointer<QWidget> m_watched; // the navigator; a widget, since it is asked while it is destroyed too
     ProgressRing *m_finishing;
     VexarinKeyHandlerToken m_keys;
 };

@@ -23,12 +23,6 @@ namespace {
 // The frame the search field waits for after the sidebar was asked to expand.
 constexpr int kFrameMs = 16;
 
-QCoro::Task<> askInNewPage(ScopedRoutes routes, QString text)
-{
-    QWidget *page = routes.chatPage(std::nullopt, std::nullopt, std::move(text));
-    co_await pushThenRefresh(routes.navigator, page, &routes.conversations);
-}
-
 // Closes every page and dialog over the first page, except a changed-terms page: closing that one
 // signs the user out, so it stays open on top and the request acts beneath it.
 void popForRequest(VexarinNavigator *navigator)
@@ -150,7 +144,7 @@ void HomeShell::onDesktopRequest()
             if (m_chat)
                 (void)m_chat->send(ask->text);
         } else {
-            (void)askInNewPage(routes(), ask->text);
+            (void)pushNarrowChat(routes().chatPage(std::nullopt, std::nullopt, ask->text));
         }
     }
 }

@@ -119,6 +119,22 @@ void ChatPage::dropController()
     m_controller = nullptr;
 }
 
+ChatController *ChatPage::takeController(QObject *newParent)
+{
+    ChatController *controller = m_controller;
+    if (!controller)
+        return nullptr;
+    if (m_body) {
+        m_body->leave();
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = nullptr;
+    m_controller = nullptr;
+    controller->setParent(newParent);
+    return controller;
+}
+
 void ChatPage::rebuild()
 {
     dropController();

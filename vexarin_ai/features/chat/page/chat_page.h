@@ -41,6 +41,10 @@ public:
     ChatController *controller() const { return m_controller; }
     ChatBody *body() const { return m_body; }
     const ConversationOpener &opener() const { return m_opener; }
+    // Hands the controller, undisposed and with its turn still running, to whoever shows the chat
+    // next (the wide layout taking over when the window widens) and leaves the page empty: its body
+    // goes, and the page no longer disposes the controller. Null when the page has none.
+    ChatController *takeController(QObject *newParent);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -32,6 +32,7 @@ struct ConversationListViewTest : ConversationsFixture {
     std::unique_ptr<LibraryWindow> window;
     ConversationListView *view = nullptr;
     QStringList opened;
+    bool openLoads = false; // an open fetches the conversation, as the home shell's does
 
     void SetUp() override
     {
@@ -64,9 +65,21 @@ struct ConversationListViewTest : ConversationsFixture {
         context.me = me.get();
         context.clock = std::move(clock);
         window = std::make_unique<LibraryWindow>();
-        view = new ConversationListView(*list, context, [this](const QString &id) { opened.append(id); });
+        view = new ConversationListView(*list, context, [this](const QString &id) {
+            opened.append(id);
+            if (openLoads)
+                (void)load(id);
+        });
         window->show(view);
         EXPECT_TRUE(settleEvents());
+    }
+
+    QCoro::Task<> load(QString id)
+    {
+        try {
+            (void)co_await services->api().conversation(id);
+        } catch (const std::exception &) {
+        }
     }
 
     ConversationRowsView *rows() const { return view->rows(); }
@@ -435,6 +448,49 @@ TEST_F(ConversationListViewTest, AnInlineRenameCommitsOnlyAChangedTitleAndKeepsI
         EXPECT_TRUE(spinUntil([&] { return stored(untitled)["title"] == c.title; }));
         spin(30ms);
         EXPECT_EQ(stored(untitled)["title"], c.title);
+    }
+}
+
+TEST_F(ConversationListViewTest, EnterInTheRenameFieldCommitsTheNameAndOpensNothing)
+{
+    const QString other = seed("Other");
+    const QString renamed = seed("Draft");
+    await(list->refresh());
+    list->select(other);
+    openLoads = true;
+    show();
+
+    struct Case {
+        const char *why;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *title;
+    };
+    const Case cases[] = {
+        {"the main keyboard's Enter", Qt::Key_Return, Qt::NoModifier, "Plans"},
+        {"the keypad's Enter", Qt::Key_Enter, Qt::KeypadModifier, "Trips"},
+    };
+    size_t patches = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        // Opened by the pointer from the row's own menu button, which also makes that row the keyboard's.
+        choose(renamed, "conversation-action-rename");
+        QPointer<QLineEdit> field = rows()->renameField();
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(spinUntil([&] { return field && field->hasFocus(); }));
+        QTest::keyClicks(field, QString::fromLatin1(c.title));
+        QTest::keyClick(field, c.key, c.modifiers);
+        EXPECT_EQ(rows()->renamingId(), std::nullopt);
+        ASSERT_TRUE(spinUntil([&] {
+            return requestsTo("PATCH", conversationPath(renamed)).size() == patches + 1
+                && allAnswered(services->http());
+        })) << "the rename's answer came";
+        ++patches;
+        EXPECT_EQ(stored(renamed)["title"], c.title);
+        EXPECT_EQ(opened, QStringList()) << "Enter ends the rename only";
+        EXPECT_TRUE(requestsTo("GET", conversationPath(renamed)).empty());
+        EXPECT_EQ(list->selectedId(), other);
+        EXPECT_EQ(QApplication::focusWidget(), rows()) << "the keyboard goes back to the rows";
     }
 }
 

@@ -1,5 +1,8 @@
 #include "vexarin_ai/app/terms_renewal.h"
+#include "vexarin_ai/features/chat/message/message_bubble.h"
 #include "vexarin_ai/features/chat/page/chat_body.h"
+#include "vexarin_ai/features/chat/page/chat_column_insets.h"
+#include "vexarin_ai/features/chat/page/chat_message_list.h"
 #include "vexarin_ai/features/chat/composer/chat_drop_target.h"
 #include "vexarin_ai/features/chat/page/chat_page.h"
 #include "vexarin_ai/features/chat/page/chat_pane.h"
@@ -12,6 +15,8 @@
 #include "vexarin_ai/features/models/models_controller.h"
 #include "vexarin_ai/features/side_panel/side_panel_controller.h"
 #include "vexarin_ai/features/side_panel/side_panel_page.h"
+#include "vexarin_ai/features/side_panel/side_panel_split.h"
+#include "vexarin_ai/features/side_panel/side_panel_view.h"
 #include "vexarin_ai/tests/support/home_shell_fixture.h"
 
 #include "vexarin_kit/ui/vexarin_dialog.h"
@@ -431,6 +436,39 @@ TEST_F(HomeShellTest, TheNarrowPanelPageIsPushedOncePerOpeningAndClosingItEmptie
     EXPECT_EQ(navigator().depth(), 2) << "pushed again";
 }
 
+TEST_F(HomeShellTest, WideningUnderANarrowChatPageMovesItsChatAndPanelIntoTheWideLayout)
+{
+    const QString id = conversationOf(2, "Kept");
+    HomeShell &home = open(QSize(700, 700));
+    ASSERT_TRUE(spinUntil([&] { return library().rowOf(id).has_value(); }));
+    home.openConversation(id);
+    ASSERT_TRUE(spinUntil([&] { return qobject_cast<ChatPage *>(navigator().current()) != nullptr; }));
+    auto *page = qobject_cast<ChatPage *>(navigator().current());
+    QPointer<ChatController> chat(page->controller());
+    ASSERT_TRUE(spinUntil([&] { return chat && chat->messages().size() == 2; }));
+    // A turn still running, and the panel's page over the chat.
+    pace(40);
+    (void)chat->send(QStringLiteral("Go on"));
+    ASSERT_TRUE(spinUntil([&] { return chat->streaming(); }));
+    home.panel().open(QStringLiteral("a = 1"), QStringLiteral("python"), false, QStringLiteral("One"));
+    ASSERT_TRUE(spinUntil([&] { return qobject_cast<SidePanelPage *>(navigator().current()) != nullptr; }));
+    EXPECT_EQ(navigator().depth(), 3);
+
+    app->resize(1100, 700);
+    ASSERT_TRUE(spinUntil([&] { return navigator().depth() == 1; })) << "the pages close";
+    EXPECT_TRUE(home.isWide());
+    EXPECT_EQ(home.chat(), chat.data()) << "the same chat, its turn and all";
+    EXPECT_TRUE(chat->streaming());
+    EXPECT_EQ(library().selectedId(), id);
+    EXPECT_FALSE(home.panelPageOpen());
+    EXPECT_TRUE(home.panel().content()) << "the panel stays open, now beside the chat";
+    ASSERT_TRUE(spinUntil([&] { return home.split()->panelView() && home.split()->panelView()->isVisible(); }));
+    ASSERT_TRUE(spinUntil([&] { return chat && !chat->streaming(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(chat->messages().size(), 4);
+    settle();
+    EXPECT_TRUE(chat) << "not disposed with its page";
+}
+
 TEST_F(HomeShellTest, FilesDroppedUnderAPageAreIgnored)
 {
     HomeShell &home = open();
@@ -473,6 +511,59 @@ TEST_F(HomeShellTest, EscapeOnAPushedChatPageGoesBackAsItsArrowDoes)
     QTest::keyClick(field, Qt::Key_Escape);
     settle();
     EXPECT_EQ(navigator().depth(), 1);
+}
+
+TEST_F(HomeShellTest, OpeningTheSidePanelLaysTheAnswersActionRowOutInTheNarrowerColumn)
+{
+    // Long enough to wrap to more lines in the narrower column, so that the row has to move down too.
+    const std::string answer = "An answer that runs over several lines once the column narrows. It keeps going "
+                               "for a while, so that its height follows the width it is given, and the action "
+                               "row under it has to move down and to the column's new start when it wraps again.";
+    const QString id = conversationOf(2, "Long", answer);
+    HomeShell &home = open(QSize(1400, 760));
+    ASSERT_TRUE(spinUntil([&] { return library().rowOf(id).has_value(); }));
+    home.openConversation(id);
+    ChatMessageList *list = nullptr;
+    MessageBubble *bubble = nullptr;
+    QToolButton *copy = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        list = home.pane() ? home.pane()->body()->list() : nullptr;
+        bubble = list ? list->bubble(QStringLiteral("m-2")) : nullptr;
+        copy = bubble ? bubble->findChild<QToolButton *>(QStringLiteral("copy-reply-m-2")) : nullptr;
+        return copy != nullptr;
+    }));
+    settle();
+    // Shown, as under the pointer.
+    QWidget *hover = copy->parentWidget()->parentWidget();
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), hover->mapToGlobal(QPointF(1, 1)));
+    QCoreApplication::sendEvent(hover, &enter);
+    ASSERT_TRUE(spinUntil([&] { return bubble->actionsShown(); }));
+
+    // The row stands at the column's start, under the answer, inside the bubble that fills the column.
+    const auto placed = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const QMargins insets = chatColumnInsets(list->viewport()->width());
+        EXPECT_EQ(bubble->x(), insets.left());
+        EXPECT_EQ(bubble->width(), list->viewport()->width() - insets.left() - insets.right());
+        QWidget *column = bubble->answerColumn();
+        const QRect text(column->mapTo(bubble, QPoint(0, 0)), column->size());
+        const QRect row(copy->parentWidget()->mapTo(bubble, QPoint(0, 0)), copy->parentWidget()->size());
+        EXPECT_EQ(text.width(), bubble->width()) << "the answer takes the column";
+        EXPECT_EQ(text.height(), column->heightForWidth(bubble->width())) << "wrapped at the column's width";
+        EXPECT_EQ(row.left(), 0);
+        EXPECT_GE(row.top(), text.bottom() + 1) << "under the answer";
+        EXPECT_LE(row.bottom(), bubble->height() - 1) << "inside its bubble";
+        EXPECT_EQ(copy->mapTo(bubble, QPoint(0, 0)).x(), 0);
+        return text.height();
+    };
+    const int wideHeight = placed("before the panel");
+    const int wideColumn = bubble->width();
+
+    home.panel().open(QStringLiteral("print(1)"), QStringLiteral("python"), false, QStringLiteral("Code"));
+    ASSERT_TRUE(home.split()->panelView());
+    QCoreApplication::processEvents();
+    EXPECT_LT(bubble->width(), wideColumn) << "the column narrowed";
+    EXPECT_GT(placed("with the panel, without a resize of the window"), wideHeight) << "the answer wrapped again";
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+#include "vexarin_ai/tests/program/program_fixture.h"
+
+#include "vexarin_ai/features/chat/page/chat_pane.h"
+#include "vexarin_ai/features/chat/turn/chat_controller.h"
+#include "vexarin_ai/features/conversations/conversation_list_controller.h"
+#include "vexarin_ai/features/conversations/conversation_rows_view.h"
+#include "vexarin_ai/features/home/home_shell.h"
+
+namespace lumaroq::test {
+
+namespace {
+
+using ProgramLayoutTest = ProgramFixture;
+
+// Where w stands in the window.
+QRect inWindow(const QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+TEST_F(ProgramLayoutTest, AChatOpenedInTheNarrowLayoutStandsBesideTheSidebarOnceTheWindowWidens)
+{
+    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("correct horse 1952")));
+    ask(QStringLiteral("Tell me about the stand-in"));
+    QLabel *receipt = waitForReceipt();
+    ASSERT_TRUE(receipt) << "the answer came in";
+    const QString answer = receipt->objectName();
+    auto *shell = window->findChild<HomeShell *>();
+    ASSERT_TRUE(shell);
+    const std::optional<QString> id = shell->routes().conversations.selectedId();
+    ASSERT_TRUE(id);
+
+    // Narrow: the library alone, and the conversation opens as a page of its own.
+    window->resize(700, 780);
+    auto *rows = waitFor<ConversationRowsView>(QStringLiteral("conversation-rows"));
+    ASSERT_TRUE(rows && find(QStringLiteral("narrow-home")));
+    ASSERT_TRUE(spinUntil([&] { return rows->rowRect(*id).has_value(); }));
+    QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(*id)->topLeft() + QPoint(20, 18));
+    ASSERT_TRUE(waitFor(QStringLiteral("chat-page")));
+    ASSERT_TRUE(waitFor(answer)) << "the page shows the conversation";
+    EXPECT_FALSE(find(QStringLiteral("home-sidebar")));
+
+    // Wide again: the sidebar and the same conversation side by side, without going Back.
+    window->resize(1100, 780);
+    ASSERT_TRUE(spinUntil([&] { return !find(QStringLiteral("chat-page")); })) << "the chat's page closes";
+    ASSERT_TRUE(settled());
+    QWidget *sidebar = find(QStringLiteral("home-sidebar"));
+    auto *pane = find<ChatPane>(QStringLiteral("chat-pane"));
+    ASSERT_TRUE(sidebar && pane) << "the wide layout shows";
+    ASSERT_EQ(shell->pane(), pane);
+    ASSERT_TRUE(shell->chat());
+    EXPECT_EQ(shell->chat()->conversationId(), id) << "the pane shows the conversation";
+    EXPECT_TRUE(find(answer));
+    const QRect left = inWindow(sidebar), right = inWindow(pane);
+    EXPECT_LE(left.right(), right.left()) << "side by side";
+    EXPECT_GT(left.width(), 200);
+    EXPECT_GT(right.width(), 500);
+    EXPECT_TRUE(left.intersects(QRect(0, right.top(), window->width(), right.height()))) << "on one row";
+    EXPECT_EQ(shell->routes().conversations.selectedId(), id);
+}
+
+} // namespace lumaroq::test
