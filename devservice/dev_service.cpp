@@ -433,7 +433,7 @@ void DevService::respond(httplib::Response &response, ScriptedResponse scripted,
                 // comment goes first, and the piece counts as sent only when the connection took it
                 // after that.
                 const bool probe = gone && events && piece.pause >= 10 * probeWait;
-                if (!pause(probe ? piece.pause - probeWait : piece.pause))
+                if (!pause(probe ? piece.pause - probeWait : piece.pause) || (piece.hold && !awaitRelease(*piece.hold)))
                     return false;
                 bool written = sink.is_writable();
                 if (written && probe)

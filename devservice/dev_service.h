@@ -52,17 +52,20 @@ struct RecordedRequest {
     bool hasHeader(const std::string &name) const;
 };
 
+// Keeps the scripted answers (or pieces) that carry it from being sent until DevService::release(): the
+// test, not the clock, decides what happens before them. For one service only; open for good once released.
+class AnswerHold {
+    friend class DevService;
+    bool m_released = false; // under the service's lock
+};
+
 // One piece of a streamed body, written after a pause.
 struct Piece {
     std::string data;
     std::chrono::milliseconds pause {0};
-};
-
-// Keeps the scripted answers that carry it from being sent until DevService::release(): the test, not
-// the clock, decides what happens before them. For one service only; open for good once released.
-class AnswerHold {
-    friend class DevService;
-    bool m_released = false; // under the service's lock
+    // When set, the piece waits after its pause until the hold is released (or the service stops): the
+    // stream stalls there, what came before it already sent.
+    std::shared_ptr<AnswerHold> hold;
 };
 
 // What a scripted route answers once.

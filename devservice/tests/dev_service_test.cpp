@@ -183,6 +183,40 @@ TEST(DevServiceTest, AHeldAnswerWaitsForItsReleaseWhileOthersAreAnswered)
     EXPECT_EQ(client.Patch("/api/things/1", "{}", "application/json")->status, 503);
 }
 
+TEST(DevServiceTest, AStreamStallsAtAHeldPieceUntilItsRelease)
+{
+    DevService service;
+    ASSERT_TRUE(service.start());
+    auto hold = std::make_shared<devservice::AnswerHold>();
+    service.queue("GET", "/api/stalls", ScriptedResponse::stream({{"a"}, {"b"}, {"c", 0ms, hold}, {"d"}}));
+    std::mutex mutex;
+    std::string received;
+    std::atomic<bool> ended = false;
+    std::thread reader([port = service.port(), &mutex, &received, &ended] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(60, 0);
+        client.Get("/api/stalls", [&](const char *data, size_t size) {
+            std::lock_guard guard(mutex);
+            received.append(data, size);
+            return true;
+        });
+        ended = true;
+    });
+    const auto arrived = [&] {
+        std::lock_guard guard(mutex);
+        return received;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (arrived() != "ab" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(arrived(), "ab") << "what comes before the held piece is sent, and nothing after it";
+    EXPECT_FALSE(ended);
+
+    service.release(*hold);
+    reader.join();
+    EXPECT_EQ(arrived(), "abcd");
+}
+
 TEST(DevServiceTest, StopsWhileAnAnswerIsHeld)
 {
     DevService service;

@@ -407,7 +407,8 @@ TEST(VexarinAuthFlowTest, AfterAnExpiredSessionTheSignInPageSaysSo)
         ASSERT_TRUE(signIn);
         EXPECT_EQ(findKey<QLineEdit>(signIn, "vexarin-auth-email")->text(), QStringLiteral("ada@example.org"));
         EXPECT_EQ(signIn->banner()->isHidden(), !expired);
-        if (expired)
+        if (expired) {
             EXPECT_EQ(signIn->banner()->text(), QStringLiteral("Your session has expired. Please sign in again."));
+        }
     }
 }

@@ -245,7 +245,8 @@ TEST(VexarinSignInScreenTest, ANoticeShowsUntilTheNextOutcome)
         ASSERT_TRUE(spinUntil([&] { return f.sent() > before && !f.controller.busy(); }));
         spin(10ms);
         EXPECT_EQ(f.screen->banner()->isHidden(), !c.banner);
-        if (c.banner)
+        if (c.banner) {
             EXPECT_EQ(f.screen->banner()->text(), *c.banner);
+        }
     }
 }

@@ -183,8 +183,9 @@ TEST_F(HttpTransportTest, SendsARequestThatIsNotIdempotentOnceOnWhateverConnecti
                 QNetworkAccessManager fresh;
                 QNetworkAccessManager &http = keptPool ? kept : fresh;
                 VexarinApiClient api(server.baseUrl() + "/api", source, httpTransport(http));
-                if (c.afterRead)
+                if (c.afterRead) {
                     EXPECT_NO_THROW(await(api.get("/warm")));
+                }
                 const qsizetype sentBefore = server.count(send);
                 const int openedBefore = server.accepted();
 
@@ -198,17 +199,20 @@ TEST_F(HttpTransportTest, SendsARequestThatIsNotIdempotentOnceOnWhateverConnecti
                     EXPECT_EQ(e.failure, VexarinApiFailure::offline);
                     EXPECT_FALSE(e.statusCode.has_value());
                 }
-                if (read)
+                if (read) {
                     EXPECT_NO_THROW(await(std::move(*read))) << "the read beside it is answered";
+                }
 
                 // A second sending would have reached the server before the call failed.
                 EXPECT_EQ(server.count(send) - sentBefore, 1);
                 const qsizetype at = server.requests().lastIndexOf(send);
                 ASSERT_GE(at, 0);
-                if (!c.besideRead && c.afterRead)
+                if (!c.besideRead && c.afterRead) {
                     EXPECT_LE(server.connections()[at], openedBefore) << "it rode a connection opened before it";
-                if (!c.besideRead && !c.afterRead)
+                }
+                if (!c.besideRead && !c.afterRead) {
                     EXPECT_GT(server.connections()[at], openedBefore) << "it opened a connection of its own";
+                }
             }
         }
     }

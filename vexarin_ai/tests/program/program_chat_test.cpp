@@ -1,9 +1,13 @@
 // The chat as a new user meets it in the assembled program: a task's steps opened under its
-// working line, an answer whose stream broke off, a preview without the web engine's library, and a
-// generated picture and an answer saved through the save dialog.
+// working line, an answer whose stream broke off, a preview without the web engine's library, a
+// generated picture and an answer saved through the save dialog, and the first answer of a new chat
+// followed to its end.
 #include "vexarin_ai/tests/program/program_fixture.h"
 
+#include "vexarin_ai/features/chat/answer/code_block.h"
+#include "vexarin_ai/features/chat/answer/math_builder.h"
 #include "vexarin_ai/features/chat/message/generated_image.h"
+#include "vexarin_ai/features/chat/page/chat_message_list.h"
 #include "vexarin_ai/features/side_panel/preview_engine_loader.h"
 #include "vexarin_ai/tests/support/save_dialog_answer.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
@@ -12,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -41,6 +46,37 @@ struct ProgramChatTest : ProgramFixture {
         QTest::mouseMove(w, at.toPoint());
         QEnterEvent enter(at, at, w->mapToGlobal(at));
         QCoreApplication::sendEvent(w->parentWidget(), &enter);
+    }
+
+    // Asks the first question of the new chat the program opens with, waits for its answer to end with
+    // everything that comes late (highlighted code, typeset formulas, pictures), and checks that the
+    // list followed it to its end.
+    void firstAnswerIsFollowed(const QString &question)
+    {
+        ask(question);
+        QLabel *receipt = waitForReceipt();
+        ASSERT_TRUE(receipt) << "the answer ends with its receipt";
+        ASSERT_TRUE(idle());
+        ASSERT_TRUE(spinUntil([&] {
+            const QList<CodeBlock *> blocks = window->findChildren<CodeBlock *>();
+            const QList<GeneratedImage *> tiles = window->findChildren<GeneratedImage *>();
+            return MathCache::shared().pending() == 0
+                && std::all_of(blocks.begin(), blocks.end(), [](CodeBlock *block) { return block->highlighted(); })
+                && std::none_of(tiles.begin(), tiles.end(), [](GeneratedImage *tile) {
+                       return tile->state() == GeneratedImage::State::loading;
+                   });
+        }, 30s)) << "the code is highlighted, the formulas typeset and the pictures came";
+        ASSERT_TRUE(settled());
+
+        auto *list = find<ChatMessageList>(QStringLiteral("message-list"));
+        ASSERT_TRUE(list);
+        const QScrollBar *bar = list->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the answer passes the window";
+        EXPECT_EQ(bar->value(), bar->maximum()) << "the list is at its end";
+        ASSERT_TRUE(receipt->isVisible());
+        const QRect shown(receipt->mapTo(list->viewport(), QPoint(0, 0)), receipt->size());
+        EXPECT_TRUE(list->viewport()->rect().contains(shown)) << "the receipt line is in view";
+        EXPECT_FALSE(find(QStringLiteral("scroll-to-bottom"))) << "no jump button";
     }
 };
 
@@ -194,6 +230,16 @@ TEST_F(ProgramChatTest, AGeneratedPictureAndAnAnswerAreSavedWhereTheUserSaysAndT
         ASSERT_TRUE(spinUntil([&] { return snackBars->isShowing(); }, 10s));
         EXPECT_EQ(snackBars->text(), QStringLiteral("Image saved"));
     }
+}
+
+TEST_F(ProgramChatTest, TheFirstAnswerOfANewChatIsFollowedToItsEnd)
+{
+    firstAnswerIsFollowed(QStringLiteral("Explain compound interest"));
+}
+
+TEST_F(ProgramChatTest, TheFirstAnswerOfANewChatIsFollowedWhileItsPicturesArrive)
+{
+    firstAnswerIsFollowed(QStringLiteral("/images Draw me something"));
 }
 
 } // namespace lumaroq::test

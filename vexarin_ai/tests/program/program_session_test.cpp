@@ -96,8 +96,9 @@ TEST_F(ProgramSessionTest, AnotherAccountSigningInDoesNotGetTheText)
     ASSERT_TRUE(type(QStringLiteral("vexarin-auth-email"), QStringLiteral("bo@example.org")));
     ASSERT_TRUE(type(QStringLiteral("vexarin-auth-password"), QStringLiteral("another horse 1952")));
     ASSERT_TRUE(click(QStringLiteral("vexarin-auth-submit")));
-    if (waitFor(QStringLiteral("welcome-start"), 20s))
+    if (waitFor(QStringLiteral("welcome-start"), 20s)) {
         ASSERT_TRUE(click(QStringLiteral("welcome-start")));
+    }
     ASSERT_TRUE(waitFor(QStringLiteral("composer-input"), 20s));
     ASSERT_TRUE(settled());
     EXPECT_EQ(composer()->toPlainText(), QString()) << "Bo's composer is empty";

@@ -232,9 +232,12 @@ void ChatBody::refresh()
     else
         setMode(Mode::list);
     refreshNotices();
+    // Whether the list is near its end is decided before this change lengthens it: an answer that grew by
+    // more than the slack in one frame is still followed.
+    const bool nearEnd = m_list->nearEnd();
     if (m_mode == Mode::list)
         refreshRows();
-    followTheEnd();
+    followTheEnd(nearEnd);
 }
 
 void ChatBody::setMode(Mode mode)
@@ -455,14 +458,14 @@ QWidget *ChatBody::statusFor(const Message &message)
     return area;
 }
 
-void ChatBody::followTheEnd()
+void ChatBody::followTheEnd(bool wasNearEnd)
 {
     const auto &messages = m_chat->messages();
     const int count = int(messages.size());
     const qsizetype length = messages.isEmpty() ? 0 : messages.last().content.size();
     if (count == m_lastCount && length == m_lastLength)
         return;
-    const bool keepEnd = count > m_lastCount || m_list->nearEnd();
+    const bool keepEnd = count > m_lastCount || wasNearEnd;
     m_lastCount = count;
     m_lastLength = length;
     const int userScrolls = m_list->userScrolls();

@@ -125,7 +125,8 @@ private:
     void refreshNotices();
     void refreshRows();
     MessageBubbleInputs inputsFor(const Message &message);
-    void followTheEnd();
+    // wasNearEnd: the list was near its end before this refresh changed its rows.
+    void followTheEnd(bool wasNearEnd);
     void settle(bool keepEnd, int tries, int userScrolls);
     void updateJump();
     void placeJump();

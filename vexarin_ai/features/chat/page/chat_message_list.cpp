@@ -325,6 +325,10 @@ void ChatMessageList::relayout()
         if (!m_relayoutPending)
             break;
     }
+    // A list that finds itself at its end without being brought there (all of it fits, or what was seen
+    // moved down to the end) keeps to it through the next change, however much that lengthens it.
+    if (atEnd())
+        m_pinned = true;
     --m_ownScroll;
     m_relayouting = false;
     if (hasSelection() || m_painted)

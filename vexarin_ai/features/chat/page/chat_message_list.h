@@ -24,9 +24,10 @@ namespace lumaroq {
 // scroll or a growing answer is that of the bubbles made and of the messages after a height change,
 // never a walk over every message's contents.
 //
-// The list keeps to its end once it has been brought there (a new message, the jump button) while
-// bubbles take their real heights and an answer grows, until the user scrolls away; scrolled away, a
-// height change above keeps what is seen in place.
+// The list keeps to its end while it is there: from the start, once it has been brought there (a new
+// message, the jump button) or whenever it finds itself there, while bubbles take their real heights
+// and an answer grows, however much at once and however late its pictures and formulas come, until
+// the user scrolls away; scrolled away, a height change above keeps what is seen in place.
 //
 // The whole list is one text selection: a press on a message and a drag (past the toolkit's drag
 // distance) selects the text from there to the point under the pointer, across messages and their
@@ -139,8 +140,9 @@ private:
     bool m_realising = false;
     bool m_relayouting = false;
     bool m_relayoutPending = false;
-    // Kept at the end of the scroll range while the range changes; cleared by a scroll of the user's.
-    bool m_pinned = false;
+    // Kept at the end of the scroll range while the range changes; cleared by a scroll of the user's
+    // away from the end. An empty list is at its end.
+    bool m_pinned = true;
     int m_ownScroll = 0;
     int m_userScrolls = 0;
     QVariantAnimation *m_toEnd;

@@ -1,9 +1,13 @@
 #include "vexarin_ai/features/chat/page/chat_message_list.h"
 
 #include "vexarin_ai/features/chat/answer/selectable_text.h"
+#include "vexarin_ai/features/chat/message/generated_image.h"
 #include "vexarin_ai/tests/support/settle_events.h"
+#include "testing/async_test.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -50,7 +54,7 @@ protected:
     {
         list->setRows(messages, [this](const Message &message) {
             asked.append(message.id);
-            return MessageBubbleInputs {.message = message};
+            return MessageBubbleInputs {.message = message, .fileBytes = fileBytes};
         });
     }
 
@@ -62,7 +66,21 @@ protected:
     std::unique_ptr<QWidget> window;
     ChatMessageList *list = nullptr;
     QStringList asked;
+    // What the bubbles' pictures load from; none by default.
+    FileBytes fileBytes;
 };
+
+// A picture much taller than the placeholder its tile shows while it loads.
+QByteArray tallPicture()
+{
+    QImage image(300, 1200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 TEST_F(ChatMessageListTest, OnlyTheRowsNearTheViewHaveBubblesAndARowScrolledToIsBuiltWithItsContent)
 {
@@ -209,6 +227,75 @@ TEST_F(ChatMessageListTest, HomeAndEndGoToTheConversationsEndsAsPageDownPages)
     const int top = bar()->value();
     QTest::keyClick(list, Qt::Key_PageDown);
     EXPECT_GT(bar()->value(), top) << "paging still belongs to the scroll area";
+}
+
+TEST_F(ChatMessageListTest, AListAtItsEndFollowsItsAnswerHoweverItGrowsUnlessTheUserScrolledAway)
+{
+    enum class Growth { oneBigChange, latePicture };
+    struct Case {
+        const char *why;
+        int messages;     // before the answer; a short chat fits in the view and was never brought to its end
+        bool scrolledUp;  // the user scrolled 300 up from the end first
+        Growth growth;
+    };
+    const Case cases[] = {
+        {"a new chat's answer that passes the view in one change", 0, false, Growth::oneBigChange},
+        {"a new chat's answer whose picture arrives after its text", 0, false, Growth::latePicture},
+        {"an answer under a long chat the user scrolled up in, growing in one change", 40, true, Growth::oneBigChange},
+        {"an answer under a long chat the user scrolled up in, its picture arriving", 40, true, Growth::latePicture},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto picture = VexarinSharedFuture<QByteArray>::pending();
+        fileBytes = [picture](const QString &) { return picture; };
+        QList<Message> messages = conversation(c.messages);
+        Message question;
+        question.id = QStringLiteral("q");
+        question.role = MessageRole::user;
+        question.content = QStringLiteral("Show me");
+        Message answer;
+        answer.id = QStringLiteral("a");
+        answer.role = MessageRole::assistant;
+        answer.content = QStringLiteral("Here is what I made.");
+        if (c.growth == Growth::latePicture)
+            answer.files = {GeneratedFile {.id = QStringLiteral("file-1"), .name = QStringLiteral("tall.png"),
+                                           .mime = QStringLiteral("image/png"), .kind = QStringLiteral("image")}};
+        messages << question << answer;
+        show(messages);
+        if (HasFatalFailure())
+            return;
+        if (c.messages > 0) {
+            // Where the chat body brings a chat that grew by a message.
+            list->jumpToEnd();
+            settle();
+        }
+        ASSERT_TRUE(list->atEnd());
+        if (c.scrolledUp)
+            bar()->setValue(bar()->maximum() - 300);
+        const int before = bar()->value();
+        const int rangeBefore = bar()->maximum();
+
+        if (c.growth == Growth::oneBigChange) {
+            QStringList paragraphs;
+            for (int i = 0; i < 60; ++i)
+                paragraphs.append(QStringLiteral("Paragraph %1 of a long answer that came in one piece.").arg(i + 1));
+            messages.last().content = paragraphs.join(QStringLiteral("\n\n"));
+            setRows(messages);
+        } else {
+            ASSERT_TRUE(list->bubble(QStringLiteral("a")));
+            auto *tile = list->bubble(QStringLiteral("a"))->findChild<GeneratedImage *>();
+            ASSERT_TRUE(tile);
+            ASSERT_EQ(tile->state(), GeneratedImage::State::loading);
+            picture.complete(tallPicture());
+            ASSERT_TRUE(test::spinUntil([&] { return tile->state() == GeneratedImage::State::shown; }));
+        }
+        settle();
+        ASSERT_GT(bar()->maximum(), rangeBefore + 400) << "the answer grew by more than the view's slack";
+        if (c.scrolledUp)
+            EXPECT_EQ(bar()->value(), before) << "what the user scrolled to stays";
+        else
+            EXPECT_TRUE(list->atEnd()) << bar()->value() << " of " << bar()->maximum();
+    }
 }
 
 } // namespace

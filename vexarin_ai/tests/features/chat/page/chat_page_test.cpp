@@ -5,8 +5,11 @@
 #include "vexarin_ai/features/chat/page/chat_pane.h"
 #include "vexarin_ai/features/chat/page/chat_title_bar.h"
 #include "vexarin_ai/features/chat/composer/composer.h"
+#include "vexarin_ai/features/chat/answer/code_block.h"
 #include "vexarin_ai/features/chat/answer/markdown_text_view.h"
+#include "vexarin_ai/features/chat/answer/math_builder.h"
 #include "vexarin_ai/features/chat/answer/selectable_text.h"
+#include "vexarin_ai/features/chat/message/generated_image.h"
 #include "vexarin_ai/features/home/empty_home.h"
 #include "vexarin_ai/ui/error_retry.h"
 #include "vexarin_ai/ui/error_text_of.h"
@@ -545,13 +548,16 @@ TEST_F(ChatPageTest, ASendWhoseConnectionClosedBeforeItsAnswerGoesOutOnceAndTheT
         ASSERT_TRUE(spinUntil([&] { return relay.hangUps() == 1; }));
         ASSERT_TRUE(spinUntil([&] { return field()->toPlainText() == QStringLiteral("Hello there") && !chat().busy(); }))
             << "the text is back in the composer";
-        if (read)
+        if (read) {
             EXPECT_NO_THROW(await(std::move(*read)));
+        }
         const qsizetype at = relay.requests().indexOf("POST " + QByteArray::fromStdString(path));
-        if (c.road == afterTheLoad)
+        if (c.road == afterTheLoad) {
             EXPECT_LE(relay.connections()[at], openedBefore) << "the send rode the connection the load opened";
-        if (c.road == besideARead)
+        }
+        if (c.road == besideARead) {
             EXPECT_GT(relay.connections()[at], openedBefore) << "the send opened a connection of its own";
+        }
 
         type(QStringLiteral("And again"));
         body().send();
@@ -567,6 +573,130 @@ TEST_F(ChatPageTest, ASendWhoseConnectionClosedBeforeItsAnswerGoesOutOnceAndTheT
         EXPECT_NE(sent[0].body.find("Hello there"), std::string::npos);
         EXPECT_NE(sent[1].body.find("And again"), std::string::npos);
         EXPECT_EQ(relay.hangUps(), 1);
+    }
+    window.reset();
+}
+
+// Paragraphs of an answer, numbered from `from`, each a line and a gap in the list.
+std::string paragraphs(int from, int count)
+{
+    std::string text;
+    for (int i = from; i < from + count; ++i)
+        text += "Paragraph " + std::to_string(i) + " of a long answer.\n\n";
+    return text;
+}
+
+// An answer whose stream sends `before`, stalls until the hold is released, then sends `after` in one
+// write (as what piled up in a stalled connection comes at once) and ends as the stand-in's answers do.
+devservice::ScriptedResponse stalledAnswer(const std::string &before, const std::string &after,
+                                           std::shared_ptr<devservice::AnswerHold> hold)
+{
+    const Json receipt = {{"steps", 1}, {"tier", "standard"}, {"amount_eur", 0.0021}, {"api_price_eur", 0.0042},
+                          {"funded", {{"balance", 0.0021}}}, {"saved_pct", 50}, {"free_retry", false},
+                          {"tools_unavailable", false}};
+    const Json message = {{"id", "msg-stalled"}, {"role", "assistant"}, {"content", before + after},
+                          {"status", "complete"}, {"task_id", "task-stalled"}, {"receipt", receipt}};
+    std::vector<devservice::Piece> pieces;
+    pieces.push_back({devservice::sseEvent("task", Json {{"task_id", "task-stalled"}, {"message_id", "msg-stalled"}}.dump())});
+    pieces.push_back({devservice::sseEvent("delta", Json {{"text", before}}.dump())});
+    std::string rest;
+    for (size_t at = 0; at < after.size(); at += 40)
+        rest += devservice::sseEvent("delta", Json {{"text", after.substr(at, 40)}}.dump());
+    pieces.push_back({rest, std::chrono::milliseconds(0), std::move(hold)});
+    pieces.push_back({devservice::sseEvent("receipt", receipt.dump())});
+    pieces.push_back({devservice::sseEvent("message", Json {{"message", message}}.dump())});
+    pieces.push_back({devservice::sseEvent("done", "{}")});
+    return devservice::ScriptedResponse::stream(std::move(pieces));
+}
+
+TEST_F(ChatPageTest, ANewChatsFirstAnswerIsFollowedToItsEndUnlessTheUserScrolledAway)
+{
+    enum class Answer { usual, pictures, stalled };
+    struct Case {
+        const char *why;
+        Answer answer;
+        int before;      // paragraphs of a stalled answer before its stall
+        int scrolledUp;  // how far the user scrolls up from the end during the stall
+    };
+    const Case cases[] = {
+        {"the usual answer, with its table, code, formula and source", Answer::usual, 0, 0},
+        {"pictures that arrive after the answer's text", Answer::pictures, 0, 0},
+        {"a stream that stalls in the first screen and resumes with the rest at once", Answer::stalled, 2, 0},
+        {"a list scrolled up by less than the slack during a stall still follows", Answer::stalled, 30, 40},
+        {"a list the user scrolled away from during a stall stays", Answer::stalled, 30, 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QString id;
+        {
+            std::lock_guard guard(service.stateMutex());
+            id = QString::number(store->nextId);
+        }
+        open();
+        ASSERT_TRUE(spinUntil([&] { return body().emptyHome() != nullptr; }));
+        auto hold = std::make_shared<devservice::AnswerHold>();
+        const std::string before = paragraphs(1, c.before), after = paragraphs(c.before + 1, 40);
+        if (c.answer == Answer::stalled)
+            service.queue("POST", "/api/assistant/conversations/" + id.toStdString() + "/messages",
+                          stalledAnswer(before, after, hold));
+        type(c.answer == Answer::pictures ? QStringLiteral("/images Draw me something") : QStringLiteral("Tell me"));
+        body().send();
+
+        ChatMessageList *list = body().list();
+        QScrollBar *bar = list->verticalScrollBar();
+        int kept = -1;
+        if (c.answer == Answer::stalled) {
+            // The stall as the list shows it: the answer's bubble holds what came before it.
+            ASSERT_TRUE(spinUntil([&] {
+                MessageBubble *answer = list->bubble(QStringLiteral("msg-stalled"));
+                return answer && answer->inputs().message.content == QString::fromStdString(before);
+            }, std::chrono::seconds(20))) << "the stream stalls";
+            ASSERT_TRUE(settleEvents());
+            EXPECT_TRUE(list->atEnd());
+            if (c.scrolledUp > 0) {
+                ASSERT_GT(bar->maximum(), 300) << "the part before the stall passes the view";
+                bar->setValue(bar->maximum() - c.scrolledUp);
+                kept = bar->value();
+                ASSERT_TRUE(spinUntil([&] { return body().showJump() == (c.scrolledUp > 80); }));
+            }
+            service.release(*hold);
+        }
+        // The end as the list shows it: the answer's bubble has its receipt.
+        ASSERT_TRUE(spinUntil([&] {
+            if (chat().busy() || chat().messages().size() != 2)
+                return false;
+            MessageBubble *answer = list->bubble(chat().messages().last().id);
+            return answer && answer->inputs().message.receipt && answer->inputs().message.status == MessageStatus::complete;
+        }, std::chrono::seconds(30))) << "the answer ends";
+        if (c.answer == Answer::usual) {
+            ASSERT_TRUE(spinUntil([&] {
+                const QList<CodeBlock *> blocks = window->findChildren<CodeBlock *>();
+                return MathCache::shared().pending() == 0 && !blocks.isEmpty()
+                    && std::all_of(blocks.begin(), blocks.end(), [](CodeBlock *block) { return block->highlighted(); });
+            }, std::chrono::seconds(30))) << "the code is highlighted and the formulas typeset";
+        }
+        if (c.answer == Answer::pictures) {
+            ASSERT_TRUE(spinUntil([&] {
+                const QList<GeneratedImage *> tiles = window->findChildren<GeneratedImage *>();
+                return !tiles.isEmpty() && std::none_of(tiles.begin(), tiles.end(), [](GeneratedImage *tile) {
+                    return tile->state() == GeneratedImage::State::loading;
+                });
+            }, std::chrono::seconds(20))) << "the pictures came";
+        }
+        ASSERT_TRUE(settleEvents());
+        ASSERT_GT(bar->maximum(), 0) << "the answer passes the view";
+        auto *jump = find<QAbstractButton>(QStringLiteral("scroll-to-bottom"));
+        ASSERT_TRUE(jump);
+        if (c.scrolledUp > 80) {
+            EXPECT_EQ(bar->value(), kept) << "the list stays where the user left it";
+            EXPECT_TRUE(jump->isVisible());
+        } else {
+            EXPECT_TRUE(list->atEnd()) << bar->value() << " of " << bar->maximum();
+            EXPECT_FALSE(body().showJump());
+            EXPECT_FALSE(jump->isVisible());
+        }
     }
     window.reset();
 }
