@@ -129,7 +129,9 @@ QCoro::Task<> pushThenRefresh(QPointer<VexarinNavigator> navigator, QWidget *pag
         co_await navigator->pushBelow(page, terms);
     else
         co_await navigator->push(page);
-    if (library)
+    // A navigator that has gone ended the page with itself: the program is ending, and the services the
+    // library would reload through may be gone already.
+    if (library && navigator)
         (void)library->refresh();
 }
 

@@ -61,4 +61,27 @@ TEST_F(ProgramLayoutTest, AChatOpenedInTheNarrowLayoutStandsBesideTheSidebarOnce
     EXPECT_EQ(shell->routes().conversations.selectedId(), id);
 }
 
+// The program ends with a conversation's page open in the narrow layout: the library reload that follows
+// the page's close must not reach services the ending has already taken apart.
+TEST_F(ProgramLayoutTest, EndsCleanlyWithAChatPageOpenInTheNarrowLayout)
+{
+    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("correct horse 1952")));
+    ask(QStringLiteral("Tell me about the stand-in"));
+    ASSERT_TRUE(waitForReceipt()) << "the answer came in";
+    auto *shell = window->findChild<HomeShell *>();
+    ASSERT_TRUE(shell);
+    const std::optional<QString> id = shell->routes().conversations.selectedId();
+    ASSERT_TRUE(id);
+
+    window->resize(700, 780);
+    auto *rows = waitFor<ConversationRowsView>(QStringLiteral("conversation-rows"));
+    ASSERT_TRUE(rows && find(QStringLiteral("narrow-home")));
+    ASSERT_TRUE(spinUntil([&] { return rows->rowRect(*id).has_value(); }));
+    QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(*id)->topLeft() + QPoint(20, 18));
+    ASSERT_TRUE(waitFor(QStringLiteral("chat-page")));
+    ASSERT_TRUE(settled());
+    stopProgram();
+    EXPECT_FALSE(startedProgram());
+}
+
 } // namespace lumaroq::test
