@@ -10,7 +10,32 @@ namespace lumaroq::test {
 
 namespace {
 
-using ProgramLayoutTest = ProgramFixture;
+class ProgramLayoutTest : public ProgramFixture {
+protected:
+    // Signs Ada up, asks once, narrows the window and opens that conversation from the library as the
+    // narrow layout's page of its own. Gives the conversation's id and the answer's key text.
+    void openInTheNarrowLayout(QString &id, QString &answer)
+    {
+        ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("correct horse 1952")));
+        ask(QStringLiteral("Tell me about the stand-in"));
+        QLabel *receipt = waitForReceipt();
+        ASSERT_TRUE(receipt) << "the answer came in";
+        answer = receipt->objectName();
+        auto *shell = window->findChild<HomeShell *>();
+        ASSERT_TRUE(shell);
+        const std::optional<QString> selected = shell->routes().conversations.selectedId();
+        ASSERT_TRUE(selected);
+        id = *selected;
+
+        // Narrow: the library alone, and the conversation opens as a page of its own.
+        window->resize(700, 780);
+        auto *rows = waitFor<ConversationRowsView>(QStringLiteral("conversation-rows"));
+        ASSERT_TRUE(rows && find(QStringLiteral("narrow-home")));
+        ASSERT_TRUE(spinUntil([&] { return rows->rowRect(id).has_value(); }));
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(id)->topLeft() + QPoint(20, 18));
+        ASSERT_TRUE(waitFor(QStringLiteral("chat-page")));
+    }
+};
 
 // Where w stands in the window.
 QRect inWindow(const QWidget *w)
@@ -22,23 +47,9 @@ QRect inWindow(const QWidget *w)
 
 TEST_F(ProgramLayoutTest, AChatOpenedInTheNarrowLayoutStandsBesideTheSidebarOnceTheWindowWidens)
 {
-    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("correct horse 1952")));
-    ask(QStringLiteral("Tell me about the stand-in"));
-    QLabel *receipt = waitForReceipt();
-    ASSERT_TRUE(receipt) << "the answer came in";
-    const QString answer = receipt->objectName();
+    QString id, answer;
+    ASSERT_NO_FATAL_FAILURE(openInTheNarrowLayout(id, answer));
     auto *shell = window->findChild<HomeShell *>();
-    ASSERT_TRUE(shell);
-    const std::optional<QString> id = shell->routes().conversations.selectedId();
-    ASSERT_TRUE(id);
-
-    // Narrow: the library alone, and the conversation opens as a page of its own.
-    window->resize(700, 780);
-    auto *rows = waitFor<ConversationRowsView>(QStringLiteral("conversation-rows"));
-    ASSERT_TRUE(rows && find(QStringLiteral("narrow-home")));
-    ASSERT_TRUE(spinUntil([&] { return rows->rowRect(*id).has_value(); }));
-    QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(*id)->topLeft() + QPoint(20, 18));
-    ASSERT_TRUE(waitFor(QStringLiteral("chat-page")));
     ASSERT_TRUE(waitFor(answer)) << "the page shows the conversation";
     EXPECT_FALSE(find(QStringLiteral("home-sidebar")));
 
@@ -65,20 +76,8 @@ TEST_F(ProgramLayoutTest, AChatOpenedInTheNarrowLayoutStandsBesideTheSidebarOnce
 // the page's close must not reach services the ending has already taken apart.
 TEST_F(ProgramLayoutTest, EndsCleanlyWithAChatPageOpenInTheNarrowLayout)
 {
-    ASSERT_TRUE(signUp(QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("correct horse 1952")));
-    ask(QStringLiteral("Tell me about the stand-in"));
-    ASSERT_TRUE(waitForReceipt()) << "the answer came in";
-    auto *shell = window->findChild<HomeShell *>();
-    ASSERT_TRUE(shell);
-    const std::optional<QString> id = shell->routes().conversations.selectedId();
-    ASSERT_TRUE(id);
-
-    window->resize(700, 780);
-    auto *rows = waitFor<ConversationRowsView>(QStringLiteral("conversation-rows"));
-    ASSERT_TRUE(rows && find(QStringLiteral("narrow-home")));
-    ASSERT_TRUE(spinUntil([&] { return rows->rowRect(*id).has_value(); }));
-    QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(*id)->topLeft() + QPoint(20, 18));
-    ASSERT_TRUE(waitFor(QStringLiteral("chat-page")));
+    QString id, answer;
+    ASSERT_NO_FATAL_FAILURE(openInTheNarrowLayout(id, answer));
     ASSERT_TRUE(settled());
     stopProgram();
     EXPECT_FALSE(startedProgram());
