@@ -17,11 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 namespace lumaroq::test {
@@ -131,6 +133,19 @@ protected:
         return *bridge;
     }
 
+    static std::string failure(std::exception_ptr error)
+    {
+        if (!error)
+            return "no error recorded";
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            return std::string(typeid(e).name()) + ": " + e.what();
+        } catch (...) {
+            return "an error that is not a std::exception";
+        }
+    }
+
     QString baseUrl() const { return QString::fromStdString(service.baseUrl()) + QStringLiteral("/api"); }
     devservice::DevService &stand() { return service; }
 
@@ -138,7 +153,7 @@ protected:
     QString paired()
     {
         test::await(bridge->pair());
-        EXPECT_TRUE(bridge->device());
+        EXPECT_TRUE(bridge->device()) << failure(bridge->lastError());
         return bridge->device() ? bridge->device()->id : QString();
     }
 
