@@ -149,6 +149,12 @@ DevService::DevService()
         const int yes = 1;
         ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // A server sends no body with these, whatever a route or a script set: a client reads none, and the bytes would
+    // be taken for the head of the next answer on the connection, failing a request that rides it.
+    m_server->set_post_routing_handler([](const httplib::Request &, httplib::Response &response) {
+        if (response.status < 200 || response.status == 204 || response.status == 304)
+            response.body.clear();
+    });
     m_server->set_error_handler([](const httplib::Request &request, httplib::Response &response) {
         if (response.status == 404 && response.body.empty())
             response.set_content(notFoundBody(request), "application/json");

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -442,6 +448,57 @@ TEST(DevServiceTest, TheConversationListGivesThePinnedConversationsFirstAcrossIt
     }
     EXPECT_EQ(listed, std::vector<int>({3, 1, 5, 4, 2}))
         << "pinned first, each part newest first; the archived one is not listed";
+}
+
+// A client reads no body after a 204 or a 304, whatever its length header says: bytes there would be taken for the
+// head of the next answer on the connection.
+TEST(DevServiceTest, AnAnswerThatCarriesNoBodyGoesWithoutOne)
+{
+    for (int status : {204, 304}) {
+        SCOPED_TRACE(status);
+        DevService service;
+        ASSERT_TRUE(service.start());
+        service.queue("GET", "/api/empty", ScriptedResponse::json(status, "{}"));
+        service.queue("GET", "/api/next", ScriptedResponse::json(200, R"({"n":2})"));
+
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(service.port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        std::string received;
+        // Reads on until `until` is in what came, or the deadline passes.
+        const auto readUntil = [&](const std::string &until) {
+            const auto deadline = std::chrono::steady_clock::now() + 20s;
+            while (received.find(until) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+                pollfd readable {fd, POLLIN, 0};
+                if (::poll(&readable, 1, 100) <= 0)
+                    continue;
+                char chunk[4096];
+                const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+                if (n <= 0)
+                    return;
+                received.append(chunk, static_cast<size_t>(n));
+            }
+        };
+        const auto send = [&](const std::string &request) {
+            ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+        };
+        // The second request goes once the first answer's head is in, as a client that reuses the connection sends it.
+        send("GET /api/empty HTTP/1.1\r\nHost: stand-in\r\n\r\n");
+        readUntil("\r\n\r\n");
+        send("GET /api/next HTTP/1.1\r\nHost: stand-in\r\n\r\n");
+        readUntil(R"({"n":2})");
+        ::close(fd);
+
+        const size_t headEnd = received.find("\r\n\r\n");
+        ASSERT_NE(headEnd, std::string::npos) << received;
+        EXPECT_EQ(received.rfind("HTTP/1.1 " + std::to_string(status), 0), 0u) << received;
+        EXPECT_EQ(received.compare(headEnd + 4, 12, "HTTP/1.1 200"), 0)
+            << "the next answer follows the head at once:\n" << received;
+    }
 }
 
 TEST(DevServiceTest, TakesItsPortAlone)
