@@ -140,7 +140,12 @@ Composer::Composer(const AppLocalizations &l10n, ComposerInputs inputs, QWidget 
     micRow->addWidget(m_mic);
 
     m_middleRow->setContentsMargins(0, 0, 0, 0);
-    m_modelButton = new ModelPickerButton(m_l10n, [this](const QString &key) { m_chat.selectModel(key); }, m_middle);
+    // The user goes on to type: keys left on the button would open the picker again at the first space.
+    m_modelButton = new ModelPickerButton(m_l10n, [this](const QString &key) {
+        m_chat.selectModel(key);
+        if (m_field->isVisible())
+            m_field->setFocus(Qt::OtherFocusReason);
+    }, m_middle);
     m_middleRow->addWidget(m_modelButton, 0, Qt::AlignLeft | Qt::AlignVCenter);
     m_middleRow->addStretch(1);
 

@@ -602,6 +602,8 @@ QCoro::Task<> ChatBody::pickFiles()
     const QStringList paths = pickImageFiles ? pickImageFiles(this) : QStringList();
     if (paths.isEmpty() || !chat)
         co_return;
+    // The message about the pictures is typed next, not pressed into the button that opened the dialog.
+    focusComposer();
     QPointer<ChatBody> self(this);
     try {
         co_await attachPicked(chat, paths);

@@ -20,6 +20,9 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -27,6 +30,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <algorithm>
 
 namespace lumaroq::test {
 namespace {
@@ -223,6 +228,67 @@ TEST_F(ChatPageTest, PickingAnotherModelAfterAVisionRefusalTakesItsNoticeAway)
     ASSERT_TRUE(spinUntil([&] { return chat().modelNoVision(); }));
     chat().selectModel(QStringLiteral("nord-text"));
     EXPECT_TRUE(chat().modelNoVision());
+}
+
+// After a model or a picture is chosen the user types the message: the keys go to the field, where a space on the
+// button used would have opened the picker again and the next key chosen another model.
+TEST_F(ChatPageTest, AfterAModelOrAPictureIsChosenTheTypingGoesToTheField)
+{
+    const auto sheets = [&] { return window->findChildren<VexarinSheet *>(QStringLiteral("model-picker-sheet")); };
+    const auto noSheetOpen = [&] {
+        const auto all = sheets();
+        return std::none_of(all.begin(), all.end(), [](VexarinSheet *sheet) { return sheet->isOpen(); });
+    };
+    {
+        SCOPED_TRACE("a model picked");
+        open();
+        await([](VexarinSharedFuture<void> loading) -> QCoro::Task<> { co_await loading; }(models->ensureLoaded()));
+        auto *modelButton = find<QAbstractButton>(QStringLiteral("model-picker"));
+        ASSERT_TRUE(modelButton);
+        QTest::mouseClick(modelButton, Qt::LeftButton);
+        VexarinSheet *sheet = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            for (auto *candidate : sheets()) {
+                if (candidate->isOpen())
+                    sheet = candidate;
+            }
+            return sheet != nullptr;
+        }));
+        QTest::mouseClick(sheet->findChild<QWidget *>(QStringLiteral("model-vx-fast")), Qt::LeftButton);
+        // The sheet is a window of its own: the keys go to the chat's window once that is active again.
+        ASSERT_TRUE(spinUntil([&] {
+            return chat().modelId() == QStringLiteral("vx-fast") && !sheet->isVisible()
+                && QApplication::activeWindow() == window.get();
+        }));
+        EXPECT_EQ(QApplication::focusWidget(), field());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a b"));
+        EXPECT_EQ(field()->toPlainText(), QStringLiteral("a b"));
+        EXPECT_TRUE(noSheetOpen());
+        EXPECT_EQ(chat().modelId(), QStringLiteral("vx-fast"));
+    }
+    {
+        SCOPED_TRACE("a picture picked");
+        QTemporaryDir folder;
+        const QString picture = folder.filePath(QStringLiteral("photo.png"));
+        QFile out(picture);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(png());
+        out.close();
+        const auto picker = pickImageFiles;
+        pickImageFiles = [&](QWidget *) { return QStringList {picture}; };
+        const auto restore = qScopeGuard([&] { pickImageFiles = picker; });
+
+        open();
+        auto *attach = find<QAbstractButton>(QStringLiteral("attach"));
+        ASSERT_TRUE(attach);
+        attach->setFocus(Qt::MouseFocusReason); // as the click that opens the dialog leaves it
+        attach->click();
+        ASSERT_TRUE(spinUntil([&] { return chat().attachments().size() == 1; }));
+        EXPECT_EQ(QApplication::focusWidget(), field());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a b"));
+        EXPECT_EQ(field()->toPlainText(), QStringLiteral("a b"));
+        EXPECT_TRUE(noSheetOpen());
+    }
 }
 
 TEST_F(ChatPageTest, UndoMergesTheUndoneTextIntoTheComposer)
