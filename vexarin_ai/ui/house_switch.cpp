@@ -112,8 +112,17 @@ QRectF HouseSwitch::thumbRect() const
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const bool on = isChecked();
     const qreal size = on ? track.height() - 8 : track.height() - 16;
-    const qreal centreX = on ? track.right() - track.height() / 2 : track.left() + track.height() / 2;
+    // On is towards the row's end, where its texts read to.
+    const bool atRight = on != isRightToLeft();
+    const qreal centreX = atRight ? track.right() - track.height() / 2 : track.left() + track.height() / 2;
     return QRectF(centreX - size / 2, track.center().y() - size / 2, size, size);
+}
+
+void HouseSwitch::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        update();
 }
 
 void HouseSwitch::paintEvent(QPaintEvent *)

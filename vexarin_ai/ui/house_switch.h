@@ -7,8 +7,9 @@ class QLabel;
 
 namespace lumaroq {
 
-// An on/off switch in the house colours: a track with a round thumb that sits right when on.
-// Clicking or Space toggles it; toggled() reports the new state.
+// An on/off switch in the house colours: a track with a round thumb that sits at the row's end when
+// on (the right, or the left in a right-to-left window). Clicking or Space toggles it; toggled()
+// reports the new state.
 //
 // A switch whose change is being saved is held rather than disabled: it looks and reads disabled and
 // takes no change (by click, key or a reader's action), but it keeps the keyboard focus, which a
@@ -23,11 +24,12 @@ public:
     void setHeld(bool held);
     bool isHeld() const { return m_held; }
 
-    // Where the thumb is drawn for the present state, in the switch's own coordinates.
+    // Where the thumb is drawn for the present state and direction, in the switch's own coordinates.
     QRectF thumbRect() const;
 
 protected:
     void nextCheckState() override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -67,3 +67,42 @@ TEST(HouseSwitchTest, AHeldSwitchKeepsTheFocusAndTakesNoChange)
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_EQ(toggled.count(), 2);
 }
+
+// On is towards the row's end: the right in a left-to-right window, the left in a right-to-left one, as
+// the thumb is drawn and as its place says.
+TEST(HouseSwitchTest, TheThumbSitsAtTheRowsEndWhenOnMirroredRightToLeft)
+{
+    struct Case {
+        const char *why;
+        Qt::LayoutDirection direction;
+        bool on;
+        bool atRight;
+    };
+    const Case cases[] = {
+        {"left to right, off", Qt::LeftToRight, false, false},
+        {"left to right, on", Qt::LeftToRight, true, true},
+        {"right to left, off", Qt::RightToLeft, false, true},
+        {"right to left, on", Qt::RightToLeft, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        HouseSwitch toggle;
+        toggle.setLayoutDirection(c.direction);
+        toggle.setChecked(c.on);
+        toggle.resize(toggle.sizeHint());
+        const QRectF thumb = toggle.thumbRect();
+        EXPECT_EQ(thumb.center().x() > toggle.width() / 2.0, c.atRight) << "the place it says";
+
+        const TonalScheme &colours = HouseStyle::themeOf(&toggle).colors;
+        const QColor thumbColour = c.on ? colours.onPrimary : colours.outline;
+        const QColor fillColour = c.on ? colours.primary : colours.surfaceContainerHighest;
+        const QImage picture = toggle.grab().toImage();
+        const int y = picture.height() / 2;
+        const int start = picture.height() / 2;
+        const int end = picture.width() - 1 - picture.height() / 2;
+        const QColor atStart = picture.pixelColor(start, y);
+        const QColor atEnd = picture.pixelColor(end, y);
+        EXPECT_EQ((c.atRight ? atEnd : atStart).rgb(), thumbColour.rgb()) << "the thumb is drawn there";
+        EXPECT_EQ((c.atRight ? atStart : atEnd).rgb(), fillColour.rgb()) << "only the track at the other end";
+    }
+}
