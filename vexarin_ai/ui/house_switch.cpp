@@ -3,6 +3,8 @@
 #include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 
+#include <QAccessibleWidget>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,8 +13,70 @@
 
 namespace lumaroq {
 
+namespace {
+
+// A check box to a reader, unavailable while held as it is while disabled; its only action toggles it.
+class SwitchAccessible : public QAccessibleWidget {
+public:
+    explicit SwitchAccessible(HouseSwitch *toggle) : QAccessibleWidget(toggle, QAccessible::CheckBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return toggle()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = toggle()->isChecked();
+        if (toggle()->isHeld())
+            state.disabled = true;
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (toggle()->isEnabled() && !toggle()->isHeld())
+            names.append(toggleAction());
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == toggleAction())
+            toggle()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        if (action == toggleAction())
+            return {QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+
+private:
+    HouseSwitch *toggle() const { return static_cast<HouseSwitch *>(widget()); }
+};
+
+QAccessibleInterface *switchFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(HouseSwitch::staticMetaObject.className()))
+        if (auto *toggle = qobject_cast<HouseSwitch *>(object))
+            return new SwitchAccessible(toggle);
+    return nullptr;
+}
+
+} // namespace
+
 HouseSwitch::HouseSwitch(QWidget *parent) : QAbstractButton(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(switchFactory);
+        return true;
+    }();
+    (void)accessible;
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -22,6 +86,43 @@ HouseSwitch::HouseSwitch(QWidget *parent) : QAbstractButton(parent)
 QSize HouseSwitch::sizeHint() const
 {
     return QSize(52, 32);
+}
+
+void HouseSwitch::setHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    m_held = held;
+    update();
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void HouseSwitch::nextCheckState()
+{
+    // Every way of toggling (a click, Space, a reader's action, the row's texts) comes through here.
+    if (!m_held)
+        QAbstractButton::nextCheckState();
+}
+
+QRectF HouseSwitch::thumbRect() const
+{
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const bool on = isChecked();
+    const qreal size = on ? track.height() - 8 : track.height() - 16;
+    // On is towards the row's end, where its texts read to.
+    const bool atRight = on != isRightToLeft();
+    const qreal centreX = atRight ? track.right() - track.height() / 2 : track.left() + track.height() / 2;
+    return QRectF(centreX - size / 2, track.center().y() - size / 2, size, size);
+}
+
+void HouseSwitch::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        update();
 }
 
 void HouseSwitch::paintEvent(QPaintEvent *)
@@ -36,8 +137,8 @@ void HouseSwitch::paintEvent(QPaintEvent *)
     QColor fill = on ? c.primary : c.surfaceContainerHighest;
     QColor border = on ? c.primary : c.outline;
     QColor thumb = on ? c.onPrimary : c.outline;
-    if (!isEnabled()) {
-        fill.setAlphaF(on ? 0.12 : 0.12);
+    if (!isEnabled() || m_held) {
+        fill.setAlphaF(0.12);
         border.setAlphaF(0.12);
         thumb = c.onSurface;
         thumb.setAlphaF(on ? 0.6 : 0.38);
@@ -45,11 +146,9 @@ void HouseSwitch::paintEvent(QPaintEvent *)
     p.setPen(QPen(border, 2));
     p.setBrush(fill);
     p.drawRoundedRect(track.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    const qreal size = on ? track.height() - 8 : track.height() - 16;
-    const qreal centreX = on ? track.right() - track.height() / 2 : track.left() + track.height() / 2;
     p.setPen(Qt::NoPen);
     p.setBrush(thumb);
-    p.drawEllipse(QPointF(centreX, track.center().y()), size / 2, size / 2);
+    p.drawEllipse(thumbRect());
 }
 
 HouseSwitchRow::HouseSwitchRow(const QString &key, const QPixmap &icon, const QString &title,
@@ -61,16 +160,16 @@ HouseSwitchRow::HouseSwitchRow(const QString &key, const QPixmap &icon, const QS
     row->setContentsMargins(0, 6, 0, 6);
     row->setSpacing(16);
     if (!icon.isNull()) {
-        auto *picture = new QLabel(this);
-        picture->setPixmap(icon);
-        row->addWidget(picture, 0, Qt::AlignTop);
+        m_picture = new QLabel(this);
+        m_picture->setPixmap(icon);
+        row->addWidget(m_picture, 0, Qt::AlignTop);
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *heading = vexarinPlainLabel(title, this);
-    heading->setWordWrap(true);
-    heading->setFont(theme.text[VexarinTextTheme::TitleMedium].font);
-    texts->addWidget(heading);
+    m_heading = vexarinPlainLabel(title, this);
+    m_heading->setWordWrap(true);
+    m_heading->setFont(theme.text[VexarinTextTheme::TitleMedium].font);
+    texts->addWidget(m_heading);
     m_subtitle = vexarinPlainLabel(subtitle, this);
     m_subtitle->setWordWrap(true);
     m_subtitle->setFont(theme.text[VexarinTextTheme::BodyMedium].font);
@@ -85,9 +184,19 @@ HouseSwitchRow::HouseSwitchRow(const QString &key, const QPixmap &icon, const QS
     row->addWidget(m_switch, 0, Qt::AlignVCenter);
 }
 
+void HouseSwitchRow::setHeld(bool held)
+{
+    m_switch->setHeld(held);
+    // The texts take no focus: disabled, they only turn grey.
+    for (QLabel *label : {m_picture, m_heading, m_subtitle})
+        if (label)
+            label->setEnabled(!held);
+}
+
 void HouseSwitchRow::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_switch->isEnabled() && rect().contains(event->position().toPoint()))
+    if (event->button() == Qt::LeftButton && m_switch->isEnabled() && !m_switch->isHeld()
+        && rect().contains(event->position().toPoint()))
         m_switch->click();
     QWidget::mouseReleaseEvent(event);
 }

@@ -362,8 +362,14 @@ void ConversationListView::placeClear()
     const int side = m_search->height() - 8;
     m_clear->setGeometry(QStyle::visualRect(m_search->layoutDirection(), m_search->rect(),
                                             QRect(m_search->width() - side - 4, 4, side, side)));
-    // Room for the clear button only while it shows: the hint has the whole field.
-    m_search->setTextMargins(0, 0, m_search->text().isEmpty() ? 0 : side, 0);
+    // Room for the clear button and its gap to the edge only while it shows: the hint has the whole
+    // field. The margins are the field's left and right, not its start and end: the room goes to the
+    // side the button is on.
+    const int clearing = m_search->text().isEmpty() ? 0 : side + 4;
+    if (m_search->isRightToLeft())
+        m_search->setTextMargins(clearing, 0, 0, 0);
+    else
+        m_search->setTextMargins(0, 0, clearing, 0);
 
     // The medium body size, smaller by steps (to 11 pixels) while the hint does not fit: some
     // translations are far longer than the sidebar's field. Measured on the empty field only, where the
@@ -375,8 +381,17 @@ void ConversationListView::placeClear()
     frame.rect = m_search->rect();
     frame.lineWidth = m_search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, m_search);
     const QRect contents = m_search->style()->subElementRect(QStyle::SE_LineEditContents, &frame, m_search);
-    const int start = m_search->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
-    const int room = contents.right() + 1 - m_search->textMargins().right() - start;
+    // The hint's room: the contents less the margins and the search icon's place at the field's start
+    // (its width and the style's margin beside it), less the 2 pixels the field insets its text by.
+    // Measured on sizes rather than on the empty field's cursor, which the field places only as it
+    // paints, or on the icon's place, which it moves only after this resize.
+    const int iconMargin = m_search->style()->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, m_search);
+    int icons = 0;
+    for (QToolButton *icon : m_search->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+        if (icon != m_clear && icon->isVisibleTo(m_search))
+            icons += icon->width() + iconMargin;
+    const QMargins margins = m_search->textMargins();
+    const int room = contents.width() - margins.left() - margins.right() - icons - 2;
     QFont font = HouseStyle::themeOf(this).text[VexarinTextTheme::BodyMedium].font;
     const bool pixels = font.pixelSize() > 0;
     for (int size = pixels ? font.pixelSize() : int(font.pointSizeF()); size > 11; --size) {

@@ -102,9 +102,10 @@ void AssistantSettingsSection::rebuild()
 
     keepStored(m_euOnly, settings->euOnly);
     keepStored(m_contentLearning, settings->contentLearning);
-    const bool free = !m_controller.saving();
-    m_euOnly->setEnabled(free);
-    m_contentLearning->setEnabled(free);
+    // Held, not disabled: a disabled switch would drop the keyboard focus that Space just used.
+    const bool saving = m_controller.saving();
+    m_euOnly->setHeld(saving);
+    m_contentLearning->setHeld(saving);
     const std::optional<Me> me = m_me ? m_me->me() : std::nullopt;
     m_contentLearning->setVisible(!me || !me->recipesKnown || me->recipesEnabled);
     const std::exception_ptr &error = m_controller.error();

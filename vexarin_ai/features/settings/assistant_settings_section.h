@@ -20,7 +20,7 @@ class ProgressRing;
 // account summary notifies. Before the first settings arrive: a progress ring while loading, else
 // the error view with a retry of the load, else nothing. A switch shows only what the service
 // stored: a click asks for the change and the switch moves when the answer does. Every switch is
-// disabled while a save runs. The content-learning switch is left out when the account summary
+// held (disabled, yet keeping the keyboard focus) while a save runs. The content-learning switch is left out when the account summary
 // says recipes are off (known and not enabled); while no summary is loaded it is shown.
 //
 // Key texts: "assistant-settings" (the card), "setting-eu-only", "setting-content-learning",

@@ -147,6 +147,9 @@ DesktopBridgeView::DesktopBridgeView(DeviceService &service, Options options, QW
 
 void DesktopBridgeView::rebuild()
 {
+    // The window's focus, which it keeps while a dialog over it has the keyboard.
+    QWidget *focused = window()->focusWidget();
+    const QString focusKey = m_list && focused && m_list->isAncestorOf(focused) ? focused->objectName() : QString();
     const AppTheme theme = HouseStyle::themeOf(this);
     auto *column = new QWidget(this);
     column->setObjectName(QStringLiteral("bridge-list"));
@@ -163,6 +166,15 @@ void DesktopBridgeView::rebuild()
     }
     for (const BridgeServerSpec &spec : ServerRegistry::all())
         list->addWidget(setupCard(spec, column));
+    m_page->addWidget(column);
+    // The control the keyboard was on goes with the old list: its namesake in the new one takes the
+    // focus, so that a switch or a button used by keyboard keeps it through the change it asked for.
+    if (!focusKey.isEmpty()) {
+        if (auto *again = column->findChild<QWidget *>(focusKey); again && again->focusPolicy() != Qt::NoFocus) {
+            column->show();
+            again->setFocus(Qt::OtherFocusReason);
+        }
+    }
     // A control of the old list may have asked for this build: it goes once its handler is done.
     if (m_list) {
         m_page->removeWidget(m_list);
@@ -171,7 +183,6 @@ void DesktopBridgeView::rebuild()
         m_list->deleteLater();
     }
     m_list = column;
-    m_page->addWidget(column);
 }
 
 QWidget *DesktopBridgeView::pairingCard(QWidget *parent)

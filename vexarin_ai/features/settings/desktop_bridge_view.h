@@ -28,7 +28,8 @@ struct DesktopBridgeViewOptions {
 // files server with their switches and state, the code-running tools behind a warning, the
 // workspace folders, and how to install each application's add-on. It holds no state of its own:
 // it shows the device service as it is at each change, and its controls call the service without
-// waiting (the change shows when the service notifies).
+// waiting (the change shows when the service notifies). Each change builds the view anew; the
+// control that had the keyboard focus hands it to its namesake in the new build.
 class DesktopBridgeView : public QWidget {
     Q_OBJECT
 public:

@@ -145,7 +145,8 @@ void MemorySection::rebuild()
         const QSignalBlocker quiet(m_switch->toggle());
         m_switch->toggle()->setChecked(settings->memory);
     }
-    m_switch->setEnabled(!m_settings.saving());
+    // Held, not disabled, while any switch's save runs: the keyboard focus stays on it.
+    m_switch->setHeld(m_settings.saving());
 
     if (m_failure) {
         m_failure->hide();

@@ -26,7 +26,7 @@ class MemoryController;
 class ProgressRing;
 
 // The memory card of the assistant settings, rebuilt whenever either controller notifies: the
-// memory switch (once the assistant settings are loaded; disabled while they save), then the notes
+// memory switch (once the assistant settings are loaded; held while they save), then the notes
 // with inline editing and deletion with Undo, then the field to add a note. Before the first
 // successful load: a progress ring, or the error view with a retry.
 //

@@ -2,6 +2,7 @@
 
 #include "vexarin_ai/ui/theme/accessible_names.h"
 #include "vexarin_ai/ui/theme/menu_rows.h"
+#include "vexarin_ai/ui/theme/typed_direction.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 #include "vexarin_kit/ui/vexarin_theme_watch.h"
 
@@ -123,6 +124,7 @@ void HouseStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
     followAccessibleName(widget);
+    followTypedDirection(widget);
     if (qobject_cast<QPushButton *>(widget) || qobject_cast<QToolButton *>(widget)) {
         widget->setAttribute(Qt::WA_Hover);
         if (qobject_cast<QPushButton *>(widget))

@@ -14,8 +14,9 @@ namespace lumaroq {
 //   houseVariant on a QPushButton: "filled" (default), "outlined", "text" (a flat button too), "chip";
 //   houseRole on a QFrame: "card", "dialog", "sheet", "menu", "snackbar", "tile";
 //   houseError on a text field: true while its content is refused.
-// What it polishes a screen reader can name (followAccessibleName), and a plain scroll area leaves the
-// Tab order to the controls it frames.
+// What it polishes a screen reader can name (followAccessibleName), its text fields read in the direction
+// of what is typed (followTypedDirection), and a plain scroll area leaves the Tab order to the controls it
+// frames.
 //
 // The keyboard's place shows on every button it reaches, once the keyboard has moved the focus in the
 // window: the theme's focus ring inside the control's shape, on the standard buttons and on the

@@ -11,11 +11,13 @@
 #include "testing/zone_guard.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTest>
@@ -221,6 +223,70 @@ TEST_F(ConversationListViewTest, TheClearButtonAndEscapeEmptyTheSearchAndLeaveTh
     clear->click();
     EXPECT_EQ(view->searchField()->text(), "");
     EXPECT_FALSE(clear->isVisibleTo(view));
+}
+
+// The search field reads as well right to left, in the house style as the program shows it: its hint is as
+// large as in a left-to-right window (it fits there as well), the clear button stands at the field's end, the
+// left, and what is typed keeps clear of it, whichever direction it reads in: English starts at the left even
+// in an Arabic window.
+TEST_F(ConversationListViewTest, TheSearchFieldReadsAsWellRightToLeft)
+{
+    seed("Garden");
+    await(list->refresh());
+    // The application's look and direction are put back afterwards, for the tests that follow.
+    const QString style = QApplication::style()->name();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    const auto restore = qScopeGuard([&] {
+        window.reset();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+        QApplication::setStyle(QStyleFactory::create(style));
+        settleEvents();
+    });
+    HouseStyle::install(AppTheme::light());
+    std::optional<QFont> leftToRightHint;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QGuiApplication::setLayoutDirection(direction);
+        show();
+        QLineEdit *field = view->searchField();
+        auto *clear = view->findChild<QToolButton *>(QStringLiteral("conversation-search-clear"));
+        ASSERT_TRUE(clear);
+        if (!leftToRightHint)
+            leftToRightHint = field->font();
+        else
+            EXPECT_EQ(field->font(), *leftToRightHint) << "the hint as large as left to right";
+        for (const QString &text : {QStringLiteral("garden"), QStringLiteral("حديقة")}) {
+            SCOPED_TRACE(text.toStdString());
+            field->setFocus();
+            field->clear();
+            field->insert(text);
+            field->repaint();
+            ASSERT_TRUE(settleEvents());
+            ASSERT_TRUE(clear->isVisible());
+            const auto cursorX = [&](int position) {
+                field->setCursorPosition(position);
+                return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            };
+            const int start = cursorX(0);
+            const int end = cursorX(int(text.size()));
+            const QRect button = clear->geometry();
+            EXPECT_EQ(button.center().x() < field->width() / 2, direction == Qt::RightToLeft) << "at the field's end";
+            EXPECT_TRUE(std::max(start, end) < button.left() || std::min(start, end) > button.right())
+                << "the text from " << std::min(start, end) << " to " << std::max(start, end)
+                << " runs under the button from " << button.left() << " to " << button.right();
+        }
+        // Emptied, shown and laid out again: the hint keeps its size.
+        field->clear();
+        field->repaint();
+        ASSERT_TRUE(settleEvents());
+        window->window->resize(window->window->width() + 1, window->window->height());
+        ASSERT_TRUE(settleEvents());
+        EXPECT_EQ(field->font(), *leftToRightHint) << "the hint as large as left to right, laid out again: "
+            << field->fontInfo().pixelSize() << " " << QFontInfo(*leftToRightHint).pixelSize();
+    }
 }
 
 TEST_F(ConversationListViewTest, TypedSearchTextKeepsTheHintsSizeAndTheHintItsPlaceThroughAThemeSwitch)

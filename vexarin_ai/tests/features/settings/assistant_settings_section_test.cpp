@@ -67,10 +67,11 @@ TEST_F(AssistantSettingsSectionTest, ASwitchMovesOnlyWithTheServicesAnswerAndAFa
     script("PATCH", settingsPath, 200, R"({"eu_only":true,"content_learning":false,"memory":true})", 400ms);
     euOnly->click();
     EXPECT_FALSE(euOnly->isChecked()) << "never a value the service has not stored";
-    EXPECT_FALSE(euOnly->isEnabled());
-    EXPECT_FALSE(find<HouseSwitch>("setting-content-learning")->isEnabled());
+    EXPECT_TRUE(euOnly->isHeld());
+    EXPECT_TRUE(find<HouseSwitch>("setting-content-learning")->isHeld());
     ASSERT_TRUE(spinUntil([&] { return euOnly->isChecked(); }));
-    EXPECT_TRUE(euOnly->isEnabled());
+    EXPECT_FALSE(euOnly->isHeld());
+    EXPECT_FALSE(find<HouseSwitch>("setting-content-learning")->isHeld());
 
     scriptOffline("PATCH", settingsPath);
     euOnly->click();

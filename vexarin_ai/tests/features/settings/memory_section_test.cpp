@@ -236,11 +236,11 @@ TEST_F(MemorySectionTest, TheMemorySwitchWaitsForTheSettingsAndShowsOnlyWhatTheS
     script("PATCH", settingsPath, 200, R"({"eu_only":false,"content_learning":false,"memory":false})", 400ms);
     memorySwitch->click();
     EXPECT_TRUE(memorySwitch->isChecked()) << "not before the service stored it";
-    EXPECT_FALSE(memorySwitch->isEnabled());
-    EXPECT_FALSE(find<HouseSwitch>("setting-eu-only")->isEnabled()) << "every switch waits for the save";
+    EXPECT_TRUE(memorySwitch->isHeld());
+    EXPECT_TRUE(find<HouseSwitch>("setting-eu-only")->isHeld()) << "every switch waits for the save";
     ASSERT_TRUE(spinUntil([&] { return !settings->saving(); }));
     EXPECT_FALSE(memorySwitch->isChecked());
-    EXPECT_TRUE(memorySwitch->isEnabled());
+    EXPECT_FALSE(memorySwitch->isHeld());
 }
 
 } // namespace lumaroq::test

@@ -20,6 +20,7 @@
 #include "vexarin_auth/ui/vexarin_set_password_sheet.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -424,6 +425,90 @@ TEST_F(SettingsScreenTest, TheThemeSegmentsFollowTheModeAndTheSelectedOneChanges
 
     await(services->setThemeMode(ThemeMode::light));
     EXPECT_EQ(segments->selected(), 1) << "it follows a change made elsewhere";
+}
+
+// Space on a switch leaves the keyboard on it through the change it asks for: while the change is saved, once
+// the answer moves it and when the page builds its rows again, so that Escape, Ctrl+N and what is typed next
+// still reach the page. A click does the same; the theme's segments too.
+TEST_F(SettingsScreenTest, ASwitchKeepsTheKeyboardThroughTheChangeItAsksFor)
+{
+    remake(true, false);
+    makeDevice();
+    await(device->restore());
+    await(device->pair());
+    // Switching it off asks nothing first.
+    await(device->setDangerousAllowed(QStringLiteral("blender"), true));
+    struct Case {
+        const char *section;
+        const char *key;
+        bool byClick;
+    };
+    const Case cases[] = {
+        {"assistant", "setting-eu-only", false},
+        {"assistant", "setting-content-learning", false},
+        {"assistant", "setting-memory", false},
+        {"assistant", "setting-eu-only", true},
+        {"desktop", "setting-close-to-tray", false},
+        {"desktop", "setting-notify", false},
+        {"desktop", "setting-quick-ask", false},
+        {"desktopBridge", "bridge-blender", false},
+        {"desktopBridge", "bridge-rhino", true},
+        {"desktopBridge", "bridge-allow-code", false},
+        {"desktopBridge", "bridge-local-files", false},
+        {"appearance", "setting-theme-dark", false},
+    };
+    SettingsScreen *screen = open(context(), 1000);
+    QApplication::setActiveWindow(navigator);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString key = QString::fromLatin1(c.key);
+        tap(shownChild<QWidget>(screen, QStringLiteral("settings-nav-") + QLatin1String(c.section)));
+        QAbstractButton *toggle = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (toggle = shownChild<QAbstractButton>(screen, key)) != nullptr; }));
+        const bool before = toggle->isChecked();
+        toggle->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), toggle);
+        if (c.byClick)
+            QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+        else
+            QTest::keyClick(toggle, Qt::Key_Space);
+        // Looked at before the event loop runs again: the change is on its way.
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "no control has the keyboard while the change is saved";
+        EXPECT_EQ(focus->objectName(), key);
+        ASSERT_TRUE(spinUntil([&] {
+            auto *now = shownChild<QAbstractButton>(screen, key);
+            return now && now->isChecked() != before;
+        })) << "the change was made";
+        settle();
+        focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "no control has the keyboard once the change is made";
+        EXPECT_EQ(focus->objectName(), key);
+        EXPECT_TRUE(focus->isVisibleTo(screen));
+        EXPECT_TRUE(focus->isEnabled());
+    }
+
+    // Code is switched on only after the warning's yes; the keyboard then comes back to the switch.
+    const QString allowKey = QStringLiteral("bridge-allow-code-rhino");
+    tap(shownChild<QWidget>(screen, QStringLiteral("settings-nav-desktopBridge")));
+    auto *allow = shownChild<QAbstractButton>(screen, allowKey);
+    ASSERT_TRUE(allow);
+    allow->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(allow, Qt::Key_Space);
+    QAbstractButton *yes = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *found = top->findChild<QAbstractButton *>(QStringLiteral("bridge-allow-code-confirm"));
+                found && found->isVisible())
+                yes = found;
+        return yes != nullptr;
+    }));
+    QTest::mouseClick(yes, Qt::LeftButton, {}, yes->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return device->dangerousAllowed(QStringLiteral("rhino")); }));
+    ASSERT_TRUE(spinUntil([&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus->objectName() == allowKey && focus->isVisibleTo(screen);
+    })) << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
 }
 
 // A reader meets the theme as a choice of one: three radio buttons named by their labels, the current mode's checked
