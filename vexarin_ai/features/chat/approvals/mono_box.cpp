@@ -25,6 +25,16 @@ MonoBox::MonoBox(QWidget *child, QWidget *parent) : QFrame(parent), m_child(chil
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(child);
+    // The text inside takes the focus and the keyboard: a second stop for the box around it would be a nameless
+    // one, so the box follows the text cursor instead.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    if (auto *text = qobject_cast<QTextEdit *>(child))
+        connect(text, &QTextEdit::cursorPositionChanged, this, [this, text] {
+            if (!text->hasFocus())
+                return; // filled, not walked
+            const QRect at = text->cursorRect();
+            m_scroll->ensureVisible(at.center().x(), at.center().y(), at.width() / 2 + padding, at.height() / 2 + padding);
+        });
     child->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
@@ -113,6 +123,7 @@ void MonoText::setMonoText(const QString &text, const QColor &colour)
 
 void MonoText::fitToContent()
 {
+    moveCursor(QTextCursor::Start);
     document()->setTextWidth(-1);
     updateGeometry();
     resize(sizeHint());

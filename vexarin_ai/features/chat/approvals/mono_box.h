@@ -45,7 +45,8 @@ public:
 
     // Plain text in one colour, each line at the house line height.
     void setMonoText(const QString &text, const QColor &colour);
-    // Fits the widget to the document after its content changed.
+    // Fits the widget to the document after its content changed, and puts the text cursor at its start (filling
+    // the document carries it to the end).
     void fitToContent();
 
     QSize sizeHint() const override;
