@@ -101,6 +101,11 @@ QString AppStrings::filled(const QString &key, VexarinTextArgs args) const
 }
 
 QString AppStrings::removeAttachment(const QString &name) const { return filled(QStringLiteral("removeAttachment"), one("name", name)); }
+QString AppStrings::namedAction(const QString &action, const QString &name) const
+{
+    return filled(QStringLiteral("namedAction"), {{QStringLiteral("action"), action}, {QStringLiteral("name"), name}});
+}
+
 QString AppStrings::receiptTier(const QString &tier) const { return filled(QStringLiteral("receiptTier"), one("tier", tier)); }
 
 QString AppStrings::receiptSaved(double percent) const
