@@ -64,6 +64,8 @@ bool MonoBox::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_child && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         refit();
+    if (watched == m_child && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update(); // the focus mark
     return QFrame::eventFilter(watched, event);
 }
 
@@ -73,6 +75,9 @@ void MonoBox::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme theme = HouseStyle::themeOf(this);
     VexarinCutBorder {.cut = 8}.fill(&painter, QRectF(rect()), theme.colors.surfaceContainerHighest);
+    // The text inside has no frame of its own to show that the keyboard is in it.
+    if (HouseStyle::showsKeyboardFocus(m_child))
+        VexarinCutBorder {.cut = 8, .side = theme.focusRing}.paint(&painter, QRectF(rect()));
 }
 
 MonoText::MonoText(QWidget *parent) : QTextEdit(parent)
