@@ -147,6 +147,10 @@ TEST(AppStringsTest, TypedAccessorsFillTheirPlaceholders)
         EXPECT_TRUE(VexarinTextTable::placeholders(text).isEmpty());
     }
     EXPECT_EQ(en.namedAction(QStringLiteral("Run"), QStringLiteral("Weekly summary")), QStringLiteral("Run Weekly summary"));
+    // In Arabic the name keeps its own direction inside the sentence, and the action, Arabic itself, needs none.
+    const QString connect = QStringLiteral("اتصال");
+    EXPECT_EQ(AppStrings(QStringLiteral("ar")).namedAction(connect, QStringLiteral("Drive")),
+              connect + QStringLiteral(" \u2068Drive\u2069"));
     EXPECT_TRUE(en.receiptSaved(41.6).contains(QStringLiteral("42%")));
     EXPECT_TRUE(en.bridgeAllowCodeTools({QStringLiteral("run_code"), QStringLiteral("exec")}).contains(QStringLiteral("(run_code, exec)")));
     EXPECT_TRUE(en.bridgeStep1().contains(ServerRegistry::blender().version));
