@@ -21,6 +21,7 @@
     PLAIN(attach, "attach") \
     PLAIN(dropHere, "dropHere") \
     WITH_ARGS(removeAttachment, "removeAttachment") \
+    WITH_ARGS(namedAction, "namedAction") \
     PLAIN(working, "working") \
     PLAIN(messageFailed, "messageFailed") \
     PLAIN(tryStronger, "tryStronger") \

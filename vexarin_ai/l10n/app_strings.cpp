@@ -101,6 +101,13 @@ QString AppStrings::filled(const QString &key, VexarinTextArgs args) const
 }
 
 QString AppStrings::removeAttachment(const QString &name) const { return filled(QStringLiteral("removeAttachment"), one("name", name)); }
+QString AppStrings::namedAction(const QString &action, const QString &name) const
+{
+    // The action is a text of this language already; only the name may run the other way.
+    return t(QStringLiteral("namedAction"),
+             {{QStringLiteral("action"), action}, {QStringLiteral("name"), ownDirection(name, m_direction)}});
+}
+
 QString AppStrings::receiptTier(const QString &tier) const { return filled(QStringLiteral("receiptTier"), one("tier", tier)); }
 
 QString AppStrings::receiptSaved(double percent) const

@@ -55,6 +55,8 @@ public:
 
     // Texts with placeholders.
     QString removeAttachment(const QString &name) const;
+    // A control's text with what it acts on, as a reader hears a button of a row ("Connect Google Drive").
+    QString namedAction(const QString &action, const QString &name) const;
     QString receiptTier(const QString &tier) const;
     QString receiptSaved(double percent) const; // rounded to a whole number
     QString receiptPrice(const QString &api, const QString &amount) const;

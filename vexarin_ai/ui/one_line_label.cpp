@@ -72,7 +72,7 @@ void OneLineLabel::changeEvent(QEvent *event)
 
 void OneLineLabel::updateTip()
 {
-    setToolTip(shownText() == placedText() ? QString() : vexarinPlainToolTip(m_text));
+    vexarinSetPlainToolTip(this, shownText() == placedText() ? QString() : m_text);
 }
 
 } // namespace lumaroq

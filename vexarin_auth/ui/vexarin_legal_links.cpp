@@ -29,7 +29,7 @@ VexarinLegalLinks::VexarinLegalLinks(const VexarinAuthLocalizations &texts, std:
         if (const std::optional<QUrl> url = openable(*address)) {
             auto *button = new VexarinAuthButton(label, VexarinAuthButton::Kind::text);
             button->setObjectName(key);
-            button->setToolTip(vexarinPlainToolTip(url->toDisplayString()));
+            vexarinSetPlainToolTip(button, url->toDisplayString());
             connect(button, &QPushButton::clicked, this, [openUrl, url = *url] {
                 if (openUrl)
                     openUrl(url);

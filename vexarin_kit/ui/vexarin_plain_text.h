@@ -13,4 +13,10 @@ class QWidget;
 QLabel *vexarinPlainLabel(const QString &text = QString(), QWidget *parent = nullptr);
 
 // The tooltip text that shows the text as it is, spaces and line breaks kept; empty for an empty text (no tooltip).
+// It is markup: give it to a widget only through vexarinSetPlainToolTip.
 QString vexarinPlainToolTip(const QString &text);
+
+// Shows the text as it is in the widget's tooltip, and makes the text itself the widget's accessible description:
+// a reader takes the tooltip as the description of a widget that has none, and would read the tooltip's markup out.
+// An empty text takes both away.
+void vexarinSetPlainToolTip(QWidget *widget, const QString &text);

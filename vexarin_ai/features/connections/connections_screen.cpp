@@ -166,9 +166,12 @@ QWidget *ConnectionsScreen::card(const Connection &c, bool busy, QWidget *parent
         return card;
     }
     const bool connected = active || c.status == ConnectionStatus::needsReauth;
+    // Every card has the same buttons: a reader hears which connection each one acts on.
+    const QString shownName = c.name.isEmpty() ? c.server : c.name;
     if (c.connectUrl) {
         auto *button = new QPushButton(connected ? strings.reconnect() : strings.connect(), card);
         button->setObjectName(QStringLiteral("connection-connect-") + c.server);
+        button->setAccessibleName(strings.namedAction(button->text(), shownName));
         button->setProperty(HouseStyle::variantProperty, QStringLiteral("outlined"));
         const QString server = c.server;
         connect(button, &QPushButton::clicked, this, [this, server] { startConnect(server); });
@@ -177,6 +180,7 @@ QWidget *ConnectionsScreen::card(const Connection &c, bool busy, QWidget *parent
     if (connected) {
         auto *button = new QPushButton(strings.disconnect(), card);
         button->setObjectName(QStringLiteral("connection-disconnect-") + c.server);
+        button->setAccessibleName(strings.namedAction(button->text(), shownName));
         button->setProperty(HouseStyle::variantProperty, QStringLiteral("text"));
         const QString server = c.server;
         const QString name = c.name;

@@ -126,10 +126,12 @@ void ArchivedConversationsScreen::rebuild()
     }
     for (const ConversationSummary &conversation : items) {
         const QString id = conversation.id;
-        auto *row = new ArchivedRow(conversation.title.isEmpty() ? strings.untitled() : conversation.title,
-                                    strings.restoreConversation(), column);
+        const QString title = conversation.title.isEmpty() ? strings.untitled() : conversation.title;
+        auto *row = new ArchivedRow(title, strings.restoreConversation(), column);
         row->setObjectName(QStringLiteral("archived-") + id);
         row->restoreButton()->setObjectName(QStringLiteral("restore-") + id);
+        // Every row has a Restore: a reader hears which conversation each one brings back.
+        row->restoreButton()->setAccessibleName(strings.namedAction(strings.restoreConversation(), title));
         connect(row, &QAbstractButton::clicked, this, [this, id] {
             if (m_onOpen)
                 m_onOpen(this, id);

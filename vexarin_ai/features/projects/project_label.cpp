@@ -65,7 +65,7 @@ void ProjectLabel::follow()
     if (shown == m_name && isHidden() == shown.isEmpty())
         return;
     m_name = shown;
-    setToolTip(vexarinPlainToolTip(m_name));
+    vexarinSetPlainToolTip(this, m_name);
     updateGeometry();
     setVisible(!m_name.isEmpty());
     update();

@@ -24,7 +24,7 @@ ProjectRow::ProjectRow(const QString &label, LineIcon icon, std::function<void()
     : QAbstractButton(parent), m_icon(icon), m_trailing(trailing), m_muted(muted)
 {
     setText(label);
-    setToolTip(vexarinPlainToolTip(label));
+    vexarinSetPlainToolTip(this, label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);

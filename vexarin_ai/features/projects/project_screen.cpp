@@ -249,6 +249,7 @@ void ProjectScreen::rebuildFiles()
         line->addLayout(texts, 1);
         auto *remove = iconButton(LineIcon::Bin, theme.colors.onSurfaceVariant, strings.deleteFile(),
                                   QStringLiteral("project-file-delete-") + file.id, row);
+        remove->setAccessibleName(strings.namedAction(strings.deleteFile(), file.name));
         const QString id = file.id;
         // At once and without asking: the row comes back with a snack bar when the service refuses.
         connect(remove, &QToolButton::clicked, this, [this, id] { detach(run(this, m_project->deleteFile(id))); });

@@ -104,6 +104,8 @@ QWidget *RecipesScreen::card(const Recipe &recipe, QWidget *parent)
 
     auto *run = new QPushButton(strings.run(), card);
     run->setObjectName(QStringLiteral("recipe-open-") + recipe.id);
+    // Every card has a Run: a reader hears which recipe each one runs.
+    run->setAccessibleName(strings.namedAction(run->text(), recipe.name));
     run->setProperty(HouseStyle::variantProperty, QStringLiteral("outlined"));
     connect(run, &QPushButton::clicked, this, [this, recipe] { detach(openRun(recipe)); });
     row->addWidget(run, 0, Qt::AlignVCenter);

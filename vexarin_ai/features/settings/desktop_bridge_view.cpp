@@ -398,6 +398,7 @@ QWidget *DesktopBridgeView::localFilesCard(QWidget *parent)
         remove->setObjectName(QStringLiteral("bridge-remove-workspace-") + path);
         remove->setIcon(lineIcon(LineIcon::Close, theme.colors.onSurfaceVariant));
         remove->setToolTip(s.bridgeRemoveFolder());
+        remove->setAccessibleName(s.namedAction(s.bridgeRemoveFolder(), path));
         remove->setAutoRaise(true);
         connect(remove, &QToolButton::clicked, this, [service, path] { detach(service->removeWorkspace(path)); });
         line->addWidget(remove);

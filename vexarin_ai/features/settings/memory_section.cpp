@@ -45,6 +45,20 @@ QLabel *smallLabel(const QString &key, const QString &text, const AppTheme &them
     return label;
 }
 
+// What a reader hears of a note in the names of its buttons, having just heard the note itself: its first line,
+// cut short.
+QString noteName(const QString &text)
+{
+    constexpr qsizetype most = 48;
+    QString line = text.section(u'\n', 0, 0).simplified();
+    if (line.size() <= most)
+        return line;
+    line.truncate(most - 1);
+    if (line.back().isHighSurrogate())
+        line.chop(1);
+    return line.trimmed() + u'…';
+}
+
 // A note's row: a click on it (outside its buttons) starts editing.
 class NoteRow : public QWidget {
 public:
@@ -211,6 +225,9 @@ QWidget *MemorySection::noteRow(const Memory &memory)
     auto *edit = mutedIconButton(LineIcon::Pencil, strings.editMemory(), QStringLiteral("memory-edit-") + memory.id, row);
     auto *remove =
         mutedIconButton(LineIcon::Bin, strings.deleteMemory(), QStringLiteral("memory-delete-") + memory.id, row);
+    // Every note has the same two buttons: a reader hears which note each one acts on.
+    edit->setAccessibleName(strings.namedAction(strings.editMemory(), noteName(memory.text)));
+    remove->setAccessibleName(strings.namedAction(strings.deleteMemory(), noteName(memory.text)));
     line->addWidget(edit, 0, Qt::AlignVCenter);
     line->addWidget(remove, 0, Qt::AlignVCenter);
     connect(edit, &QToolButton::clicked, this, [this, memory] { startEditing(memory); });

@@ -125,7 +125,8 @@ TEST(AppStringsTest, TypedAccessorsFillTheirPlaceholders)
     const AppStrings en;
     // Each text, filled, holds the value given and no placeholder any more.
     const QStringList filled{
-        en.removeAttachment(QStringLiteral("V1")), en.receiptTier(QStringLiteral("V1")), en.receiptSaved(41.6),
+        en.removeAttachment(QStringLiteral("V1")), en.namedAction(QStringLiteral("V1"), QStringLiteral("V2")),
+        en.receiptTier(QStringLiteral("V1")), en.receiptSaved(41.6),
         en.receiptPrice(QStringLiteral("V1"), QStringLiteral("V2")), en.receiptFreeAllowance(QStringLiteral("V1")),
         en.approvalExpires(QStringLiteral("V1")), en.disconnectConfirm(QStringLiteral("V1")), en.recipeRuns(7),
         en.lastRun(QStringLiteral("V1")), en.connectResultConnected(QStringLiteral("V1")),
@@ -145,6 +146,11 @@ TEST(AppStringsTest, TypedAccessorsFillTheirPlaceholders)
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(VexarinTextTable::placeholders(text).isEmpty());
     }
+    EXPECT_EQ(en.namedAction(QStringLiteral("Run"), QStringLiteral("Weekly summary")), QStringLiteral("Run Weekly summary"));
+    // In Arabic the name keeps its own direction inside the sentence, and the action, Arabic itself, needs none.
+    const QString connect = QStringLiteral("اتصال");
+    EXPECT_EQ(AppStrings(QStringLiteral("ar")).namedAction(connect, QStringLiteral("Drive")),
+              connect + QStringLiteral(" \u2068Drive\u2069"));
     EXPECT_TRUE(en.receiptSaved(41.6).contains(QStringLiteral("42%")));
     EXPECT_TRUE(en.bridgeAllowCodeTools({QStringLiteral("run_code"), QStringLiteral("exec")}).contains(QStringLiteral("(run_code, exec)")));
     EXPECT_TRUE(en.bridgeStep1().contains(ServerRegistry::blender().version));

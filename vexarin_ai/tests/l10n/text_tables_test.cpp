@@ -41,7 +41,7 @@ TEST(TextTablesTest, EnglishHoldsExactlyTheAccessorKeys)
             EXPECT_FALSE(english->value(key)->trimmed().isEmpty()) << "en: " << quoted(key) << " is empty";
     }
     EXPECT_EQ(VexarinAuthLocalizations::keys().size(), 116);
-    EXPECT_EQ(AppStrings::keys().size(), 362);
+    EXPECT_EQ(AppStrings::keys().size(), 363);
 }
 
 // Fails until every translation is complete; each message names the language, key and placeholder.

@@ -8,6 +8,7 @@
 #include "testing/shown_text.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,25 @@ TEST(ServiceTextTest, PlainLabelsAndTooltipsShowTheTextAsWritten)
         EXPECT_EQ(test::shownText(vexarinPlainToolTip(c.text)), c.text);
     }
     EXPECT_TRUE(vexarinPlainToolTip(QString()).isEmpty()) << "no text, no tooltip";
+}
+
+// A reader reads a tooltip as the description of a widget that has none: the tooltip's own markup must not reach it.
+TEST(ServiceTextTest, AReaderReadsAPlainTooltipAsWritten)
+{
+    const QString texts[] = {kMarkup, QStringLiteral("a &amp; b &lt;c&gt;"), QStringLiteral("two  spaces\nnext line"),
+                             QStringLiteral("Remove notes.md")};
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QWidget widget;
+        vexarinSetPlainToolTip(&widget, text);
+        EXPECT_EQ(test::shownToolTip(&widget), text);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&widget);
+        ASSERT_TRUE(iface);
+        EXPECT_EQ(iface->text(QAccessible::Description), text);
+        vexarinSetPlainToolTip(&widget, QString());
+        EXPECT_TRUE(widget.toolTip().isEmpty());
+        EXPECT_TRUE(iface->text(QAccessible::Description).isEmpty()) << "no text, no description";
+    }
 }
 
 TEST(ServiceTextTest, TheChatTitleShowsAsWritten)

@@ -89,7 +89,7 @@ void SourceChips::rebuild()
         const Source &s = m_ordered[i];
         auto *chip = new Chip(QString::number(s.n) + QStringLiteral(" \u00B7 ") + s.site, m_style, this);
         chip->setObjectName(QStringLiteral("source-%1-%2").arg(m_messageId).arg(s.n));
-        chip->setToolTip(vexarinPlainToolTip(s.title));
+        vexarinSetPlainToolTip(chip, s.title);
         if (const auto link = s.link()) {
             chip->setCursor(Qt::PointingHandCursor);
             connect(chip, &QAbstractButton::clicked, this, [this, url = *link] {

@@ -79,21 +79,21 @@ ApprovalCard::ApprovalCard(Approval approval, std::function<void()> onApprove, s
     rows->setVerticalSpacing(4);
     rows->setColumnMinimumWidth(0, 72);
     rows->setColumnStretch(1, 1);
-    const auto addRow = [&](int row, const QString &name, QLabel *value) {
+    // A reader reads the card in the order of its widgets: each label is made before its value.
+    const auto addRow = [&](int row, const QString &name, const char *key) {
         auto *label = new QLabel(name, this);
         label->setFont(theme.text[VexarinTextTheme::LabelMedium].font);
         label->setFixedWidth(72);
         setTextColour(label, &TonalScheme::onSurfaceVariant);
+        QLabel *value = valueLabel(this, key);
         value->setFont(theme.text[VexarinTextTheme::BodyMedium].font);
         rows->addWidget(label, row, 0, Qt::AlignTop);
         rows->addWidget(value, row, 1, Qt::AlignTop);
+        return value;
     };
-    m_server = valueLabel(this, "approval-server");
-    m_tool = valueLabel(this, "approval-tool");
-    m_risk = valueLabel(this, "approval-risk");
-    addRow(0, strings.approvalServer(), m_server);
-    addRow(1, strings.approvalTool(), m_tool);
-    addRow(2, strings.approvalRisk(), m_risk);
+    m_server = addRow(0, strings.approvalServer(), "approval-server");
+    m_tool = addRow(1, strings.approvalTool(), "approval-tool");
+    m_risk = addRow(2, strings.approvalRisk(), "approval-risk");
     column->addLayout(rows);
     column->addSpacing(4);
 
@@ -103,9 +103,12 @@ ApprovalCard::ApprovalCard(Approval approval, std::function<void()> onApprove, s
     column->addWidget(m_expiry);
     column->addSpacing(8);
 
-    m_bodyHolder = new QVBoxLayout;
+    // What is asked comes before the buttons that answer it, for a reader as on the screen, though its
+    // content is made on every build after them.
+    m_body = new QWidget(this);
+    m_bodyHolder = new QVBoxLayout(m_body);
     m_bodyHolder->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_bodyHolder);
+    column->addWidget(m_body);
     column->addSpacing(12);
 
     auto *buttons = new QHBoxLayout;
@@ -215,8 +218,9 @@ void ApprovalCard::build(bool newlyReceived)
             m_details = nullptr;
         }
         if (!m_details) {
-            m_details = new LocalFilesApprovalDetails(m_approval.tool, m_approval.arguments, workspaces(), strings, this);
+            m_details = new LocalFilesApprovalDetails(m_approval.tool, m_approval.arguments, workspaces(), strings, m_body);
             m_details->setObjectName(detailsKey);
+            connect(m_details, &LocalFilesApprovalDetails::rendered, this, &ApprovalCard::orderFocus);
             m_bodyHolder->addWidget(m_details);
         } else {
             m_details->update(m_approval.tool, m_approval.arguments, workspaces(), newlyReceived);
@@ -231,7 +235,7 @@ void ApprovalCard::build(bool newlyReceived)
         auto *current = m_argumentsBody ? m_argumentsBody->findChild<MonoText *>(QStringLiteral("approval-arguments")) : nullptr;
         if (!current || current->toPlainText() != shown) {
             delete m_argumentsBody;
-            m_argumentsBody = new QWidget(this);
+            m_argumentsBody = new QWidget(m_body);
             auto *column = new QVBoxLayout(m_argumentsBody);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(4);
@@ -240,6 +244,7 @@ void ApprovalCard::build(bool newlyReceived)
             column->addWidget(label);
             auto *text = new MonoText;
             text->setObjectName(QStringLiteral("approval-arguments"));
+            text->setAccessibleName(strings.approvalArguments());
             text->setMonoText(shown, theme.colors.onSurface);
             column->addWidget(new MonoBox(text, m_argumentsBody));
             m_bodyHolder->addWidget(m_argumentsBody);
@@ -251,6 +256,26 @@ void ApprovalCard::build(bool newlyReceived)
     const bool answerable = !m_deciding && !m_expired;
     m_reject->setEnabled(answerable);
     m_approve->setEnabled(answerable);
+    orderFocus();
+}
+
+void ApprovalCard::orderFocus()
+{
+    QWidget *previous = nullptr;
+    const auto chain = [&previous](const auto &self, QWidget *parent) -> void {
+        for (QObject *child : parent->children()) {
+            auto *w = qobject_cast<QWidget *>(child);
+            if (!w || w->isWindow())
+                continue;
+            if (w->focusPolicy() != Qt::NoFocus && !w->focusProxy()) {
+                if (previous)
+                    QWidget::setTabOrder(previous, w);
+                previous = w;
+            }
+            self(self, w);
+        }
+    };
+    chain(chain, this);
 }
 
 

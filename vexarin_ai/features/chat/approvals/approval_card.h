@@ -59,6 +59,8 @@ public:
 
 private:
     void build(bool newlyReceived);
+    // Tab walks the card as it reads: its content is made after the buttons, and again on every build.
+    void orderFocus();
     QDateTime now() const;
     QStringList workspaces() const;
     QString serverText() const;
@@ -77,6 +79,7 @@ private:
     QLabel *m_tool;
     QLabel *m_risk;
     QLabel *m_expiry;
+    QWidget *m_body;
     QVBoxLayout *m_bodyHolder;
     QWidget *m_argumentsBody = nullptr;
     LocalFilesApprovalDetails *m_details = nullptr;

@@ -145,6 +145,7 @@ void LocalFilesApprovalDetails::render()
         column->addSpacing(4);
         auto *command = new MonoText;
         command->setObjectName(QStringLiteral("local-command"));
+        command->setAccessibleName(m_strings.localCommand());
         command->setMonoText(toolArgument(m_arguments, "command"), theme.colors.onSurface);
         column->addWidget(new MonoBox(command, m_content));
         column->addSpacing(8);
@@ -192,10 +193,12 @@ void LocalFilesApprovalDetails::render()
             inner = none;
         } else {
             inner = new DiffView(preview.lines);
+            inner->setAccessibleName(m_strings.localChanges());
         }
         column->addWidget(new MonoBox(inner, m_content));
     }
     m_column->addWidget(m_content);
+    emit rendered();
 }
 
 

@@ -46,6 +46,8 @@ public:
 signals:
     // A finished preview was put on screen.
     void previewShown();
+    // The content was made again (its widgets are new).
+    void rendered();
 
 private:
     void compute();

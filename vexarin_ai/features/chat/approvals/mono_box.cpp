@@ -25,6 +25,16 @@ MonoBox::MonoBox(QWidget *child, QWidget *parent) : QFrame(parent), m_child(chil
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(child);
+    // The text inside takes the focus and the keyboard: a second stop for the box around it would be a nameless
+    // one, so the box follows the text cursor instead.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    if (auto *text = qobject_cast<QTextEdit *>(child))
+        connect(text, &QTextEdit::cursorPositionChanged, this, [this, text] {
+            if (!text->hasFocus())
+                return; // filled, not walked
+            const QRect at = text->cursorRect();
+            m_scroll->ensureVisible(at.center().x(), at.center().y(), at.width() / 2 + padding, at.height() / 2 + padding);
+        });
     child->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
@@ -54,6 +64,8 @@ bool MonoBox::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_child && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         refit();
+    if (watched == m_child && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update(); // the focus mark
     return QFrame::eventFilter(watched, event);
 }
 
@@ -63,6 +75,9 @@ void MonoBox::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme theme = HouseStyle::themeOf(this);
     VexarinCutBorder {.cut = 8}.fill(&painter, QRectF(rect()), theme.colors.surfaceContainerHighest);
+    // The text inside has no frame of its own to show that the keyboard is in it.
+    if (HouseStyle::showsKeyboardFocus(m_child))
+        VexarinCutBorder {.cut = 8, .side = theme.focusRing}.paint(&painter, QRectF(rect()));
 }
 
 MonoText::MonoText(QWidget *parent) : QTextEdit(parent)
@@ -113,6 +128,7 @@ void MonoText::setMonoText(const QString &text, const QColor &colour)
 
 void MonoText::fitToContent()
 {
+    moveCursor(QTextCursor::Start);
     document()->setTextWidth(-1);
     updateGeometry();
     resize(sizeHint());

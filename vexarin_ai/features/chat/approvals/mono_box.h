@@ -8,7 +8,9 @@ class QScrollArea;
 namespace lumaroq {
 
 // The code box of the approval views: a fill of the highest surface container in the house cut (8),
-// 12 of inner space, at most 320 high and scrolling when taller, scrolling sideways when wider.
+// 12 of inner space, at most 320 high and scrolling when taller, scrolling sideways when wider. The text
+// inside is the one stop of the keyboard: the box follows its cursor and shows the focus ring while the
+// keyboard is in it.
 class MonoBox : public QFrame {
     Q_OBJECT
 public:
@@ -45,7 +47,8 @@ public:
 
     // Plain text in one colour, each line at the house line height.
     void setMonoText(const QString &text, const QColor &colour);
-    // Fits the widget to the document after its content changed.
+    // Fits the widget to the document after its content changed, and puts the text cursor at its start (filling
+    // the document carries it to the end).
     void fitToContent();
 
     QSize sizeHint() const override;

@@ -140,7 +140,7 @@ void AttachmentChip::rebuild()
     const QString name = label();
     m_label->setFont(theme.text[VexarinTextTheme::LabelLarge].font);
     m_label->setText(m_label->fontMetrics().elidedText(name, Qt::ElideRight, textWidth));
-    m_label->setToolTip(vexarinPlainToolTip(name));
+    vexarinSetPlainToolTip(m_label, name);
     m_error->setVisible(failed);
     if (failed) {
         m_error->setFont(theme.text[VexarinTextTheme::BodySmall].font);
@@ -157,11 +157,11 @@ void AttachmentChip::rebuild()
             shown += QStringLiteral("…");
         }
         m_error->setText(shown);
-        m_error->setToolTip(vexarinPlainToolTip(text));
+        vexarinSetPlainToolTip(m_error, text);
         setTextColour(m_error, &TonalScheme::error);
     }
     setThemeIcon(m_remove, LineIcon::Close, &TonalScheme::onSurfaceVariant, 14);
-    m_remove->setToolTip(vexarinPlainToolTip(m_l10n.strings.removeAttachment(name)));
+    vexarinSetPlainToolTip(m_remove, m_l10n.strings.removeAttachment(name));
     update();
 }
 

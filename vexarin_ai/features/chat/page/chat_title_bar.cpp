@@ -38,7 +38,7 @@ void ChatTitleBar::setTitle(const QString &title)
     if (title == m_title && !m_label->text().isEmpty())
         return;
     m_title = title;
-    m_label->setToolTip(vexarinPlainToolTip(title));
+    vexarinSetPlainToolTip(m_label, title);
     elide();
 }
 

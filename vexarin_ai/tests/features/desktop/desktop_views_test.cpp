@@ -11,11 +11,13 @@
 #include "vexarin_ai/ui/house_switch.h"
 #include "vexarin_kit/session/vexarin_secure_store.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,26 @@ TEST_F(DesktopBridgeViewTest, AllowingCodeAsksFirstAndACancelChangesNothing)
     QTest::mouseClick(cancel, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(device->dangerousAllowed(QStringLiteral("rhino")));
+}
+
+// Every folder has a Remove: a reader hears which folder each one removes, and the tip stays short.
+TEST_F(DesktopBridgeViewTest, EachFoldersRemoveSaysWhichFolderItRemoves)
+{
+    await(device->restore());
+    await(device->pair());
+    DesktopBridgeView view(*device);
+    await(device->setLocalFilesEnabled(true));
+    const QStringList folders {QStringLiteral("/home/ada/work"), QStringLiteral("/home/ada/photos")};
+    for (const QString &folder : folders)
+        await(device->addWorkspace(folder));
+    for (const QString &folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        auto *remove = find<QToolButton>(view, QStringLiteral("bridge-remove-workspace-") + folder);
+        ASSERT_TRUE(remove);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(remove)->text(QAccessible::Name).toStdString(),
+                  "Remove folder " + folder.toStdString());
+        EXPECT_EQ(remove->toolTip().toStdString(), "Remove folder");
+    }
 }
 
 } // namespace lumaroq::test

@@ -5,10 +5,14 @@
 
 #include "vexarin_ai/tests/support/app_fixture.h"
 #include "vexarin_ai/ui/theme/house_style.h"
+#include "vexarin_kit/ui/vexarin_theme_watch.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +37,55 @@ QString textOf(const QWidget &root, const char *key)
 QPushButton *button(const QWidget &root, const char *key)
 {
     return root.findChild<QPushButton *>(QString::fromLatin1(key));
+}
+
+// What a reader reads of the widget's tree, in the order it walks it: each shown text, field and button as its role
+// and name, and a field or button that takes the focus with "(focus)".
+void collectRead(QAccessibleInterface *iface, QStringList &out, int depth = 0)
+{
+    if (!iface || !iface->isValid() || depth > 40 || iface->state().invisible)
+        return;
+    const QString name = iface->text(QAccessible::Name);
+    switch (iface->role()) {
+    case QAccessible::StaticText:
+        if (!name.isEmpty())
+            out.append(name);
+        break;
+    case QAccessible::EditableText:
+        out.append(QStringLiteral("field ") + name);
+        break;
+    case QAccessible::PushButton:
+        out.append(QStringLiteral("button ") + name);
+        break;
+    default:
+        if (iface->state().focusable)
+            out.append(QStringLiteral("focusable ") + QString::fromLatin1(iface->object()->metaObject()->className())
+                       + QLatin1Char(' ') + name);
+    }
+    for (int i = 0; i < iface->childCount(); ++i)
+        collectRead(iface->child(i), out, depth + 1);
+}
+
+QStringList readOut(QWidget &root)
+{
+    QStringList out;
+    collectRead(QAccessible::queryAccessibleInterface(&root), out);
+    return out;
+}
+
+// The keys of the controls Tab stops at from the field before the card to the field after it.
+QStringList tabStops(QWidget &before, QWidget &after)
+{
+    QStringList keys;
+    before.setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 20 && QApplication::focusWidget() && QApplication::focusWidget() != &after; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (now && now != &after)
+            keys.append(now->objectName().isEmpty() ? QString::fromLatin1(now->metaObject()->className())
+                                                    : now->objectName());
+    }
+    return keys;
 }
 
 } // namespace
@@ -194,6 +247,71 @@ TEST_F(ApprovalCardTest, ACommandShowsItsFolderLineAlsoWhenEmpty)
                                      "arguments":{"command":"git status"}})"), {}, {}, false, context);
     EXPECT_EQ(textOf(card, "local-command"), "git status");
     EXPECT_EQ(textOf(card, "local-cwd"), "");
+}
+
+// A reader meets the card as it reads: the title, each label before its value, what the call would do (each field
+// named after its label), and only then the buttons that answer it; Tab keeps that order.
+TEST_F(ApprovalCardTest, AReaderMeetsWhatIsAskedBeforeTheButtonsThatAnswerIt)
+{
+    struct Case {
+        const char *why;
+        const char *json;
+        QStringList read;
+        QStringList stops;
+    };
+    const Case cases[] = {
+        {"another server's tool: its arguments",
+         R"({"id":"a1","server":"mail","tool":"send","risk":"write","arguments":{"to":"ada"}})",
+         {"Approval needed", "Server", "mail", "Tool", "send", "Risk", "write — Changes data", "Arguments",
+          "field Arguments", "button Reject", "button Approve"},
+         {"approval-arguments", "approval-reject", "approval-approve"}},
+        {"a local command: the command and its folder",
+         R"({"id":"a3","server":"local-files","tool":"run_command","risk":"destructive",
+             "arguments":{"command":"git status","cwd":"C:/work"}})",
+         {"Approval needed", "Server", "local-files", "Tool", "run_command", "Risk",
+          "destructive — Deletes or cannot be undone", "Command", "field Command", "Folder", "C:/work", "button Deny",
+          "button Allow once"},
+         {"local-command", "approval-reject", "approval-approve"}},
+        {"a local file write: the file and the change",
+         R"({"id":"a9","server":"local-files","tool":"write_file","risk":"write",
+             "arguments":{"path":"C:/x/notes.md","content":"hi\n"}})",
+         {"Approval needed", "Server", "local-files", "Tool", "write_file", "Risk", "write — Changes data", "File",
+          "C:/x/notes.md", "The file is on another computer; only the requested change is shown.", "Changes",
+          "field Changes", "button Deny", "button Allow once"},
+         {"local-diff", "approval-reject", "approval-approve"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        // In a window between two fields, as in the chat: its content is made after the buttons.
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        auto *card = new ApprovalCard(approvalOf(c.json), {}, {}, false, context, &window);
+        auto *after = new QLineEdit(&window);
+        column->addWidget(before);
+        column->addWidget(card);
+        column->addWidget(after);
+        window.resize(480, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        if (auto *details = card->localDetails(); details && c.stops.first() == "local-diff") {
+            ASSERT_TRUE(spinUntil([&] { return details->preview().has_value(); }));
+        }
+        EXPECT_EQ(readOut(*card).join(" | ").toStdString(), c.read.join(" | ").toStdString());
+        EXPECT_EQ(tabStops(*before, *after).join(", ").toStdString(), c.stops.join(", ").toStdString());
+
+        // A theme switch makes the local details again, after the card's own build.
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::darkGray);
+        window.setPalette(palette);
+        VexarinThemeWatch::settle();
+        ASSERT_TRUE(spinUntil([&] {
+            auto *first = card->findChild<QWidget *>(c.stops.first());
+            return first && first->isVisible();
+        })) << "the new content shows";
+        EXPECT_EQ(tabStops(*before, *after).join(", ").toStdString(), c.stops.join(", ").toStdString())
+            << "after a theme switch";
+    }
 }
 
 } // namespace lumaroq::test
