@@ -121,9 +121,7 @@ void VexarinFocusGuide::beforeTab(bool forward)
     QWidget *window = focus ? focus->window() : QApplication::activeWindow();
     if (!window)
         return;
-    const QList<QWidget *> order = vexarinReadingOrder(window);
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    const QList<QWidget *> order = vexarinFollowReadingOrder(window);
     if (!focus || order.size() < 2)
         return;
 

@@ -82,11 +82,12 @@ QList<QWidget *> vexarinReadingOrder(QWidget *root)
     return order;
 }
 
-void vexarinFollowReadingOrder(QWidget *window)
+QList<QWidget *> vexarinFollowReadingOrder(QWidget *window)
 {
     if (!window)
-        return;
+        return {};
     const QList<QWidget *> order = vexarinReadingOrder(window->window());
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    return order;
 }

@@ -19,6 +19,6 @@ class QWidget;
 // root is one, else those of root's subtree. Disabled ones are included, as Tab's order keeps their place.
 QList<QWidget *> vexarinReadingOrder(QWidget *root);
 
-// Makes the focus chain of the window follow the reading order of its controls, from its first
-// control to its last and on to the first again.
-void vexarinFollowReadingOrder(QWidget *window);
+// Makes the focus chain of the widget's window follow the reading order of its controls, from its first
+// control to its last and on to the first again; gives that order.
+QList<QWidget *> vexarinFollowReadingOrder(QWidget *window);
