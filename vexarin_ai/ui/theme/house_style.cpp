@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -62,6 +63,9 @@ constexpr qreal tipCut = 8;
 // Room around a check box's box for its focus ring, inside the check box: without it a box with no text of its
 // own (its words a label beside it) would clip its ring away.
 constexpr int checkRingRoom = 3;
+
+// Where a field's text starts inside its frame, as a line edit's does.
+constexpr int fieldTextMargin = 8;
 
 // A text field of several lines in its frame: a field as a line edit is, with the field's fill and strokes. One
 // without a frame stands inside a surface of its own (the composer, a message's editor) and keeps it.
@@ -144,10 +148,15 @@ void HouseStyle::polish(QWidget *widget)
             widget->setFont(m_theme.buttonFont);
     }
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        edit->setTextMargins(8, 0, 8, 0);
-    // The frame paints the field's fill in its shape; the text area over it lets it show.
-    if (isFramedTextField(widget))
+        edit->setTextMargins(fieldTextMargin, 0, fieldTextMargin, 0);
+    // The frame paints the field's fill in its shape; the text area over it lets it show, and the text keeps
+    // from the stroke as far as a line edit's does.
+    if (isFramedTextField(widget)) {
         static_cast<QAbstractScrollArea *>(widget)->viewport()->setAutoFillBackground(false);
+        QTextDocument *document = qobject_cast<QPlainTextEdit *>(widget) ? static_cast<QPlainTextEdit *>(widget)->document()
+                                                                        : static_cast<QTextEdit *>(widget)->document();
+        document->setDocumentMargin(fieldTextMargin);
+    }
     // A scroll area only frames controls: Tab goes to them rather than to a pane without a name, the
     // area brings the focused one into sight, and the keys that control leaves unused still scroll it.
     // An area that asked for another policy of its own keeps it.
