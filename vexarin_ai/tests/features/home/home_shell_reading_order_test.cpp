@@ -2,6 +2,7 @@
 #include "vexarin_ai/features/chat/page/chat_message_list.h"
 #include "vexarin_ai/features/home/animated_sidebar.h"
 #include "vexarin_ai/features/home/sidebar_controller.h"
+#include "vexarin_ai/features/side_panel/side_panel_controller.h"
 #include "vexarin_ai/tests/support/home_shell_fixture.h"
 
 #include "vexarin_kit/ui/vexarin_focus_guide.h"
@@ -83,6 +84,30 @@ TEST_F(HomeShellTest, TabGoesThroughTheHomeAsItReadsBothWaysAndRightToLeft)
         settle();
     }
     QApplication::setLayoutDirection(was);
+}
+
+// With the side panel open beside the chat, Tab reads it last, after the chat it stands beside, and Shift+Tab from the
+// sidebar's first control goes back to it.
+TEST_F(HomeShellTest, TheSidePanelIsReadAfterTheChatBesideIt)
+{
+    VexarinFocusGuide guide;
+    HomeShell &home = open(QSize(1400, 760));
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("projects-new")) != nullptr; }));
+    home.panel().open(QStringLiteral("print(1)"), QStringLiteral("python"), false, QStringLiteral("Code"));
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("side-panel")) && find<QWidget>(QStringLiteral("side-panel"))->isVisible(); }));
+    settle();
+    QWidget *panel = find(QStringLiteral("side-panel"));
+    find(QStringLiteral("suggestion-group-plan"))->setFocus(Qt::OtherFocusReason);
+    press(true);
+    EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget())) << "after the chat: " << focusKey().toStdString();
+    QStringList inPanel;
+    while (panel->isAncestorOf(QApplication::focusWidget()) && inPanel.size() < 20) {
+        inPanel.append(focusKey());
+        press(true);
+    }
+    EXPECT_EQ(focusKey().toStdString(), "sidebar-collapse") << "after the panel: " << inPanel.join(QStringLiteral(", ")).toStdString();
+    press(false);
+    EXPECT_EQ(focusKey(), inPanel.last()) << "Shift+Tab goes back to the panel's last control";
 }
 
 // In a long conversation kept at its end, the first Tab into it from the sidebar and the first Shift+Tab into it from
