@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-class QScrollArea;
 class QWidget;
 
 // Keeps the keyboard's focus where the user can follow it, in every window of the application:
