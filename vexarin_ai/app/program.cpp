@@ -5,6 +5,7 @@
 #include "vexarin_ai/features/chat/answer/script_worker.h"
 #include "vexarin_ai/features/side_panel/sandboxed_preview.h"
 #include "channels/channel_messenger.h"
+#include "vexarin_kit/ui/vexarin_focus_guide.h"
 #include "vexarin_kit/visuals/vexarin_fonts.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,8 @@ void startProgram(const LumaroqAppHost &host, ProgramOptions options)
     // Read while the start-up waits for the keyring; the first page asks for them.
     VexarinFonts::registerInBackground();
     auto *links = new ArgumentDeepLinks(host.arguments, QCoreApplication::instance());
+    // Tab in reading order and the focused control in view, on every screen from the first.
+    VexarinFocusGuide::instance();
     // Before the application object goes, while the objects can still be torn down cleanly.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, links, stopProgram);
     // The application's end of the window channel, linked to the runner's; it lives as long as the

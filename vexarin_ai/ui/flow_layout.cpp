@@ -1,5 +1,6 @@
 #include "vexarin_ai/ui/flow_layout.h"
 
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -63,6 +64,8 @@ void FlowLayout::setGeometry(const QRect &rect)
 int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
+    // Right to left, the lines start at the right, as a box layout's do.
+    const Qt::LayoutDirection direction = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
     int x = area.x();
     int y = area.y();
     int lineHeight = 0;
@@ -73,7 +76,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
         const int used = row.last().second.right() + 1 - area.x();
         const int shift = m_centred ? std::max(0, (area.width() - used) / 2) : 0;
         for (auto &[item, geometry] : row)
-            item->setGeometry(geometry.translated(shift, 0));
+            item->setGeometry(QStyle::visualRect(direction, area, geometry.translated(shift, 0)));
         row.clear();
     };
     for (QLayoutItem *item : m_items) {

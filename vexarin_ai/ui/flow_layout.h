@@ -5,7 +5,8 @@
 
 namespace lumaroq {
 
-// Lays its items out left to right and wraps onto further lines where the width runs out.
+// Lays its items out from the start of a line (the right in a right-to-left layout) and wraps onto
+// further lines where the width runs out.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int spacing = 8);

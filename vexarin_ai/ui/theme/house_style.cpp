@@ -16,11 +16,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <algorithm>
@@ -57,6 +60,22 @@ bool isDivider(const QFrame *frame)
 }
 
 constexpr qreal tipCut = 8;
+
+// Room around a check box's box for its focus ring, inside the check box: without it a box with no text of its
+// own (its words a label beside it) would clip its ring away.
+constexpr int checkRingRoom = 3;
+
+// Where a field's text starts inside its frame, as a line edit's does.
+constexpr int fieldTextMargin = 8;
+
+// A text field of several lines in its frame: a field as a line edit is, with the field's fill and strokes. One
+// without a frame stands inside a surface of its own (the composer, a message's editor) and keeps it.
+bool isFramedTextField(const QWidget *widget)
+{
+    const auto *frame = qobject_cast<const QFrame *>(widget);
+    return frame && (qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QTextEdit *>(widget))
+        && frame->frameShape() != QFrame::NoFrame;
+}
 
 QRegion cutRegion(const QRect &rect, qreal cut)
 {
@@ -131,7 +150,15 @@ void HouseStyle::polish(QWidget *widget)
             widget->setFont(m_theme.buttonFont);
     }
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        edit->setTextMargins(8, 0, 8, 0);
+        edit->setTextMargins(fieldTextMargin, 0, fieldTextMargin, 0);
+    // The frame paints the field's fill in its shape; the text area over it lets it show, and the text keeps
+    // from the stroke as far as a line edit's does.
+    if (isFramedTextField(widget)) {
+        static_cast<QAbstractScrollArea *>(widget)->viewport()->setAutoFillBackground(false);
+        QTextDocument *document = qobject_cast<QPlainTextEdit *>(widget) ? static_cast<QPlainTextEdit *>(widget)->document()
+                                                                        : static_cast<QTextEdit *>(widget)->document();
+        document->setDocumentMargin(fieldTextMargin);
+    }
     // A scroll area only frames controls: Tab goes to them rather than to a pane without a name, the
     // area brings the focused one into sight, and the keys that control leaves unused still scroll it.
     // An area that asked for another policy of its own keeps it.
@@ -154,6 +181,8 @@ void HouseStyle::unpolish(QWidget *widget)
     }
     if (pressedByEnter(widget))
         widget->removeEventFilter(this);
+    if (isFramedTextField(widget))
+        static_cast<QAbstractScrollArea *>(widget)->viewport()->setAutoFillBackground(true);
     QProxyStyle::unpolish(widget);
 }
 
@@ -377,7 +406,10 @@ void HouseStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
         const auto &c = m_theme.colors;
         const bool enabled = option->state & State_Enabled;
         const bool on = option->state & (State_On | State_NoChange);
-        const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        const QRectF frame = qobject_cast<const QCheckBox *>(widget)
+            ? QRectF(option->rect).adjusted(checkRingRoom, checkRingRoom, -checkRingRoom, -checkRingRoom)
+            : QRectF(option->rect);
+        const QRectF box = frame.adjusted(1, 1, -1, -1);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (on) {
@@ -405,7 +437,7 @@ void HouseStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
         if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
             painter->setPen(QPen(m_theme.focusRing.color, m_theme.focusRing.width));
             painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(QRectF(option->rect).adjusted(-2, -2, 2, 2), 3, 3);
+            painter->drawRoundedRect(frame.adjusted(-2, -2, 2, 2), 3, 3);
         }
         painter->restore();
         return;
@@ -469,6 +501,10 @@ void HouseStyle::drawControl(ControlElement element, const QStyleOption *option,
         const QString role = widget ? widget->property(roleProperty).toString() : QString();
         if (!role.isEmpty()) {
             paintSurface(painter, QRectF(option->rect), role);
+            return;
+        }
+        if (isFramedTextField(widget)) {
+            drawField(option, painter, widget);
             return;
         }
         if (const auto *shaped = qstyleoption_cast<const QStyleOptionFrame *>(option)) {
@@ -591,6 +627,11 @@ int HouseStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, cons
         return 8;
     case PM_MenuHMargin:
         return 4;
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight:
+        if (qobject_cast<const QCheckBox *>(widget))
+            return QProxyStyle::pixelMetric(metric, option, widget) + 2 * checkRingRoom;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     case PM_ButtonShiftHorizontal:
     case PM_ButtonShiftVertical:
         return 0;

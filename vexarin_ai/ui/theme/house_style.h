@@ -14,13 +14,16 @@ namespace lumaroq {
 //   houseVariant on a QPushButton: "filled" (default), "outlined", "text" (a flat button too), "chip";
 //   houseRole on a QFrame: "card", "dialog", "sheet", "menu", "snackbar", "tile";
 //   houseError on a text field: true while its content is refused.
+// A framed text field of several lines (QPlainTextEdit, QTextEdit) is a field as a line edit is: the same
+// fill and strokes, the focused stroke among them.
 // What it polishes a screen reader can name (followAccessibleName), its text fields read in the direction
 // of what is typed (followTypedDirection), and a plain scroll area leaves the Tab order to the controls it
 // frames.
 //
 // The keyboard's place shows on every button it reaches, once the keyboard has moved the focus in the
 // window: the theme's focus ring inside the control's shape, on the standard buttons and on the
-// buttons that paint their own face, after they painted. Enter presses a focused button as Space
+// buttons that paint their own face, after they painted; on a check box around its box, with room for it
+// inside the check box whether or not it has a text of its own. Enter presses a focused button as Space
 // does (check boxes and radio buttons keep Enter for their dialog's default button).
 class HouseStyle : public QProxyStyle {
     Q_OBJECT

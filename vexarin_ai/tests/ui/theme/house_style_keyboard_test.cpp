@@ -2,6 +2,7 @@
 #include "vexarin_ai/ui/theme/house_style.h"
 #include "testing/async_test.h"
 #include "testing/text_contrast.h"
+#include "vexarin_ai/ui/limited_text_edit.h"
 #include "vexarin_ai/ui/line_icons.h"
 
 #include <QApplication>
@@ -138,6 +139,64 @@ TEST(HouseStyleTest, TheKeyboardsPlaceShowsOnIconButtonsAndPaintedButtons)
             EXPECT_EQ(focused.pixelColor(button->width() - 1, middle), theme.focusRing.color);
             EXPECT_EQ(focused.pixelColor(button->width() / 2, 0), theme.focusRing.color);
         }
+    }
+}
+
+// The check boxes and the multi-line fields show the keyboard's place as the one-line fields do: a check box without a
+// text of its own (the terms of registration, its text a label beside it) as much as one with a text, and a field of
+// several lines (a memory note, a project's instructions) with the field's stroke in the focus colour.
+TEST(HouseStyleTest, TheKeyboardsPlaceShowsOnCheckBoxesAndFieldsOfSeveralLines)
+{
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const AppTheme theme = AppTheme::of(dark);
+        HouseStyle style(theme);
+        QWidget window;
+        window.setPalette(theme.palette());
+        auto *column = new QVBoxLayout(&window);
+        auto *start = new QLineEdit(&window);
+        auto *bare = new QCheckBox(&window);
+        auto *worded = new QCheckBox(QStringLiteral("Remember me"), &window);
+        auto *note = new LimitedTextEdit(1000, 1, 2, &window);
+        for (QWidget *w : {static_cast<QWidget *>(start), static_cast<QWidget *>(bare), static_cast<QWidget *>(worded),
+                           static_cast<QWidget *>(note)}) {
+            w->setStyle(&style);
+            column->addWidget(w, 0, Qt::AlignLeft);
+        }
+        note->setFixedWidth(240);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(test::spinUntil([&] { return window.isActiveWindow(); }, 10s));
+        const auto shot = [&](QWidget *w) {
+            QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(theme.pageBackground);
+            w->render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        // The pixels of the focus colour in the widget's picture.
+        const auto marked = [&](const QImage &image) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixelColor(x, y) == theme.focusRing.color;
+            return count;
+        };
+        for (QWidget *w : {static_cast<QWidget *>(bare), static_cast<QWidget *>(worded), static_cast<QWidget *>(note)}) {
+            SCOPED_TRACE(w == bare ? "a check box without text" : w == worded ? "a check box with text" : "a note field");
+            start->setFocus(Qt::OtherFocusReason);
+            const QImage idle = shot(w);
+            for (int i = 0; i < 4 && QApplication::focusWidget() != w; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), w);
+            const QImage focused = shot(w);
+            EXPECT_EQ(marked(idle), 0);
+            // A mark all round: at least two of its sides' worth of pixels in the focus colour.
+            EXPECT_GE(marked(focused), 2 * std::min(w->width(), w->height()) - 8)
+                << "of " << w->width() << " x " << w->height();
+        }
+        // The field's stroke, as a one-line field's.
+        EXPECT_EQ(shot(note).pixelColor(note->width() / 2, 0), theme.colors.primary);
+        EXPECT_EQ(shot(note).pixelColor(0, 0), theme.pageBackground) << "the cut corner stays empty";
     }
 }
 
