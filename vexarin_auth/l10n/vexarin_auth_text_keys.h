@@ -39,6 +39,7 @@
     PLAIN(sendLink, "sendLink") \
     PLAIN(forgotSent, "forgotSent") \
     PLAIN(backToSignIn, "backToSignIn") \
+    PLAIN(back, "back") \
     PLAIN(resetTitle, "resetTitle") \
     PLAIN(resetCode, "resetCode") \
     PLAIN(newPassword, "newPassword") \

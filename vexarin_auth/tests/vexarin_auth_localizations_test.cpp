@@ -32,7 +32,7 @@ TEST(VexarinAuthLocalizationsTest, EnglishTableIsInTheResources)
     const auto english = VexarinTextTable::load(VexarinAuthLocalizations::tablePath(QStringLiteral("en")));
     ASSERT_TRUE(english) << "the English account texts are not linked into the library";
     EXPECT_EQ(english->keys(), VexarinAuthLocalizations::keys());
-    EXPECT_EQ(VexarinAuthLocalizations::keys().size(), 116);
+    EXPECT_EQ(VexarinAuthLocalizations::keys().size(), 117);
 }
 
 TEST(VexarinAuthLocalizationsTest, TableFallsBackToEnglishPerKey)

@@ -1,6 +1,8 @@
 #include "vexarin_auth/tests/auth_ui_test_support.h"
 #include "vexarin_auth/ui/vexarin_accounts_mark.h"
 #include "vexarin_auth/ui/vexarin_auth_page.h"
+#include "vexarin_auth/ui/vexarin_auth_theme.h"
+#include "vexarin_auth/l10n/vexarin_auth_localizations.h"
 
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
@@ -9,6 +11,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using lumaroq::test::spin;
 using namespace std::chrono_literals;
@@ -123,4 +127,17 @@ TEST(VexarinAccountsMarkTest, NarrowMarkIsCutButKeepsItsLabel)
     EXPECT_NE(mark.shownText(), QStringLiteral("Vexarin Accounts"));
     EXPECT_TRUE(mark.shownText().endsWith(QChar(0x2026)));
     EXPECT_EQ(mark.accessibleName(), QStringLiteral("Vexarin Accounts"));
+}
+
+// A screen reader names the arrow in the page's language, on the pages before sign-in as after it.
+TEST(VexarinAuthPageTest, TheBackArrowIsNamedInThePagesLanguage)
+{
+    AuthUiFixture f;
+    for (const auto &[code, name] : {std::pair {"en", "Back"}, std::pair {"de", "Zurück"}, std::pair {"ar", "رجوع"}}) {
+        SCOPED_TRACE(code);
+        const auto texts = VexarinAuthLocalizations::forLocale(QLocale(QString::fromLatin1(code)));
+        VexarinAuthPage page(f.config(), texts, VexarinAuthTheme::of(&f.host), QStringLiteral("Second"), std::nullopt,
+                             false);
+        EXPECT_EQ(page.backButton()->accessibleName(), QString::fromUtf8(name));
+    }
 }

@@ -67,6 +67,7 @@ VexarinAuthPage::VexarinAuthPage(const VexarinAuthConfig &config, const VexarinA
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
     m_back->setObjectName(QStringLiteral("vexarin-auth-back"));
+    m_back->setAccessibleName(texts.back());
     m_back->setVisible(false);
     m_spacer->setFixedSize(headerHeight, headerHeight);
     header->addWidget(m_back);

@@ -54,6 +54,7 @@ VexarinDeleteAccountScreen::VexarinDeleteAccountScreen(VexarinAuthController &co
     barRow->setContentsMargins(8, 0, 16, 0);
     barRow->setSpacing(8);
     m_back->setObjectName(QStringLiteral("vexarin-auth-delete-back"));
+    m_back->setAccessibleName(t.back());
     m_back->setArrowColor(theme.colors.onSurface);
     connect(m_back, &QToolButton::clicked, this, [this] {
         if (VexarinNavigator *navigator = VexarinNavigator::of(this); navigator && navigator->canPop())

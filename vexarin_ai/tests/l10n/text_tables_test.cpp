@@ -40,7 +40,7 @@ TEST(TextTablesTest, EnglishHoldsExactlyTheAccessorKeys)
         for (const QString &key : english->keys())
             EXPECT_FALSE(english->value(key)->trimmed().isEmpty()) << "en: " << quoted(key) << " is empty";
     }
-    EXPECT_EQ(VexarinAuthLocalizations::keys().size(), 116);
+    EXPECT_EQ(VexarinAuthLocalizations::keys().size(), 117);
     EXPECT_EQ(AppStrings::keys().size(), 363);
 }
 
