@@ -12,6 +12,12 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+
+[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -140,6 +146,23 @@ TEST_F(VexarinFocusKeeperTest, AFocusTheRebuildTookGoesToItsOwnKeyOrANeighbourAn
     }
 }
 
+TEST_F(VexarinFocusKeeperTest, TheNeighboursAreThoseOnScreenNotThoseOfTheFocusChain)
+{
+    // A row built again at the top joins the focus chain at its end, after the last row.
+    shown({{"a"}, {"b"}, {"c"}});
+    delete part("a");
+    auto *top = new QPushButton(QStringLiteral("a2"), content);
+    top->setObjectName(QStringLiteral("a2"));
+    rows->insertWidget(0, top);
+    QCoreApplication::sendPostedEvents();
+    focusOn(part("c"));
+    {
+        const auto handover = keeper->rebuilding();
+        part("c")->hide();
+    }
+    EXPECT_EQ(focused(), QStringLiteral("b")) << "the one above the last row, not the top one";
+}
+
 TEST_F(VexarinFocusKeeperTest, WhatTheActionMadeOrTheFallbackComesBeforeTheNeighbours)
 {
     shown({{"a"}, {"b"}, {"c"}});
@@ -225,6 +248,15 @@ TEST_F(VexarinFocusKeeperTest, AFocusTheChangeLeftAloneOrThatWasElsewhereIsNotTo
     }
     EXPECT_EQ(QApplication::focusWidget(), after);
     QObject::disconnect(connection);
+
+    // A control elsewhere that the same change hides is not the content's to catch: Qt passes it on.
+    focusOn(back);
+    {
+        const auto handover = keeper->rebuilding();
+        build({{"y"}});
+        back->hide();
+    }
+    EXPECT_FALSE(content->isAncestorOf(QApplication::focusWidget())) << focused().toStdString();
 }
 
 TEST_F(VexarinFocusKeeperTest, FocusGoesToWhatAnActionMadeOnlyWhileTheUserWorksInThePart)

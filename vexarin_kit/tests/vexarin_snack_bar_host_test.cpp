@@ -203,7 +203,8 @@ TEST_F(VexarinSnackBarHostTest, AsTheBarGoesTheKeyboardGoesBackToWhereTheUserAct
         actionButton()->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), actionButton());
         c.closeBar();
-        EXPECT_EQ(QApplication::focusWidget(), row);
+        EXPECT_EQ(QApplication::focusWidget(), row)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "(nothing)");
         host->hideCurrent();
         delete row;
     }

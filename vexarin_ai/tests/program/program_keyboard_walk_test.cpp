@@ -192,7 +192,7 @@ TEST_F(ProgramKeyboardWalkTest, ChatAnswerApprovalAndBranchKeepTheFocusWhereTheU
     }, 30s)) << "the branch opens in a chat of its own";
     ASSERT_TRUE(settled());
     expectFocusOn(QStringLiteral("composer-input"), "Branch");
-    EXPECT_EQ(focused(), find(QStringLiteral("composer-input"))) << "the new chat's composer";
+    EXPECT_EQ(focused(), find(QStringLiteral("composer-input"))) << "the new chat's composer, not the old one's";
 }
 
 TEST_F(ProgramKeyboardWalkTest, SettingsSwitchAndNoteKeepTheFocusOnWhatTheUserUsedOrMade)

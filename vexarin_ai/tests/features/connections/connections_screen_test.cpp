@@ -184,7 +184,8 @@ TEST_F(ConnectionsScreenTest, TheKeyboardIsBackOnConnectOnceTheBusyCardOffersItA
     EXPECT_TRUE(find("connections-list")->isAncestorOf(meanwhile)) << meanwhile->objectName().toStdString();
 
     ASSERT_TRUE(spinUntil([&] { return !find("connection-busy-drive") && find("connection-connect-drive"); }));
-    EXPECT_EQ(QApplication::focusWidget(), find("connection-connect-drive"));
+    EXPECT_EQ(QApplication::focusWidget(), find("connection-connect-drive"))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "(nothing)");
 }
 
 // The page may close before the fresh list comes: the browser still opens, and says so.

@@ -590,7 +590,8 @@ TEST_F(ConversationListViewTest, UndoByKeyboardMakesTheRowItBroughtBackTheCurren
         ASSERT_TRUE(undo && undo->isVisible());
         undo->setFocus(Qt::TabFocusReason);
         QTest::keyClick(undo, Qt::Key_Space);
-        EXPECT_EQ(QApplication::focusWidget(), rows());
+        EXPECT_EQ(QApplication::focusWidget(), rows())
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "(nothing)");
         EXPECT_TRUE(spinUntil([&] { return rows()->currentId() == beta; })) << "the row Undo brought back";
         EXPECT_TRUE(spinUntil([&] { return allAnswered(services->http()); }));
     }

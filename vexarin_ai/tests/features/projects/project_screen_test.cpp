@@ -210,11 +210,14 @@ TEST_F(ProjectScreenTest, AfterSaveTheKeyboardIsBackInTheInstructions)
     QTest::keyClicks(instructions(), QStringLiteral(" Use metric units."));
     save()->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), save());
+    const auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "(nothing)";
+    };
     QTest::keyClick(save(), Qt::Key_Space);
-    EXPECT_EQ(QApplication::focusWidget(), instructions()) << "while it saves";
+    EXPECT_EQ(QApplication::focusWidget(), instructions()) << "while it saves: " << focused();
     ASSERT_TRUE(spinUntil([&] { return snacks->text() == "Instructions saved"; }));
     EXPECT_FALSE(save()->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), instructions()) << "once saved";
+    EXPECT_EQ(QApplication::focusWidget(), instructions()) << "once saved: " << focused();
 }
 
 TEST_F(ProjectScreenTest, OfThreeFilesTheSecondIsRefusedAndTheOthersAreUploaded)

@@ -255,6 +255,13 @@ TEST_F(MemorySectionTest, TheKeyboardStaysOnWhatTheCardsButtonsMadeOrLeft)
         assistant->nextId = 100;
     }
     show();
+    // The settings page's Back follows the snack bar in the program's focus chain: where Qt, left to itself, passes
+    // the focus of an Undo that goes.
+    auto *back = new QToolButton(window.get());
+    back->setObjectName(QStringLiteral("settings-back"));
+    back->setFocusPolicy(Qt::StrongFocus);
+    window->layout()->addWidget(back);
+    back->show();
     ASSERT_TRUE(spinUntil([&] { return loaded(); }));
     const auto press = [&](const QString &key) {
         auto *w = find(key);

@@ -9,6 +9,8 @@ namespace lumaroq::test {
 namespace {
 
 struct ChatPageKeyboardTest : ChatPageTest {
+    ChatPageKeyboardTest() { withNavigation = true; }
+
     // Space on the control of that key, reached as Tab reaches it.
     void press(const QString &key)
     {
@@ -56,7 +58,7 @@ TEST_F(ChatPageKeyboardTest, UndoOfTheLastTurnKeepsTheFocusInTheChatWhileItIsUnd
         EXPECT_EQ(QApplication::focusWidget(), field()) << "while it is undone: " << focused().toStdString();
     }
     ASSERT_TRUE(spinUntil([&] { return field()->toPlainText() == QStringLiteral("Question 1"); }));
-    EXPECT_EQ(QApplication::focusWidget(), field());
+    EXPECT_EQ(QApplication::focusWidget(), field()) << focused().toStdString();
 }
 
 TEST_F(ChatPageKeyboardTest, BranchHandsTheFocusToTheComposerOfTheNewChatOnceItHasLoaded)
