@@ -59,6 +59,7 @@ PageFrame::PageFrame(const QString &key, const QString &backTip, QWidget *parent
     page->addWidget(bar);
 
     auto *body = new QWidget(this);
+    m_focus = new VexarinFocusKeeper(body);
     m_stack = new QStackedLayout(body);
     page->addWidget(body, 1);
     m_scroll = new QScrollArea(body);
@@ -103,6 +104,7 @@ QToolButton *PageFrame::addReload(const QString &tip, std::function<void()> relo
 
 void PageFrame::showProgress()
 {
+    const auto handover = m_focus->rebuilding();
     if (!m_progress) {
         m_progress = new QWidget(m_stack->parentWidget());
         auto *column = new QVBoxLayout(m_progress);
@@ -117,6 +119,7 @@ void PageFrame::showProgress()
 
 void PageFrame::showFailure(const AppLocalizations &l10n, std::exception_ptr error, std::function<void()> retry)
 {
+    const auto handover = m_focus->rebuilding();
     retire(m_stack, m_failure);
     m_failure = new QWidget(m_stack->parentWidget());
     auto *column = new QVBoxLayout(m_failure);
@@ -129,6 +132,7 @@ void PageFrame::showFailure(const AppLocalizations &l10n, std::exception_ptr err
 
 void PageFrame::setColumn(QWidget *column)
 {
+    const auto handover = m_focus->rebuilding();
     const int scrolled = m_scroll->verticalScrollBar()->value();
     if (QWidget *old = m_scroll->takeWidget()) {
         old->hide();
@@ -143,6 +147,7 @@ void PageFrame::setColumn(QWidget *column)
 
 void PageFrame::showColumn()
 {
+    const auto handover = m_focus->rebuilding();
     m_stack->setCurrentWidget(m_scroll);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vexarin_kit/ui/vexarin_focus_keeper.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +30,10 @@ class OneLineLabel;
 // Key texts, from the key the page gives: key + "-page" (the frame), key + "-bar", key + "-back",
 // key + "-title", key + "-loading" (made on the first showProgress) and key + "-refresh" (the
 // reload button, when the page adds one).
+//
+// The body keeps the keyboard focus (VexarinFocusKeeper) when what it shows changes: a column built again gives it to
+// the control of the same key, or to a neighbour of one that went, never to the bar's arrow. A page brackets its own
+// changes of the column with focusKeeper().rebuilding().
 class PageFrame : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +63,7 @@ public:
 
 protected:
     virtual void restyle() {}
+    VexarinFocusKeeper &focusKeeper() { return *m_focus; }
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -74,6 +81,7 @@ private:
     QWidget *m_failure = nullptr;
     QScrollArea *m_scroll = nullptr;
     QPointer<QWidget> m_column;
+    VexarinFocusKeeper *m_focus = nullptr;
     int m_contentWidth;
 };
 

@@ -3,6 +3,7 @@
 
 #include "testing/async_test.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -161,6 +163,51 @@ TEST_F(VexarinSnackBarHostTest, CodeWaitingOnTheOldSnackBarMayShowAnother)
     }(host->showSnackBar(QStringLiteral("Deleted again")), host);
     show(QStringLiteral("Copied"));
     EXPECT_EQ(host->text(), QStringLiteral("Could not delete"));
+}
+
+// The keyboard reaches Undo with Tab; as the bar goes, the focus goes back to where the user acted (here a row's delete
+// button), not on to what follows the bar in the window's focus chain (here the navigation).
+TEST_F(VexarinSnackBarHostTest, AsTheBarGoesTheKeyboardGoesBackToWhereTheUserActed)
+{
+    QApplication::setActiveWindow(&window);
+    auto *navigation = new QPushButton(QStringLiteral("Back"), &window);
+    navigation->setObjectName(QStringLiteral("back"));
+    navigation->show();
+    struct Case {
+        const char *why;
+        std::function<void()> closeBar;
+        bool rowBuiltAgain = false;
+    };
+    const Case cases[] = {
+        {"Undo pressed with Space", [&] { QTest::keyClick(actionButton(), Qt::Key_Space); }},
+        {"its time ran out while the focus was on Undo", [&] {
+             ASSERT_TRUE(spinUntil([&] { return !host->isShowing(); }, 20s));
+         }},
+        {"a bar without an action took its place", [&] { show(QStringLiteral("Copied")); }},
+        {"the row was built again meanwhile", [&] { QTest::keyClick(actionButton(), Qt::Key_Space); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        auto *row = new QPushButton(QStringLiteral("Delete"), &window);
+        row->setObjectName(QStringLiteral("delete-note"));
+        row->show();
+        row->setFocus(Qt::TabFocusReason);
+        show(QStringLiteral("Note deleted"),
+             {.action = VexarinSnackBarAction {QStringLiteral("Undo"), [] {}}, .duration = 300ms});
+        if (c.rowBuiltAgain) {
+            delete row;
+            row = new QPushButton(QStringLiteral("Delete"), &window);
+            row->setObjectName(QStringLiteral("delete-note"));
+            row->show();
+        }
+        actionButton()->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), actionButton());
+        c.closeBar();
+        EXPECT_EQ(QApplication::focusWidget(), row)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "(nothing)");
+        host->hideCurrent();
+        delete row;
+    }
 }
 
 TEST_F(VexarinSnackBarHostTest, FloatsAtTheBottomCentreAndFollowsTheWindow)

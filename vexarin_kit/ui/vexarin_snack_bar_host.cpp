@@ -1,5 +1,6 @@
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
+#include "vexarin_kit/ui/vexarin_focus_keeper.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,11 @@ VexarinSharedFuture<VexarinSnackBarClosed> VexarinSnackBarHost::present(const QS
     m_closed = VexarinSharedFuture<VexarinSnackBarClosed>::pending();
     const auto closed = m_closed;
     m_showing = true;
+    // Where the user acted: the focus goes back there when it comes to the bar and the bar goes.
+    if (QWidget *focus = window()->focusWidget(); focus && focus != this && !isAncestorOf(focus)) {
+        m_focusFrom = focus;
+        m_focusFromKey = focus->objectName();
+    }
     m_text->setText(text);
     if (options.action) {
         m_action->setText(options.action->label);
@@ -86,6 +92,8 @@ VexarinSharedFuture<VexarinSnackBarClosed> VexarinSnackBarHost::present(const QS
         m_action->show();
     } else {
         m_onAction = nullptr;
+        if (m_action->hasFocus())
+            giveFocusBack();
         m_action->hide();
     }
     m_timer.stop();
@@ -122,6 +130,8 @@ void VexarinSnackBarHost::close(VexarinSnackBarClosed why)
     m_timer.stop();
     m_unstarted.reset();
     m_onAction = nullptr;
+    if (QWidget *focus = window()->focusWidget(); focus && isAncestorOf(focus))
+        giveFocusBack();
     hide();
     const auto closed = m_closed;
     closed.complete(why);
@@ -137,6 +147,18 @@ void VexarinSnackBarHost::actionPressed()
     close(VexarinSnackBarClosed::action);
     if (onAction)
         onAction();
+}
+
+void VexarinSnackBarHost::giveFocusBack()
+{
+    QWidget *back = VexarinFocusKeeper::usable(m_focusFrom) ? m_focusFrom.data() : nullptr;
+    if (!back && !m_focusFromKey.isEmpty() && parentWidget()) {
+        for (QWidget *w : parentWidget()->findChildren<QWidget *>(m_focusFromKey))
+            if (!back && !isAncestorOf(w) && VexarinFocusKeeper::usable(w))
+                back = w;
+    }
+    if (back)
+        back->setFocus(Qt::OtherFocusReason);
 }
 
 void VexarinSnackBarHost::place()

@@ -3,6 +3,7 @@
 #include "vexarin_kit/api/vexarin_shared_future.h"
 #include "vexarin_kit/visuals/vexarin_cut_border.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +45,10 @@ struct VexarinSnackBarOptions {
 // bottom edge, above what asks to be kept clear, and placed again when the window is resized. One snack bar at a time; a new one
 // replaces the one shown. Shaped with the house cut (14), in the palette's tool-tip colours.
 //
+// The keyboard reaches its action with Tab. When the bar goes, or its action does, while the focus is on it, the focus
+// goes back to where it was as the bar came, where the user acted (or to the control of the same key when that one
+// was built again), not on down the window's focus chain to whatever follows the bar there.
+//
 // Key texts: "snack-bar" (the host), "snack-bar-text", "snack-bar-action".
 class VexarinSnackBarHost : public QWidget {
     Q_OBJECT
@@ -82,6 +87,7 @@ private:
     void close(VexarinSnackBarClosed why);
     void actionPressed();
     void place();
+    void giveFocusBack();
 
     QLabel *m_text;
     QPushButton *m_action;
@@ -91,5 +97,8 @@ private:
     std::function<void()> m_onAction;
     VexarinSharedFuture<VexarinSnackBarClosed> m_closed;
     bool m_showing = false;
+    // Where the focus was as the bar came.
+    QPointer<QWidget> m_focusFrom;
+    QString m_focusFromKey;
     VexarinCutBorder m_border {.cut = houseCut};
 };

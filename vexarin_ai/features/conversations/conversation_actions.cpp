@@ -1,6 +1,7 @@
 #include "vexarin_ai/features/conversations/conversation_actions.h"
 
 #include "vexarin_ai/features/conversations/conversation_list_controller.h"
+#include "vexarin_ai/features/conversations/conversation_rows_view.h"
 #include "vexarin_ai/features/projects/projects_controller.h"
 #include "vexarin_ai/features/projects/show_move_to_project_dialog.h"
 #include "vexarin_kit/api/vexarin_error_text.h"
@@ -38,15 +39,25 @@ QCoro::Task<> shown(QCoro::Task<> change, QPointer<VexarinSnackBarHost> host, Ap
 
 using ArchivedRow = std::optional<ConversationSummary>;
 
+// The row an Undo brought back becomes the keyboard's row, when the keyboard is in the library's rows.
+void makeCurrent(const QPointer<QWidget> &view, const QString &id)
+{
+    auto *rows = view ? view->findChild<ConversationRowsView *>() : nullptr;
+    if (rows && rows->hasFocus())
+        rows->setCurrent(id);
+}
+
 // Undo of an archive: waits for the archive itself, then lists the archived row again.
 QCoro::Task<> undoArchive(VexarinSharedFuture<ArchivedRow> archiving, QPointer<ConversationListController> list,
-                          QPointer<VexarinSnackBarHost> host, AppLocalizations l10n)
+                          QPointer<VexarinSnackBarHost> host, AppLocalizations l10n, QPointer<QWidget> view)
 {
     try {
         const ArchivedRow row = co_await archiving;
         if (!row || !list)
             co_return;
         auto restoring = list->unarchive(*row);
+        // Listed again before the service has answered.
+        makeCurrent(view, row->id);
         co_await std::move(restoring);
     } catch (...) {
         showFailure(host, l10n, std::current_exception());
@@ -151,8 +162,8 @@ QCoro::Task<> archiveConversationWithUndo(ConversationActionContext context, QSt
         host->hideCurrent();
         const QPointer<ConversationListController> list = context.list;
         const AppLocalizations l10n = context.l10n;
-        VexarinSnackBarAction undo {context.l10n.strings.undo(), [archiving, list, host, l10n] {
-                                        (void)undoArchive(archiving, list, host, l10n);
+        VexarinSnackBarAction undo {context.l10n.strings.undo(), [archiving, list, host, l10n, view = context.view] {
+                                        (void)undoArchive(archiving, list, host, l10n, view);
                                     }};
         (void)host->showSnackBar(context.l10n.strings.conversationArchived(),
                                  {.action = std::move(undo), .duration = context.undoDuration});
@@ -178,9 +189,11 @@ QCoro::Task<> deleteConversationWithUndo(ConversationActionContext context, QStr
     // Hiding the snack bar of an earlier delete commits that one now.
     host->hideCurrent();
     const QPointer<ConversationListController> list = context.list;
-    VexarinSnackBarAction undo {context.l10n.strings.undo(), [list, pending] {
-                                    if (list)
-                                        list->undoDelete(pending);
+    VexarinSnackBarAction undo {context.l10n.strings.undo(), [list, pending, view = context.view, id] {
+                                    if (!list)
+                                        return;
+                                    list->undoDelete(pending);
+                                    makeCurrent(view, id);
                                 }};
     auto offer = host->showSnackBar(context.l10n.strings.conversationDeleted(),
                                     {.action = std::move(undo), .duration = context.undoDuration});

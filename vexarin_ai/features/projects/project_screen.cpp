@@ -84,6 +84,7 @@ ProjectScreen::ProjectScreen(ProjectScreenContext context, QString projectId, Op
     setColumn(buildContent());
 
     connect(m_project, &ProjectController::changed, this, [this] {
+        const auto handover = focusKeeper().rebuilding();
         syncInstructions();
         rebuild();
     });
@@ -319,6 +320,8 @@ void ProjectScreen::syncInstructions()
 
 void ProjectScreen::updateSave()
 {
+    // Save greys out while it saves and once saved: the keyboard goes back to the instructions.
+    const auto handover = focusKeeper().rebuilding();
     const QString text = m_instructions->toPlainText();
     m_instructionsCount->setText(m_instructions->counterText());
     m_save->setEnabled(m_savedInstructions && text != *m_savedInstructions && !m_project->savingInstructions());

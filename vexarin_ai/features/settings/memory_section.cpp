@@ -13,6 +13,7 @@
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/progress_ring.h"
 #include "vexarin_kit/api/vexarin_error_text.h"
+#include "vexarin_kit/ui/vexarin_focus_keeper.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 
@@ -81,7 +82,8 @@ private:
 
 MemorySection::MemorySection(MemoryController &memory, AssistantSettingsController &settings, AppLocalizations l10n,
                              QWidget *parent)
-    : QFrame(parent), m_memory(&memory), m_settings(settings), m_l10n(std::move(l10n))
+    : QFrame(parent), m_memory(&memory), m_settings(settings), m_l10n(std::move(l10n)),
+      m_focus(new VexarinFocusKeeper(this))
 {
     setObjectName(QStringLiteral("memory-card"));
     setProperty(HouseStyle::roleProperty, QStringLiteral("card"));
@@ -152,6 +154,7 @@ void MemorySection::rebuild()
 {
     if (!m_memory)
         return;
+    const auto handover = m_focus->rebuilding();
     const MemoryController &memory = *m_memory;
     const std::optional<AssistantSettings> &settings = m_settings.settings();
     m_switch->setVisible(settings.has_value());
@@ -280,6 +283,8 @@ void MemorySection::updateButtons()
 {
     if (!m_memory)
         return;
+    // Add greys out once its note is in: the keyboard goes back to the field.
+    const auto handover = m_focus->rebuilding();
     const MemoryController &memory = *m_memory;
     const bool canAdd = memory.canAdd();
     m_add->setEnabled(canAdd);
@@ -294,6 +299,8 @@ void MemorySection::updateButtons()
 
 void MemorySection::startEditing(const Memory &memory)
 {
+    auto handover = m_focus->rebuilding();
+    handover.prefer(QStringLiteral("memory-field-") + memory.id);
     m_editingId = memory.id;
     m_editorText = memory.text;
     m_shownRows.reset();
@@ -302,6 +309,10 @@ void MemorySection::startEditing(const Memory &memory)
 
 void MemorySection::closeEditor()
 {
+    // Back to the note the editor stood for.
+    auto handover = m_focus->rebuilding();
+    if (m_editingId)
+        handover.prefer(QStringLiteral("memory-edit-") + *m_editingId);
     m_editingId.reset();
     m_editorText.clear();
     rebuild();
@@ -345,6 +356,9 @@ QCoro::Task<> MemorySection::addNote(QPointer<MemorySection> self)
     if (text.isEmpty() || !controller || controller->busy() || !controller->canAdd())
         co_return;
     const AppLocalizations l10n = self->m_l10n;
+    QStringList before;
+    for (const Memory &memory : controller->items())
+        before.append(memory.id);
     try {
         auto adding = controller->add(text);
         co_await std::move(adding);
@@ -353,8 +367,15 @@ QCoro::Task<> MemorySection::addNote(QPointer<MemorySection> self)
             self->say(errorTextOf(l10n, e));
         co_return;
     }
-    if (self)
-        self->m_add->clear();
+    if (!self)
+        co_return;
+    self->m_add->clear();
+    // The keyboard goes on from the note it made.
+    if (controller) {
+        for (const Memory &memory : controller->items())
+            if (!before.contains(memory.id))
+                self->m_focus->focus(QStringLiteral("memory-edit-") + memory.id);
+    }
 }
 
 QCoro::Task<> MemorySection::deleteNote(QPointer<MemorySection> self, QString id)
@@ -373,9 +394,12 @@ QCoro::Task<> MemorySection::deleteNote(QPointer<MemorySection> self, QString id
         self->closeEditor();
     if (host) {
         host->hideCurrent();
-        VexarinSnackBarAction undo {l10n.strings.undo(), [controller, pending] {
+        VexarinSnackBarAction undo {l10n.strings.undo(), [controller, pending, self, id] {
                                         if (controller)
                                             controller->undoDelete(pending);
+                                        // The keyboard goes on from the note that came back.
+                                        if (self)
+                                            self->m_focus->focus(QStringLiteral("memory-edit-") + id);
                                     }};
         auto offer = host->showSnackBar(l10n.strings.memoryDeleted(),
                                         {.action = std::move(undo), .duration = undoDuration});

@@ -16,6 +16,7 @@
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class VexarinFocusKeeper;
 
 namespace lumaroq {
 
@@ -34,6 +35,9 @@ class ProgressRing;
 // with a counter. A deletion hides the snack bar shown, offers Undo for undoDuration and is sent
 // when that offer closes any other way; its snack bar belongs to the window, so a deletion still
 // offered when the card goes is committed through the disposed controller (see MemoryController).
+//
+// The card keeps the keyboard focus through its rebuilds (VexarinFocusKeeper): a note added or brought back by Undo
+// takes it on its Edit button, an editor opened takes it, and one closed hands it back to its note's Edit.
 //
 // Key texts: "memory-card", "setting-memory", "memory-loading", "memory-empty", "memory-" and
 // "memory-edit-", "memory-delete-", "memory-field-", "memory-save-", "memory-cancel-" followed by a
@@ -68,6 +72,7 @@ private:
     QPointer<MemoryController> m_memory;
     AssistantSettingsController &m_settings;
     AppLocalizations m_l10n;
+    VexarinFocusKeeper *m_focus;
     std::optional<QString> m_editingId;
     QString m_editorText;
 

@@ -19,6 +19,7 @@
 #include "vexarin_ai/ui/theme/house_style.h"
 #include "vexarin_ai/ui/line_icons.h"
 #include "vexarin_ai/ui/progress_ring.h"
+#include "vexarin_kit/ui/vexarin_focus_keeper.h"
 #include "vexarin_kit/ui/vexarin_plain_text.h"
 
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
@@ -98,6 +99,9 @@ ChatBody::ChatBody(ChatViewContext context, ChatController &chat, ConversationOp
 {
     setObjectName(QStringLiteral("chat-body"));
     m_field->setObjectName(QStringLiteral("composer-input"));
+    // A control of the chat that goes with its turn (an approval's Allow once, a message's Undo) hands the focus
+    // to the composer, where the user goes on.
+    m_focus = new VexarinFocusKeeper(this, [this]() -> QWidget * { return m_field; });
 
     ComposerInputs inputs {.field = m_field, .chat = chat};
     inputs.onSend = [this] { send(); };
@@ -175,7 +179,8 @@ ChatBody::ChatBody(ChatViewContext context, ChatController &chat, ConversationOp
         });
     }
     refresh();
-    QTimer::singleShot(0, this, &ChatBody::focusComposer);
+    // Once shown: a conversation opened loads first, with the composer out of sight.
+    QTimer::singleShot(0, this, [this] { vexarinFocusWhenShown(m_field); });
 }
 
 ChatBody::~ChatBody()
@@ -219,6 +224,7 @@ void ChatBody::refresh()
         return;
     m_sinceRefresh.start();
     ++m_refreshes;
+    const auto handover = m_focus->rebuilding();
     const ChatController &chat = *m_chat;
     // The messages take the focus for their selection's Ctrl+C: a reader names them by the conversation.
     m_list->setAccessibleName(titleOf(chat, m_context.conversations, m_context.l10n.strings));

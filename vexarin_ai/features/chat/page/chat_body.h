@@ -22,6 +22,7 @@ class QPlainTextEdit;
 class QAbstractButton;
 class QVariantAnimation;
 class QVBoxLayout;
+class VexarinFocusKeeper;
 
 namespace lumaroq {
 
@@ -141,6 +142,7 @@ private:
     bool m_left = false;
     ConversationOpener m_opener;
     QPlainTextEdit *m_field;
+    VexarinFocusKeeper *m_focus = nullptr;
     Composer *m_composer = nullptr;
     QWidget *m_composerArea;
     QVBoxLayout *m_composerLayout;

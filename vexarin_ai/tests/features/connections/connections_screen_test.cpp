@@ -8,6 +8,7 @@
 #include "vexarin_kit/ui/vexarin_snack_bar_host.h"
 #include "testing/shown_text.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -158,6 +159,33 @@ TEST_F(ConnectionsScreenTest, ConnectShowsTheBusyCardThenTellsTheUserToFinishInT
     ASSERT_EQ(launched.size(), 1);
     EXPECT_EQ(launched[0], QUrl("https://auth.example.org/drive"));
     EXPECT_FALSE(find("connection-busy-drive"));
+}
+
+// By keyboard: Space on Connect keeps the focus in the page while the card is busy (its button stands out), and on
+// Connect once the card offers it again; never on the page's Back.
+TEST_F(ConnectionsScreenTest, TheKeyboardIsBackOnConnectOnceTheBusyCardOffersItAgain)
+{
+    open();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(spinUntil([&] { return showsCards(); }));
+    scriptList(200,
+               R"({"data":[
+                   {"server":"drive","name":"Drive","status":"not_connected","connect_url":"https://auth.example.org/drive"},
+                   {"server":"notes","name":"Notes","status":"revoked","connect_url":"https://auth.example.org/notes"}]})",
+               std::chrono::milliseconds(300));
+    auto *connect = find<QPushButton>("connection-connect-drive");
+    connect->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), connect);
+    QTest::keyClick(connect, Qt::Key_Space);
+    ASSERT_TRUE(find("connection-busy-drive"));
+    QWidget *meanwhile = QApplication::focusWidget();
+    ASSERT_TRUE(meanwhile);
+    EXPECT_NE(meanwhile->objectName(), QStringLiteral("connections-back"));
+    EXPECT_TRUE(find("connections-list")->isAncestorOf(meanwhile)) << meanwhile->objectName().toStdString();
+
+    ASSERT_TRUE(spinUntil([&] { return !find("connection-busy-drive") && find("connection-connect-drive"); }));
+    EXPECT_EQ(QApplication::focusWidget(), find("connection-connect-drive"))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "(nothing)");
 }
 
 // The page may close before the fresh list comes: the browser still opens, and says so.

@@ -6,6 +6,7 @@
 #include "vexarin_ai/tests/support/all_answered.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -141,6 +142,41 @@ TEST_F(ArchivedConversationsTest, RestoreMovesTheRowIntoTheLibraryAndAFailureTak
     EXPECT_TRUE(spinUntil([&] { return stored(back)["archived"] == false && allAnswered(services->http()); }));
     EXPECT_EQ(shownIds(), QStringList({last})) << "restoring does not reload the page";
     EXPECT_EQ(idsOf(library->items()), QStringList({fresh, back, old}));
+}
+
+// By keyboard: the focus goes from a Restore to the row that takes its place, from the last one to the row before, and
+// from the only one to the text that says nothing is left; never to the page's Back.
+TEST_F(ArchivedConversationsTest, AfterRestoreTheKeyboardIsOnTheNextRowAndNeverOnBack)
+{
+    for (const char *title : {"First", "Second", "Third"})
+        seed(title, "2026-06-09T09:00:00.000Z", false, true);
+    openPage();
+    const QStringList shown = shownIds();
+    ASSERT_EQ(shown.size(), 3);
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("restore-") + shown[0]) != nullptr; }));
+    struct Case {
+        const char *why;
+        QString restored;
+        QString focused;
+    };
+    const Case cases[] = {
+        {"the row that takes its place", shown[0], QStringLiteral("archived-") + shown[1]},
+        {"the last: the row before", shown[2], QStringLiteral("restore-") + shown[1]},
+        {"the only one: the text that says none is left", shown[1], QStringLiteral("archived-empty")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        auto *restore = find<QPushButton>(QStringLiteral("restore-") + c.restored);
+        ASSERT_TRUE(restore);
+        restore->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), restore);
+        QTest::keyClick(restore, Qt::Key_Space);
+        QWidget *now = QApplication::focusWidget();
+        ASSERT_TRUE(now);
+        EXPECT_EQ(now->objectName(), c.focused) << now->metaObject()->className();
+        EXPECT_TRUE(spinUntil([&] { return stored(c.restored)["archived"] == false; }));
+        EXPECT_EQ(QApplication::focusWidget(), now) << "and it stays there";
+    }
 }
 
 TEST_F(ArchivedConversationsTest, RestoringARowTheLibraryListsChangesNothingThereButTellsTheService)

@@ -11,10 +11,12 @@
 #include "testing/zone_guard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScopeGuard>
@@ -618,6 +620,47 @@ TEST_F(ConversationListViewTest, UndoAfterArchivingAPinnedRowBringsItBackUnpinne
     EXPECT_TRUE(spinUntil([&] { return stored(pinned)["archived"] == false; }));
     EXPECT_EQ(idsOf(list->items()), QStringList({newer, pinned, older}));
     EXPECT_FALSE(list->rowOf(pinned)->pinned);
+}
+
+// By keyboard: Delete or Archive from a row's menu leaves the focus on the rows with the next row current; Undo,
+// reached with Tab, hands the focus back to the rows and makes the row it brought back the current one.
+TEST_F(ConversationListViewTest, UndoByKeyboardMakesTheRowItBroughtBackTheCurrentOne)
+{
+    const QString alpha = seed("Alpha", "2026-06-09T09:00:00.000Z");
+    const QString beta = seed("Beta", "2026-06-08T09:00:00.000Z");
+    const QString gamma = seed("Gamma", "2026-06-07T09:00:00.000Z");
+    await(list->refresh());
+    show();
+    ASSERT_EQ(rows()->shownIds(), QStringList({alpha, beta, gamma}));
+    for (const char *action : {"conversation-action-delete", "conversation-action-archive"}) {
+        SCOPED_TRACE(action);
+        rows()->setFocus(Qt::TabFocusReason);
+        rows()->setCurrent(beta);
+        QTest::keyClick(rows(), Qt::Key_Menu);
+        QPointer<QMenu> menu = rows()->menu();
+        ASSERT_TRUE(menu && menu->isVisible());
+        menu->setActiveAction(menu->findChild<QAction *>(QString::fromLatin1(action)));
+        QTest::keyClick(menu, Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return menu.isNull() || !menu->isVisible();
+        }));
+        // Without a window manager the menu's going leaves no window active once its events have run; a desktop hands
+        // the activation back to the window the menu came from.
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(window->window.get());
+        ASSERT_EQ(QApplication::focusWidget(), rows());
+        EXPECT_EQ(rows()->currentId(), gamma) << "the row that took its place";
+
+        auto *undo = window->snacks->findChild<QPushButton *>(QStringLiteral("snack-bar-action"));
+        ASSERT_TRUE(undo && undo->isVisible());
+        undo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(undo, Qt::Key_Space);
+        EXPECT_EQ(QApplication::focusWidget(), rows())
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "(nothing)");
+        EXPECT_TRUE(spinUntil([&] { return rows()->currentId() == beta; })) << "the row Undo brought back";
+        EXPECT_TRUE(spinUntil([&] { return allAnswered(services->http()); }));
+    }
 }
 
 TEST_F(ConversationListViewTest, AFailedChangeShowsTheFailuresSentenceAfterItsRollback)

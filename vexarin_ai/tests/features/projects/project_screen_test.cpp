@@ -199,6 +199,27 @@ TEST_F(ProjectScreenTest, SavingBlankInstructionsClearsThemOnTheService)
     EXPECT_TRUE(save()->isEnabled()) << "the blanks still differ from the empty saved text";
 }
 
+// By keyboard: Save goes grey while it saves and once saved, and the focus goes back to the instructions it saved, not
+// on to Upload, which follows it.
+TEST_F(ProjectScreenTest, AfterSaveTheKeyboardIsBackInTheInstructions)
+{
+    const QString id = seedProject("Garden", Json::array(), "Be brief.");
+    open(id);
+    ASSERT_TRUE(spinUntil([&] { return instructions()->isEnabled(); }));
+    instructions()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(instructions(), QStringLiteral(" Use metric units."));
+    save()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), save());
+    const auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "(nothing)";
+    };
+    QTest::keyClick(save(), Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), instructions()) << "while it saves: " << focused();
+    ASSERT_TRUE(spinUntil([&] { return snacks->text() == "Instructions saved"; }));
+    EXPECT_FALSE(save()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), instructions()) << "once saved: " << focused();
+}
+
 TEST_F(ProjectScreenTest, OfThreeFilesTheSecondIsRefusedAndTheOthersAreUploaded)
 {
     const QString id = seedProject("Garden");

@@ -243,4 +243,56 @@ TEST_F(MemorySectionTest, TheMemorySwitchWaitsForTheSettingsAndShowsOnlyWhatTheS
     EXPECT_FALSE(memorySwitch->isHeld());
 }
 
+// By keyboard the focus stays in the card through what its buttons do: on the note an Add made, on the row that took
+// a deleted note's place, on the note Undo brought back, on the switch after its save, on an editor opened and then on
+// its note again; never on what follows the card in the window's focus chain.
+TEST_F(MemorySectionTest, TheKeyboardStaysOnWhatTheCardsButtonsMadeOrLeft)
+{
+    seedNotes(2);
+    {
+        // Clear of the seeded notes' ids.
+        std::lock_guard guard(service.stateMutex());
+        assistant->nextId = 100;
+    }
+    show();
+    // The settings page's Back follows the snack bar in the program's focus chain: where Qt, left to itself, passes
+    // the focus of an Undo that goes.
+    auto *back = new QToolButton(window.get());
+    back->setObjectName(QStringLiteral("settings-back"));
+    back->setFocusPolicy(Qt::StrongFocus);
+    window->layout()->addWidget(back);
+    back->show();
+    ASSERT_TRUE(spinUntil([&] { return loaded(); }));
+    const auto press = [&](const QString &key) {
+        auto *w = find(key);
+        ASSERT_TRUE(w) << key.toStdString();
+        w->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), w);
+        QTest::keyClick(w, Qt::Key_Space);
+    };
+    const auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(nothing)");
+    };
+
+    QTest::keyClicks(addField(), QStringLiteral("Works in Tallinn"));
+    press(QStringLiteral("memory-add"));
+    ASSERT_TRUE(spinUntil([&] { return memory->items().size() == 3 && !memory->busy(); }));
+    const QString added = memory->items().last().id;
+    EXPECT_EQ(focused(), QStringLiteral("memory-edit-") + added) << "the note the Add made";
+
+    press(QStringLiteral("memory-delete-mem-1"));
+    EXPECT_EQ(focused(), QStringLiteral("memory-edit-mem-2")) << "the row that took its place";
+    press(QStringLiteral("snack-bar-action"));
+    EXPECT_EQ(focused(), QStringLiteral("memory-edit-mem-1")) << "the note Undo brought back";
+
+    press(QStringLiteral("setting-memory"));
+    ASSERT_TRUE(spinUntil([&] { return !settings->saving(); }));
+    EXPECT_EQ(focused(), QStringLiteral("setting-memory")) << "the switch, once saved";
+
+    press(QStringLiteral("memory-edit-mem-2"));
+    EXPECT_EQ(focused(), QStringLiteral("memory-field-mem-2")) << "the editor";
+    press(QStringLiteral("memory-cancel-mem-2"));
+    EXPECT_EQ(focused(), QStringLiteral("memory-edit-mem-2")) << "its note again";
+}
+
 } // namespace lumaroq::test

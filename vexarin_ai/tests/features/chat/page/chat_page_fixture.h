@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace lumaroq::test {
@@ -79,6 +80,12 @@ protected:
         window->resize(size);
         auto *column = new QVBoxLayout(window.get());
         column->setContentsMargins(0, 0, 0, 0);
+        if (withNavigation) {
+            navigation = new QToolButton(window.get());
+            navigation->setObjectName(QStringLiteral("navigation"));
+            navigation->setFocusPolicy(Qt::StrongFocus);
+            column->addWidget(navigation);
+        }
         ChatContext context {*api, &notices, [this] { ++accountRefreshes; }};
         context.options.polling.interval = std::chrono::milliseconds(20);
         page = new ChatPage(context, view(), std::move(id), std::nullopt, std::move(initialText), window.get());
@@ -139,6 +146,10 @@ protected:
     }
 
     std::unique_ptr<QWidget> window;
+    // A control ahead of the page in the window's focus chain, as the program's sidebar is: where Qt, left to itself,
+    // passes the focus of a chat's control that goes.
+    bool withNavigation = false;
+    QToolButton *navigation = nullptr;
     ChatPage *page = nullptr;
     VexarinSnackBarHost *snacks = nullptr;
     std::unique_ptr<ModelsController> models;
