@@ -3,8 +3,10 @@
 #include "vexarin_ai/app/app_services.h"
 #include "vexarin_ai/app/signed_in_scope.h"
 #include "vexarin_ai/features/welcome/welcome_screen.h"
+#include "vexarin_kit/ui/vexarin_focus_keeper.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
+#include <QApplication>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -45,6 +47,12 @@ void WelcomeGate::show(bool seen)
 {
     m_seen = seen;
     if (seen) {
+        // Start or Connect products, pressed by keyboard: let go of the focus before the welcome hides, or Qt passes it
+        // on to the home's first control (the sidebar's toggle), where a page opened over the home would leave it.
+        QWidget *focus = QApplication::focusWidget();
+        const bool onWelcome = m_welcome && focus && m_welcome->isAncestorOf(focus);
+        if (onWelcome)
+            focus->clearFocus();
         if (!m_home) {
             m_home = m_options.home(m_scope, this);
             m_stack->addWidget(m_home);
@@ -52,6 +60,11 @@ void WelcomeGate::show(bool seen)
         m_stack->setCurrentWidget(m_home);
         if (m_welcome)
             m_welcome->deleteLater();
+        // The home's composer, where a user who has seen this page starts.
+        if (onWelcome) {
+            if (QWidget *composer = m_home->findChild<QWidget *>(QStringLiteral("composer-input")))
+                vexarinFocusWhenShown(composer);
+        }
         return;
     }
     m_welcome = new WelcomeScreen(m_scope.me(), [this] { done(false); }, [this] { done(true); }, this);

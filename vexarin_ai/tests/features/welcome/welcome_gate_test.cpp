@@ -6,9 +6,13 @@
 #include "vexarin_ai/tests/support/settle_events.h"
 #include "vexarin_kit/ui/vexarin_navigator.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace lumaroq::test {
 
@@ -18,6 +22,7 @@ struct WelcomeGateTest : AppFixture {
     WelcomeGate *gate = nullptr;
     int homes = 0;
     int connections = 0;
+    bool toggleTookFocus = false;
 
     void start(const char *account)
     {
@@ -27,8 +32,17 @@ struct WelcomeGateTest : AppFixture {
         gate = new WelcomeGate(*scope, WelcomeGate::Options {
                                            .home = [this](SignedInScope &, QWidget *parent) {
                                                ++homes;
-                                               auto *home = new QLabel(QStringLiteral("home"), parent);
+                                               // The program's home: its sidebar's toggle first, then the composer.
+                                               auto *home = new QWidget(parent);
                                                home->setObjectName(QStringLiteral("home"));
+                                               auto *column = new QVBoxLayout(home);
+                                               auto *toggle = new QToolButton(home);
+                                               toggle->setObjectName(QStringLiteral("sidebar-collapse"));
+                                               toggle->setFocusPolicy(Qt::StrongFocus);
+                                               column->addWidget(toggle);
+                                               auto *composer = new QPlainTextEdit(home);
+                                               composer->setObjectName(QStringLiteral("composer-input"));
+                                               column->addWidget(composer);
                                                return home;
                                            },
                                            .connections = [this](SignedInScope &) {
@@ -46,6 +60,29 @@ struct WelcomeGateTest : AppFixture {
         navigator.reset();
         scope.reset();
         AppFixture::TearDown();
+    }
+
+    // Space on the welcome's button of that key, reached as Tab reaches it.
+    void pressByKeyboard(const char *key)
+    {
+        start("u3");
+        QApplication::setActiveWindow(navigator.get());
+        ASSERT_TRUE(spinUntil([&] { return button(key) && button(key)->isVisible(); }));
+        button(key)->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), button(key));
+        QObject::connect(qApp, &QApplication::focusChanged, navigator.get(), [this](QWidget *, QWidget *now) {
+            if (now && now->objectName() == QStringLiteral("sidebar-collapse"))
+                toggleTookFocus = true;
+        });
+        QTest::keyClick(button(key), Qt::Key_Space);
+        ASSERT_TRUE(spinUntil([&] { return gate->seen() == true; }));
+        ASSERT_TRUE(settleEvents());
+    }
+
+    static std::string focused()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus->objectName().toStdString() : "(nothing)";
     }
 
     QPushButton *button(const char *key) const { return gate->findChild<QPushButton *>(QString::fromLatin1(key)); }
@@ -95,7 +132,28 @@ TEST_F(WelcomeGateTest, ConnectShowsTheHomeThenTheConnectionsPageOverIt)
     EXPECT_EQ(connections, 1);
     navigator->pop();
     EXPECT_TRUE(spinUntil([&] { return navigator->isCurrent(gate); }));
-    EXPECT_TRUE(gate->findChild<QLabel *>(QStringLiteral("home")));
+    EXPECT_TRUE(gate->findChild<QWidget *>(QStringLiteral("home")));
+}
+
+// By keyboard, either button leaves the focus in the home's composer, where a user who has seen the page starts; never
+// on the sidebar's toggle, which follows the welcome in the window's focus chain, not even once the connections page
+// opened over the home has closed.
+TEST_F(WelcomeGateTest, AfterStartByKeyboardTheFocusIsInTheHomesComposer)
+{
+    pressByKeyboard("welcome-start");
+    EXPECT_EQ(focused(), "composer-input");
+    EXPECT_FALSE(toggleTookFocus) << "not even for a moment";
+}
+
+TEST_F(WelcomeGateTest, AfterConnectByKeyboardAndBackTheFocusIsInTheHomesComposer)
+{
+    pressByKeyboard("welcome-connect");
+    ASSERT_TRUE(spinUntil([&] { return navigator->depth() == 2; }));
+    EXPECT_FALSE(toggleTookFocus) << "not as the connections page opened";
+    navigator->pop();
+    ASSERT_TRUE(spinUntil([&] { return navigator->isCurrent(gate); }));
+    ASSERT_TRUE(settleEvents());
+    EXPECT_EQ(focused(), "composer-input") << "back from the connections page";
 }
 
 TEST_F(WelcomeGateTest, TheBalanceShowsOnlyOnceKnownAndFollowsTheSummary)
