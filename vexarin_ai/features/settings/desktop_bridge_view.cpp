@@ -169,11 +169,22 @@ void DesktopBridgeView::rebuild()
     m_page->addWidget(column);
     // The control the keyboard was on goes with the old list: its namesake in the new one takes the
     // focus, so that a switch or a button used by keyboard keeps it through the change it asked for.
-    if (!focusKey.isEmpty()) {
-        if (auto *again = column->findChild<QWidget *>(focusKey); again && again->focusPolicy() != Qt::NoFocus) {
-            column->show();
-            again->setFocus(Qt::OtherFocusReason);
-        }
+    // Pair and Unpair are one control to the keyboard: the card's button, whichever it is now. While it waits
+    // for the service it is disabled and the card holds the focus, so that the keys do not wander down the list.
+    const bool onPairing = focusKey == QStringLiteral("bridge-pair") || focusKey == QStringLiteral("bridge-unpair")
+        || focusKey == QStringLiteral("bridge-pairing-card");
+    QWidget *target = nullptr;
+    if (onPairing) {
+        target = column->findChild<QWidget *>(m_service.device() ? QStringLiteral("bridge-unpair") : QStringLiteral("bridge-pair"));
+        if (!target || !target->isEnabled())
+            target = column->findChild<QWidget *>(QStringLiteral("bridge-pairing-card"));
+    } else if (!focusKey.isEmpty()) {
+        if (auto *again = column->findChild<QWidget *>(focusKey); again && again->focusPolicy() != Qt::NoFocus)
+            target = again;
+    }
+    if (target) {
+        column->show();
+        target->setFocus(Qt::OtherFocusReason);
     }
     // A control of the old list may have asked for this build: it goes once its handler is done.
     if (m_list) {

@@ -12,6 +12,8 @@
 #include "vexarin_kit/session/vexarin_secure_store.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QVBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,6 +223,33 @@ TEST_F(DesktopBridgeViewTest, EachFoldersRemoveSaysWhichFolderItRemoves)
         EXPECT_EQ(QAccessible::queryAccessibleInterface(remove)->text(QAccessible::Name).toStdString(),
                   "Remove folder " + folder.toStdString());
         EXPECT_EQ(remove->toolTip().toStdString(), "Remove folder");
+    }
+}
+
+// Pair and Unpair used by keyboard keep it on the pairing card's button through the wait and the change they ask for,
+// where it went down the list to the first setup card's link before.
+TEST_F(DesktopBridgeViewTest, PairAndUnpairByKeyboardKeepItOnTheCardsButton)
+{
+    await(device->restore());
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *view = new DesktopBridgeView(*device);
+    column->addWidget(view);
+    window.resize(900, 1400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    struct Step { const char *from; const char *to; };
+    for (const Step &step : {Step {"bridge-pair", "bridge-unpair"}, Step {"bridge-unpair", "bridge-pair"}}) {
+        SCOPED_TRACE(step.from);
+        auto *button = find<QPushButton>(*view, QString::fromLatin1(step.from));
+        ASSERT_TRUE(button);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        ASSERT_TRUE(spinUntil([&] {
+            auto *now = find<QPushButton>(*view, QString::fromLatin1(step.to));
+            return now && now->isEnabled() && QApplication::focusWidget() == now;
+        })) << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                            : std::string("nothing"));
     }
 }
 
